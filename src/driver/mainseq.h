@@ -1,0 +1,11 @@
+// The driver's start-up and phase sequence.
+#pragma once
+
+namespace torvask {
+
+// Runs the whole program; returns 0 on success (fatal stops throw exit_request).
+int runmain(int argc, char** argv);
+// The banner: "<pgm> Ver. <ver>" and the notice line.
+void banner();
+
+}  // namespace torvask

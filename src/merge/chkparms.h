@@ -1,0 +1,11 @@
+// Warnings about parameters on non-primitive symbols.
+#pragma once
+
+namespace torvask {
+
+struct network;
+
+void chksymparms(network* net);
+void pflerror(const char* text);
+
+}  // namespace torvask

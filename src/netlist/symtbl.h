@@ -1,0 +1,22 @@
+// Hashed name table with 16-bit flag words and 16-bit item handles.
+#pragma once
+#include <cstdint>
+
+namespace torvask {
+
+struct symitem {
+  char* name;
+  uint16_t flags;
+  uint16_t next;
+};
+
+int findsym(const char* name, int mask);
+int addsym(const char* name, int mask);
+// 1 when the name is already in the table with flag 2; otherwise adds it and gives 0.
+int symintable(const char* name);
+// The item of a handle (for tests); null for an invalid handle.
+symitem* symitem_of(int handle);
+
+void reset_symtbl();
+
+}  // namespace torvask

@@ -1,0 +1,44 @@
+// Record handlers of the reader, shared between its source files.
+// Each is called right after rectype() has read the record keyword.
+#pragma once
+
+namespace torvask {
+
+struct network;
+struct qelfile;
+struct sym;
+struct modsym;
+struct modpin;
+struct pin;
+
+// Header records (netread.cpp).
+void rdprog(qelfile* fp, network* net);
+void rdpart(qelfile* fp, network* net);
+void rduser(qelfile* fp, network* net);
+
+// Symbol groups (rdsym.cpp).
+void rdsym(qelfile* fp, network* net);
+void rdsymparms(qelfile* fp, sym* s);
+void ignparm(const char* text, sym* s);
+void rdsymgrp(qelfile* fp, network* net, sym* s);
+void rdbitcfg(qelfile* fp, sym* s);
+
+// Signal records (rdsig.cpp).
+void rdsig(qelfile* fp, network* net);
+void rdext(qelfile* fp, network* net);
+void rdpwr(qelfile* fp, network* net);
+void rdbus(qelfile* fp, network* net);
+
+// Hierarchy groups (rdhierg.cpp).
+void rdhierg(qelfile* fp, network* net);
+
+// Model groups (rdmodel.cpp).
+void rdmod(qelfile* fp, network* net, sym* s);
+
+// Pin, CFG and timing records (rdpin.cpp).
+void rdpin(qelfile* fp, network* net, sym* s);
+void rdcfg(qelfile* fp, sym* s);
+void rdsetup(qelfile* fp, sym* s, modsym* m);
+void rdpulse(qelfile* fp, sym* s, modsym* m);
+
+}  // namespace torvask

@@ -1,0 +1,4 @@
+// placeholder until the module lands
+namespace torvask {
+void reset_scanner() {}
+}  // namespace torvask

@@ -1,0 +1,28 @@
+// Checked allocators: zero-filled memory, guard-byte check modes (ALOC_CHECK,
+// XMEM_CHECK), and fatal out-of-memory stops.
+#pragma once
+#include <cstddef>
+
+namespace torvask {
+
+// Records and texts of the run. Never returns null.
+void* aloc(unsigned count, unsigned size);
+void xfree(void* p);
+void aloc_error(unsigned count, unsigned size);
+void aloc_check_node(const char* tag, void* block);  // block = header address
+void aloc_check_list(const char* tag);
+
+// Memory for file-name objects and string builders.
+void xrmem(void** p, unsigned count, unsigned size);
+void xdmem(void** p, unsigned count, unsigned size);
+void xfmem(void* p);
+void xmem_check_list(const char* tag);
+
+template <class T>
+T* alocT() {
+  return static_cast<T*>(aloc(1, sizeof(T)));
+}
+
+void reset_aloc();
+
+}  // namespace torvask

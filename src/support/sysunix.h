@@ -1,0 +1,41 @@
+// System services: file status, dates, temporary names, time of day, machine type.
+#pragma once
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace torvask {
+
+extern int machine;
+
+// The host path of a file name as the program holds it: every '\' becomes '/'.
+// Used wherever a file is opened or tested; messages keep the held name.
+std::string hostpath(const char* name);
+
+int tc_file_canwrite(const char* name);
+int isdir(const char* name);
+time_t fdate(const char* name);
+int fcheck(FILE* stream, const char* name);
+// Turns the trailing X's of the template into a name of no existing file.
+char* tc_mktemp(char* tmpl);
+// Creates the work file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW), trying the same
+// name sequence as tc_mktemp; returns the open descriptor or -1 (template holds
+// the last name tried).
+int tc_mktemp_create(char* tmpl);
+char* timeofday(char* buffer);
+void setmachine();
+
+int isdos4g();
+int isdos16m();
+int ispharlap();
+const char* dos16ver();
+const char* d16copyr();
+const char* pharlapver();
+char* pharlapcopyr(char* buffer);
+
+// Process id used by tc_mktemp; tests may set it (0 = the real one).
+extern long mktemp_pid;
+
+void reset_sysunix();
+
+}  // namespace torvask

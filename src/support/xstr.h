@@ -1,0 +1,20 @@
+// Text utilities: the name comparison and small string helpers.
+#pragma once
+
+namespace torvask {
+
+// Compares names ignoring ASCII letter case, digit runs by value.
+// Not transitive: never use it as a sort order.
+int fstrcmp(const char* a, const char* b);
+int patmatch(const char* string, const char* pattern);
+int tokenize(const char* text, const char* delims, char* table, int count, int width);
+char* stok(char* buffer, int* position);
+int ctoi(const char* text, int* value);
+char* strdup(const char* text);
+char* index(const char* text, int c);
+char* rindex(const char* text, int c);
+void blast(void* mem, int count, int byte);
+void stracpy(char** target, const char* source);
+void stracat(char** target, const char* first, const char* second);
+
+}  // namespace torvask
