@@ -1,20 +1,95 @@
 #include "driver/mainseq.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "driver/cmdline.h"
 #include "driver/error.h"
+#include "location/propagate.h"
+#include "merge/binding.h"
+#include "merge/chkparms.h"
+#include "merge/hier.h"
+#include "merge/subnet.h"
+#include "netlist/netlist.h"
+#include "output/netwrite.h"
+#include "output/report.h"
+#include "reader/netparse.h"
+#include "reader/netread.h"
+#include "support/aloc.h"
+#include "support/sysunix.h"
 
 namespace torvask {
 
 void banner() {
   std::printf("%s Ver. %s\n", pgm_name, pgm_ver);
   std::printf("Merges a hierarchy of QEL netlists into one flat netlist.\n");
+  // No extender line: this host runs the program without a DOS extender.
+  if (isdos4g()) std::printf("Includes DOS/4G version %s\n", "");
 }
 
-int runmain(int, char**) {
+namespace {
+
+// A line that goes to standard error and then to the report.
+void abort_line(const char* text) {
+  std::fputs(text, stderr);
+  std::fputs(text, rptfp);
+}
+
+}  // namespace
+
+int runmain(int argc, char** argv) {
+  setmachine();
   setint();
+  timeofday(msg);
+  std::snprintf(createtime, sizeof createtime, "%.63s", msg);
   setpgm_ver();
   banner();
+
+  network* top = nullptr;
+  initnetwork(&top);
+  options* opts = alocT<options>();
+  parseargs(argc, argv, opts, top);
+  chkbreak();
+
+  rptopen(opts);
+
+  qelfile* fp = nullptr;
+  opennet(top, opts->infile, &fp, opts);
+  if (!fp) errexit(1);
+  int status = readnet(top, fp);
+  movemac(top, 0);
+  qelclose(fp);
+  if (errcnt > 0 || status == -1) {
+    if (status == -1) {
+      std::printf("ERROR 230: %s", msg);
+      std::fprintf(rptfp, "ERROR 230: %s", msg);
+    }
+    abort_line("\nAborting due to errors in netlist file.\n");
+    errexit(7);
+  }
+  chkbreak();
+
+  if (opts->hierids) std::memset(idarray, 0, sizeof idarray);
+  status = readsub(opts, top, nullptr);
+  if (status == -1 || errcnt > 0) {
+    abort_line("\nAborting due to errors in netlist sub file(s).\n");
+    errexit(7);
+  }
+  movemac(top, 1);
+  if (opts->hierids) {
+    top->hierid = 0;
+    for (sym* s = top->syms; s; s = s->next)
+      if (s->hierg == -1) s->hierg = 0;
+    track_old_ids(top);
+    add_hierg_ids(top);
+  }
+  propogate_locs(top, nullptr, 0);
+  chksymparms(top);
+  dobinding(top);
+  dohier(top);
+  int count = 0;
+  writeqel(opts, top, &count);
+  report(top, opts, count);
   resetint();
   return 0;
 }

@@ -1,0 +1,199 @@
+#include "driver/cmdline.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <string>
+#include <vector>
+
+#include "common/testutil.h"
+#include "driver/error.h"
+#include "netlist/netlist.h"
+#include "reader/setpart.h"
+#include "support/aloc.h"
+
+namespace torvask {
+namespace {
+
+using test::exit_code_of;
+using test::stdout_of;
+
+const char* const kUsage =
+    "\n"
+    "Usage: TORVASK [options] input_file[.qel|.map] output_file\n"
+    "       Options:\n"
+    "           -d<directory>\n"
+    "               Look in the directory for QEL files\n"
+    "           -o<merge_report>[.mrg]\n"
+    "               Send merge report to this file\n"
+    "           -p<partname>\n"
+    "               Use this part type in the output QEL file\n"
+    "           -q\n"
+    "               Suppress messages about unresolvable symbols\n"
+    "           -x\n"
+    "               Merge QEL files only \n"
+    "           -a\n"
+    "               Abbreviate file-reading report \n";
+
+// Runs the test body inside a scratch directory.
+class CmdlineTest : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    char buf[4096];
+    old_ = getcwd(buf, sizeof buf);
+    dir_ = test::scratch_dir();
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_.c_str()), 0);
+    RunTest::TearDown();
+  }
+  static void touch(const std::string& name, time_t when) {
+    test::write_file(name, "0\n");
+    struct utimbuf t {when, when};
+    utime(name.c_str(), &t);
+  }
+  // Parses the arguments; returns the exit code (-1 when parsing returned).
+  int parse(std::vector<std::string> args, std::string* out = nullptr) {
+    args.insert(args.begin(), "torvask");
+    store_ = args;
+    ptrs_.clear();
+    for (auto& a : store_) ptrs_.push_back(a.data());
+    ptrs_.push_back(nullptr);
+    opts_ = alocT<options>();
+    initnetwork(&top_);
+    int code = 0;
+    std::string text = stdout_of([&] {
+      code = exit_code_of([&] { parseargs(static_cast<int>(store_.size()), ptrs_.data(), opts_, top_); });
+    });
+    if (out) *out = text;
+    return code;
+  }
+  std::string old_, dir_;
+  std::vector<std::string> store_;
+  std::vector<char*> ptrs_;
+  options* opts_ = nullptr;
+  network* top_ = nullptr;
+};
+
+TEST_F(CmdlineTest, UsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string before_usage;
+  } cases[] = {
+      {{}, ""},
+      {{"a", "b", "c"}, "ERROR 283:\n    Too many file names - check usage of program.\n"},
+      {{"a", "b", "-d"}, "ERROR 284:\n    Improper use of '-d' option.\n"},
+      {{"a", "-o", "-q", "b"}, "ERROR 284:\n    Improper use of '-o' option.\n"},
+      {{"a", "-oreport.txt", "b"},
+       "UIERR 1001: report.txt has an invalid filetype extension.\n"
+       "            '.mrg' is the required extension.\n\n"},
+      {{"-f", "a", "b"}, ""},
+      {{"a"}, ""},
+      {{"-f"}, ""},
+  };
+  for (auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(parse(c.args, &out), 1);
+    EXPECT_EQ(out, c.before_usage + kUsage) << (c.args.empty() ? "" : c.args[0]);
+  }
+  EXPECT_GT(errcnt, 0);
+}
+
+TEST_F(CmdlineTest, OptionsAndValues) {
+  touch("design.qel", 1000);
+  ASSERT_EQ(parse({"-ad", "design", "-P3A", "-X", "-q", "-h", "-d", "lib", "-orep", "out"}), -1);
+  EXPECT_TRUE(opts_->abbrev);
+  EXPECT_TRUE(opts_->quiet);
+  EXPECT_TRUE(opts_->hierids);
+  EXPECT_FALSE(opts_->tostdout);
+  EXPECT_EQ(qelonly, 1);
+  EXPECT_STREQ(opts_->parttype, "3A");
+  EXPECT_STREQ(top_->parttype, "3A");
+  EXPECT_STREQ(opts_->infile, "design.qel");
+  EXPECT_STREQ(opts_->outfile, "out.qel");
+  EXPECT_STREQ(opts_->report, "rep.mrg");
+  ASSERT_NE(opts_->dirs, nullptr);
+  EXPECT_STREQ(opts_->dirs->str, "d");
+  ASSERT_NE(opts_->dirs->next, nullptr);
+  EXPECT_STREQ(opts_->dirs->next->str, "lib");
+  EXPECT_EQ(opts_->dirs->next->next, nullptr);
+}
+
+TEST_F(CmdlineTest, LaterUpperCaseLetterIgnoredAndStdout) {
+  touch("design.qel", 1000);
+  ASSERT_EQ(parse({"-qA", "-f", "design"}), -1);
+  EXPECT_TRUE(opts_->quiet);
+  EXPECT_FALSE(opts_->abbrev);
+  EXPECT_TRUE(opts_->tostdout);
+  EXPECT_EQ(opts_->outfile, nullptr);
+}
+
+TEST_F(CmdlineTest, UnknownPartType) {
+  std::string out;
+  EXPECT_EQ(parse({"-p5x", "a", "b"}, &out), 1);
+  EXPECT_EQ(out, "ERROR 241: Unknown part type 5x specified.\n");
+}
+
+TEST_F(CmdlineTest, QelOrMapByExtensionAndDate) {
+  struct Case {
+    time_t qel, map;  // 0: file absent
+    const char* name;
+    int x;
+    const char* want;
+    const char* said;
+  } cases[] = {
+      {1000, 2000, "design", 0, "design.map", ""},
+      {2000, 1000, "design", 0, "design.qel", ""},
+      {1000, 1000, "design", 0, "design.map", ""},
+      {1000, 0, "design", 0, "design.qel", ""},
+      {0, 1000, "design", 0, "design.map", ""},
+      {0, 0, "design", 0, "design.map", ""},
+      {1000, 2000, "design.qel", 0, "design.qel", ""},
+      {2000, 1000, "design.MAP", 0, "design.map", ""},
+      {1000, 2000, "design.map", 1, "design.qel",
+       "Warning 223: Only .qel files will be read when using the -x option.\n"},
+      {1000, 2000, "design", 1, "design.qel", ""},
+      {1000, 0, "design.net", 0, "design.qel",
+       "Warning 224: Invalid extension '.net' on filename 'design.net'.\nWill use '.qel' extension.\n"},
+  };
+  for (auto& c : cases) {
+    unlink("design.qel");
+    unlink("design.map");
+    if (c.qel) touch("design.qel", c.qel);
+    if (c.map) touch("design.map", c.map);
+    qelonly = c.x;
+    options opts{};
+    char* got = nullptr;
+    std::string out = stdout_of([&] { got = getfilenm(&opts, c.name, &opts.indir, 1); });
+    EXPECT_STREQ(got, c.want) << c.name << " " << c.qel << " " << c.map;
+    EXPECT_EQ(out, c.said) << c.name;
+  }
+}
+
+TEST_F(CmdlineTest, DirectorySearchAndLetterCase) {
+  mkdir("lib", 0777);
+  mkdir("Other", 0777);
+  touch("lib/cell.qel", 1000);
+  touch("Other/MixedCase.QEL", 1000);
+  options opts{};
+  opts.dirs = alocT<strnode>();
+  opts.dirs->str = stralloc("nowhere");
+  opts.dirs->next = alocT<strnode>();
+  opts.dirs->next->str = stralloc("lib");
+  char* dir = nullptr;
+  // Found through the -d list; a missing file yields the last name tried.
+  EXPECT_STREQ(getfilenm(&opts, "CELL", &dir, 0), "lib/cell.qel");
+  EXPECT_STREQ(getfilenm(&opts, "absent", &dir, 0), "lib/absent.map");
+  // A path written with the name is remembered in the slot and used as written.
+  EXPECT_STREQ(getfilenm(&opts, "Other/mixedcase", &dir, 0), "Other/MixedCase.QEL");
+  EXPECT_STREQ(dir, "Other/");
+  // The next name without a path is looked for in the remembered directory first.
+  touch("Other/next.qel", 1000);
+  EXPECT_STREQ(getfilenm(&opts, "next", &dir, 0), "Other/next.qel");
+}
+
+}  // namespace
+}  // namespace torvask
