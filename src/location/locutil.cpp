@@ -1,4 +1,494 @@
-// placeholder until the module lands
+// LOC parameters: building the text, the block and IO parsers, WARNING 31,
+// and printing an entry back as text.
+#include "location/locutil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/error.h"
+#include "netlist/netlist.h"
+#include "reader/setpart.h"
+#include "support/aloc.h"
+#include "support/xstr.h"
+
 namespace torvask {
-void reset_locutil() {}
+
+char loctoken[LOCBUFSIZE];
+char locstring[LOCBUFSIZE];
+
+namespace {
+
+// Longest row or column text of a row-column entry.
+constexpr int RCMAX = 64;
+
+inline bool isblankc(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+inline bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool isdigitc(char c) { return c >= '0' && c <= '9'; }
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Equality without regard to ASCII letter case.
+bool sameword(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (upper(*a) != upper(*b)) return false;
+  return *a == *b;
+}
+
+// Copies text from *p into buf (at most cap-1 kept characters), skipping
+// blanks, up to the end or any character of stops. *p stops on that character.
+int readtoken(const char** p, const char* stops, char* buf, int cap) {
+  int n = 0;
+  const char* s = *p;
+  for (; *s && !std::strchr(stops, *s); ++s) {
+    if (isblankc(*s)) continue;
+    if (n < cap - 1) buf[n++] = *s;
+  }
+  buf[n] = '\0';
+  *p = s;
+  return n;
+}
+
+// A private copy of the first n characters of text.
+char* strnalloc(const char* text, size_t n) {
+  char* p = static_cast<char*>(aloc(1, static_cast<unsigned>(n + 1)));
+  std::memcpy(p, text, n);
+  p[n] = '\0';
+  return p;
+}
+
+char* onechar(char c) { return strnalloc(&c, c ? 1 : 0); }
+
+// The character at index i of text, or '\0' past its end.
+char charat(const char* text, size_t i) {
+  for (size_t k = 0; k < i; ++k)
+    if (!text[k]) return '\0';
+  return text[i];
+}
+
+void appendloc(loc** head, loc* entry) {
+  if (!*head) {
+    *head = entry;
+    return;
+  }
+  loc* e = *head;
+  while (e->next) e = e->next;
+  e->next = entry;
+}
+
+const char* const DETAIL_RC = "Invalid row and column specification.";
+const char* const DETAIL_ALNUM = "Row and column specification must be alphanumeric.";
+const char* const DETAIL_ELEM =
+    "Specification of which SYM to use in a specific row\n"
+    "\tor column, must be a digit (or not specified at all).";
+const char* const DETAIL_WHOLE =
+    "Wildcard character '*' for both row and column values\n"
+    "\tdefines whole ZEB. LOCATION must be more specific.";
+const char* const DETAIL_AREAWILD = "Wildcard character '*' not allowed in area specification.";
+const char* const DETAIL_ORDER =
+    "For an area specification, the first (upper-left) block must have\n"
+    "\tlesser row-column values than the second (lower-right) block.";
+const char* const DETAIL_IOAREA = "No area definitions allowed for IO blocks - use side directives.";
+
+// Reads a row-column text starting at item[start]: characters up to one of
+// stops (or the end), at most RCMAX. *end receives the index it stopped at.
+char* rcpart(const char* item, size_t start, const char* stops, size_t* end) {
+  size_t i = start;
+  while (item[i] && !std::strchr(stops, item[i]) && i - start < static_cast<size_t>(RCMAX)) ++i;
+  *end = i;
+  return strnalloc(item + start, i - start);
+}
+
+// First corner of a block entry from the item in loctoken. Returns the
+// detail text of a fault, or null.
+const char* readcorner(loc* e, const char* item) {
+  if (item[0] == '_' && (item[1] == 'R' || item[1] == 'r')) {
+    e->rcform = 1;
+    size_t end;
+    e->row = rcpart(item, 2, "Cc", &end);
+    if (item[end] != 'C' && item[end] != 'c') return DETAIL_RC;
+    e->col = rcpart(item, end + 1, ".", &end);
+    if (item[end] == '.') {
+      const char* el = item + end + 1;
+      size_t n = 0;
+      while (n < 3 && el[n]) ++n;
+      e->elem = strnalloc(el, n);
+    }
+  } else if (item[0] == '.') {
+    char r = charat(item, 1);
+    char c = charat(item, 2);
+    e->row = onechar(r);
+    e->col = onechar(c);
+    if (charat(item, 3) == '.') e->elem = onechar(item[4]);
+  } else {
+    e->row = onechar(item[0]);
+    e->col = onechar(charat(item, 1));
+  }
+  if (!good_locval(e->row) || !good_locval(e->col)) return DETAIL_ALNUM;
+  if (e->elem && !good_locval(e->elem)) return DETAIL_ELEM;
+  return nullptr;
+}
+
+// Second corner of an area from a continuation item.
+const char* readcorner2(loc* e, const char* item) {
+  e->elem2 = nullptr;
+  char c3 = charat(item, 3);
+  char c4 = c3 ? item[4] : '\0';
+  if (item[0] == '_' && (item[1] == 'R' || item[1] == 'r') &&
+      (c3 == 'C' || c3 == 'c' || c4 == 'C' || c4 == 'c')) {
+    size_t end;
+    e->row2 = rcpart(item, 2, "Cc", &end);
+    if (item[end] != 'C' && item[end] != 'c') return DETAIL_RC;
+    e->col2 = rcpart(item, end + 1, ".", &end);
+    if (item[end] == '.') e->elem2 = onechar(item[end + 1]);
+  } else if (item[0] == '.') {
+    e->row2 = onechar(charat(item, 1));
+    e->col2 = onechar(charat(item, 2));
+    if (charat(item, 3) == '.') e->elem2 = onechar(item[4]);
+  } else {
+    e->row2 = onechar(item[0]);
+    e->col2 = onechar(charat(item, 1));
+  }
+  if (!good_locval(e->row2) || !good_locval(e->col2)) return DETAIL_ALNUM;
+  if (e->elem2 && !good_locval(e->elem2)) return DETAIL_ELEM;
+  return nullptr;
+}
+
+inline bool isstar(const char* t) { return t && t[0] == '*' && t[1] == '\0'; }
+
+// Appends text to locstring, never past its last byte.
+void putloc(size_t* n, const char* text) {
+  if (!text) return;
+  while (*text && *n < static_cast<size_t>(LOCBUFSIZE - 1)) locstring[(*n)++] = *text++;
+  locstring[*n] = '\0';
+}
+
+const char* nz(const char* t) { return t ? t : ""; }
+
+}  // namespace
+
+zebloc* mkzebloc() { return alocT<zebloc>(); }
+
+loc* mkloc() { return alocT<loc>(); }
+
+void setloctext(zebloc* z, int prohibit, const char* value) {
+  if (!z) return;
+  char buf[LOCBUFSIZE];
+  int n = std::snprintf(buf, sizeof buf, "LOC%s%s", prohibit ? "<>" : "=", value ? value : "");
+  (void)n;
+  z->text = stralloc(buf);
+}
+
+int locfield(const char** cursor, int* isloc, int* prohibit, char** sitetype) {
+  const char* p = *cursor;
+  *isloc = 0;
+  *prohibit = 0;
+  while (isblankc(*p)) ++p;
+  if (!*p || *p == ';') {
+    *cursor = p;
+    return 0;
+  }
+  char first[LOCBUFSIZE];
+  int len = readtoken(&p, ";=<._", first, LOCBUFSIZE);
+  *cursor = p;
+  if (len == 0) return 0;
+
+  if (sameword(first, "LOC")) {
+    *isloc = 1;
+    if (*p == '<') {
+      ++p;
+      if (*p != '>') {
+        *cursor = p;
+        return -1;
+      }
+      *prohibit = 1;
+    }
+    if (*p) ++p;
+    char second[LOCBUFSIZE];
+    len = readtoken(&p, ";._", second, LOCBUFSIZE);
+    *cursor = p;
+    if (len == 0) return -1;
+    if (!*p || *p == ';') {
+      std::memcpy(loctoken, second, static_cast<size_t>(len) + 1);
+      return 1;
+    }
+    *sitetype = stralloc(second);
+    readtoken(&p, ";", loctoken, LOCBUFSIZE);
+    *cursor = p;
+    return 1;
+  }
+
+  if (*p && *p != ';' && *p != '.' && *p != '_') return -1;
+  if (!*p || *p == ';') {
+    std::memcpy(loctoken, first, static_cast<size_t>(len) + 1);
+    return 1;
+  }
+  readtoken(&p, ";", loctoken, LOCBUFSIZE);
+  *cursor = p;
+  return 1;
+}
+
+void badzebloc(const char* name, const char* kindword, zebloc* z, const char* detail) {
+  std::printf("WARNING 31: Invalid LOC parameter '%s'\n", z ? nz(z->text) : "");
+  std::printf("\ton %s '%s'.\n", nz(kindword), nz(name));
+  if (detail) std::printf("\t%s\n", detail);
+  ++warncnt;
+}
+
+int good_locval(const char* text) {
+  if (!text || !*text) return 0;
+  for (; *text; ++text)
+    if (!isletter(*text) && !isdigitc(*text) && *text != '*') return 0;
+  return 1;
+}
+
+void trans_locvals(const loc* entry, int* row, int* col, int* row2, int* col2) {
+  int* outs[4] = {row, col, row2, col2};
+  for (int* o : outs)
+    if (o) *o = 0;
+  if (!entry || !entry->rcform) return;
+  const char* texts[4] = {entry->row, entry->col, entry->row2, entry->col2};
+  for (int i = 0; i < 4; ++i) {
+    if (!texts[i] || !outs[i]) continue;
+    *outs[i] = isstar(texts[i]) ? -1 : std::atoi(texts[i]);
+  }
+}
+
+int badarea(const char* name, const char* kindword, zebloc* z, loc* e) {
+  const char* detail = nullptr;
+  if (isstar(e->row) || isstar(e->col) || isstar(e->row2) || isstar(e->col2)) {
+    detail = DETAIL_AREAWILD;
+  } else if (fstrcmp(e->row, e->row2) == 0 && fstrcmp(e->col, e->col2) == 0) {
+    e->form = 1;
+  } else if (!e->rcform) {
+    auto c0 = [](const char* t) { return static_cast<unsigned char>(t ? t[0] : '\0'); };
+    if (c0(e->row) > c0(e->row2) || c0(e->col) > c0(e->col2)) detail = DETAIL_ORDER;
+  } else {
+    int r, c, r2, c2;
+    trans_locvals(e, &r, &c, &r2, &c2);
+    if (r > r2 || c > c2) detail = DETAIL_ORDER;
+  }
+  if (detail) {
+    badzebloc(name, kindword, z, detail);
+    return 1;
+  }
+  if (e->form != 4) {
+    e->row2 = nullptr;
+    e->col2 = nullptr;
+  }
+  return 0;
+}
+
+loc* getclbloc(const char* name, const char* kindword, zebloc* z, int primkind) {
+  if (!z || !z->text) return nullptr;
+  const char* p = z->text;
+  char* sitetype = nullptr;
+  loc* head = nullptr;
+  loc* last = nullptr;
+  for (;;) {
+    int isloc, prohibit;
+    int r = locfield(&p, &isloc, &prohibit, &sitetype);
+    if (r < 0 || (r > 0 && !isloc && !last)) {
+      badzebloc(name, kindword, z, nullptr);
+      return nullptr;
+    }
+    if (r == 0) return head;
+    const char* detail = nullptr;
+    if (isloc) {
+      loc* e = mkloc();
+      e->sitetype = sitetype;
+      detail = readcorner(e, loctoken);
+      if (!detail) {
+        if (isstar(e->row)) {
+          if (isstar(e->col))
+            detail = DETAIL_WHOLE;
+          else
+            e->form = 3;
+        } else if (isstar(e->col)) {
+          e->form = 2;
+        } else if ((primkind == 9 || primkind == 10 || primkind == 15) &&
+                   (!e->elem || isstar(e->elem))) {
+          e->form = 5;
+        } else {
+          e->form = 1;
+        }
+      }
+      if (!detail) {
+        e->prohibit = prohibit ? 1 : 0;
+        appendloc(&head, e);
+        last = e;
+      }
+    } else {
+      detail = readcorner2(last, loctoken);
+      if (!detail) {
+        last->form = 4;
+        if (badarea(name, kindword, z, last)) return nullptr;
+      }
+    }
+    if (detail) {
+      badzebloc(name, kindword, z, detail);
+      return nullptr;
+    }
+    if (*p != ';') return head;
+    ++p;
+  }
+}
+
+loc* getioloc(const char* name, const char* kindword, zebloc* z) {
+  static const char* const sides[] = {"T",  "R",  "B",  "L",  "TL", "TR",
+                                      "RT", "RB", "BR", "BL", "LB", "LT"};
+  if (!z || !z->text) return nullptr;
+  const char* p = z->text;
+  char* sitetype = nullptr;
+  loc* head = nullptr;
+  for (;;) {
+    int isloc, prohibit;
+    int r = locfield(&p, &isloc, &prohibit, &sitetype);
+    if (r < 0) {
+      badzebloc(name, kindword, z, nullptr);
+      return nullptr;
+    }
+    if (r == 0) return head;
+    if (!isloc) {
+      badzebloc(name, kindword, z, DETAIL_IOAREA);
+      return nullptr;
+    }
+    loc* e = mkloc();
+    e->iotext = stralloc(loctoken);
+    e->form = 1;
+    for (int i = 0; i < 12; ++i)
+      if (sameword(loctoken, sides[i])) {
+        e->form = static_cast<int16_t>(6 + i);
+        break;
+      }
+    e->prohibit = prohibit ? 1 : 0;
+    appendloc(&head, e);
+    if (*p != ';') return head;
+    ++p;
+  }
+}
+
+loc* mksymlocs(sym* s, int prohibit, const char* value) {
+  if (!s || !value) return nullptr;
+  if (!s->loc) s->loc = mkzebloc();
+  setloctext(s->loc, prohibit, value);
+  int kind = primkind(s->prim);
+  loc* result;
+  switch (kind) {
+    case 1: case 2: case 7: case 9: case 10: case 11: case 14:
+    case 18: case 19: case 20: case 22: case 23:
+      result = getclbloc(s->name, "SYM", s->loc, kind);
+      break;
+    case 3: case 4: case 8: case 17:
+      result = getioloc(s->name, "SYM", s->loc);
+      break;
+    case 15: {
+      // The value's characters before its first '_' pick the parser.
+      char head[6];
+      int n = 0;
+      bool toolong = false;
+      for (const char* v = value; *v && *v != '_'; ++v) {
+        if (isblankc(*v)) continue;
+        if (n == 4) {
+          toolong = true;
+          break;
+        }
+        head[n++] = *v;
+      }
+      head[n] = '\0';
+      if (!toolong && (sameword(head, "DEC") || sameword(head, "TBUF")))
+        result = getclbloc(s->name, "SYM", s->loc, kind);
+      else
+        result = getioloc(s->name, "SYM", s->loc);
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  if (!result) s->loc = nullptr;
+  return result;
+}
+
+loc* mksiglocs(sig* s, int prohibit, const char* value) {
+  if (!s || !value) return nullptr;
+  if (!s->loc) s->loc = mkzebloc();
+  setloctext(s->loc, prohibit, value);
+  if (!s->ext) return nullptr;
+  loc* result = getioloc(s->name, "SIG", s->loc);
+  if (!result) s->loc = nullptr;
+  return result;
+}
+
+loc* mkmodsymlocs(modsym* m, int prohibit, const char* value) {
+  if (!m || !value) return nullptr;
+  if (!m->loc) m->loc = mkzebloc();
+  setloctext(m->loc, prohibit, value);
+  int kind = primkind(m->prim);
+  loc* result;
+  switch (kind) {
+    case 1: case 2: case 14: case 18: case 19: case 20:
+      result = getclbloc(m->name, "SYM", m->loc, kind);
+      break;
+    case 3: case 4:
+      result = getioloc(m->name, "SYM", m->loc);
+      break;
+    default:
+      return nullptr;
+  }
+  if (!result) m->loc = nullptr;
+  return result;
+}
+
+char* getlocstring(const loc* e) {
+  if (!e) return nullptr;
+  size_t n = 0;
+  locstring[0] = '\0';
+  if (e->iotext) {
+    putloc(&n, e->iotext);
+    return locstring;
+  }
+  bool area = e->form == 4;
+  if (!e->rcform) {
+    auto corner = [&](const char* r, const char* c, const char* el) {
+      if (e->sitetype) {
+        putloc(&n, e->sitetype);
+        putloc(&n, ".");
+      }
+      putloc(&n, r);
+      putloc(&n, c);
+      if (el) {
+        putloc(&n, ".");
+        putloc(&n, el);
+      }
+    };
+    corner(e->row, e->col, e->elem);
+    if (area) {
+      putloc(&n, ";");
+      corner(e->row2, e->col2, e->elem2);
+    }
+  } else {
+    auto corner = [&](const char* r, const char* c, const char* el) {
+      putloc(&n, e->sitetype);
+      putloc(&n, "_R");
+      putloc(&n, r);
+      putloc(&n, "C");
+      putloc(&n, c);
+      if (el) {
+        putloc(&n, ".");
+        putloc(&n, el);
+      }
+    };
+    corner(e->row, e->col, e->elem);
+    if (area) {
+      putloc(&n, ";");
+      corner(e->row2, e->col2, e->elem2);
+    }
+  }
+  return locstring;
+}
+
+void reset_locutil() {
+  loctoken[0] = '\0';
+  locstring[0] = '\0';
+}
+
 }  // namespace torvask
