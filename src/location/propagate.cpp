@@ -1,0 +1,171 @@
+// Carries the LOC of a non-primitive symbol down to the symbols of the
+// network below it, level by level.
+#include "location/propagate.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "driver/error.h"
+#include "location/locutil.h"
+#include "netlist/netlist.h"
+#include "reader/setpart.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+// Shapes of the first value of a LOC text.
+enum { LT_NONE = 0, LT_BLOCK = 2, LT_IO = 3, LT_PULLUP = 4, LT_DEC = 5, LT_TBUF = 6 };
+
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool sameword(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (upper(*a) != upper(*b)) return false;
+  return *a == *b;
+}
+
+bool kindin(int k, std::initializer_list<int> kinds) {
+  for (int x : kinds)
+    if (x == k) return true;
+  return false;
+}
+
+// True when the value of the LOC text matches the pattern.
+bool valuematches(const char* text, const char* pattern) {
+  char* value = nullptr;
+  if (!getval(text, &value) || !value) return false;
+  return patmatch(value, pattern) != 0;
+}
+
+void warn292(const char* name) {
+  auto block = [name](FILE* fp) {
+    std::fprintf(fp,
+                 "Warning 292:  Not acceptable syntax for LOC statement on non-primitive symbol %s\n",
+                 name ? name : "");
+    std::fprintf(fp, "Not propogating LOC statement to lower-level files\n");
+  };
+  block(stdout);
+  if (rptfp) block(rptfp);
+}
+
+}  // namespace
+
+int getval(const char* text, char** value) {
+  if (value) *value = nullptr;
+  if (!text || !*text) return 0;
+  char* copy = stralloc(text);
+  char* p = copy;
+  while (*p && *p != '=' && *p != '>') ++p;
+  if (*p) {
+    ++p;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p && value) *value = p;
+  }
+  return 1;
+}
+
+int get_loc_type(const zebloc* z) {
+  if (!z) return LT_NONE;
+  char* value = nullptr;
+  if (!getval(z->text, &value) || !value) return LT_NONE;
+
+  constexpr int COUNT = 40, WIDTH = 64;
+  char table[COUNT * (WIDTH + 1)];
+  if (tokenize(value, ";", table, COUNT, WIDTH) < 1) return LT_NONE;
+  int pos = 0;
+  const char* word = stok(table, &pos);
+  if (!word) return LT_NONE;
+
+  static const char* const sides[] = {"T",  "R",  "B",  "L",  "TL", "TR",
+                                      "RT", "RB", "BR", "BL", "LB", "LT"};
+  for (const char* s : sides)
+    if (sameword(word, s)) return LT_IO;
+
+  char head[5];
+  size_t len = std::strlen(word);
+  size_t n = len < 4 ? len : 4;
+  std::memcpy(head, word, n);
+  head[n] = '\0';
+
+  if (patmatch(head, "PAD*")) return LT_IO;
+  if (patmatch(head, "PU.*")) return LT_PULLUP;
+  if (patmatch(head, "DEC*")) return LT_DEC;
+  if (sameword(head, "TBUF")) return LT_TBUF;
+  if (n >= 2 && head[1] >= '0' && head[1] <= '9') return LT_IO;
+  if (n >= 1 && n <= 2 && (isletter(head[0]) || (n == 2 && isletter(head[1])))) return LT_BLOCK;
+  if (patmatch(head, "CLB*")) return LT_BLOCK;
+  return LT_NONE;
+}
+
+loc* assign_sym_loc(sym* s, sym* parentsym, int loctype, network* net) {
+  if (!s || !parentsym || !parentsym->loc || !parentsym->loc->text) return nullptr;
+  const char* ptext = parentsym->loc->text;
+  int k = primkind(s->prim);
+
+  enum { NONE, BLOCK, IO } parser = NONE;
+  if (loctype == LT_BLOCK && kindin(k, {1, 2, 7, 11, 13, 14, 18, 19, 20, 22, 23})) {
+    parser = BLOCK;
+  } else if (loctype == LT_IO && kindin(k, {3, 4, 8, 12, 13})) {
+    parser = IO;
+  } else if (loctype == LT_PULLUP && kindin(k, {10, 13})) {
+    parser = (net && net->family == 2 && valuematches(ptext, "PU.*")) ? IO : BLOCK;
+  } else if (kindin(k, {15, 13})) {
+    if (valuematches(ptext, "DEC*")) parser = IO;
+  }
+  if (parser == NONE) return nullptr;
+
+  s->loc = mkzebloc();
+  s->loc->text = stralloc(ptext);
+  loc* result = parser == BLOCK ? getclbloc(s->name, "SYM", s->loc, k)
+                                : getioloc(s->name, "SYM", s->loc);
+  if (result)
+    s->loc->locs = result;
+  else
+    s->loc = nullptr;
+  return result;
+}
+
+void propogate_locs(network* net, sym* parentsym, int loctype) {
+  if (!net) return;
+
+  if (parentsym && parentsym->loc) {
+    for (sym* s = net->syms; s; s = s->next) {
+      if (s->loc) continue;
+      loc* r = assign_sym_loc(s, parentsym, loctype, net);
+      if (r) s->loc->locs = r;
+    }
+    for (sym* s = net->macros; s; s = s->next) {
+      if (!s->loc) {
+        loc* r = assign_sym_loc(s, parentsym, loctype, net);
+        if (r) s->loc->locs = r;
+      } else if (!s->loc->locs) {
+        loc* r = getclbloc(s->name, "SYM", s->loc, primkind(s->prim));
+        s->loc->locs = r;
+        if (!r) s->loc = nullptr;
+      }
+    }
+  }
+
+  for (sym* m = net->macros; m; m = m->next) {
+    if (!m->loc) continue;
+    int t2 = get_loc_type(m->loc);
+    loc* r;
+    if (t2 == LT_IO || t2 == LT_DEC || (t2 == LT_PULLUP && net->family == 2)) {
+      r = getioloc(m->name, "SYM", m->loc);
+    } else if (t2 == LT_BLOCK) {
+      r = getclbloc(m->name, "SYM", m->loc, primkind(m->prim));
+    } else {
+      warn292(m->name);
+      return;
+    }
+    m->loc->locs = r;
+    if (!r) m->loc = nullptr;
+    propogate_locs(m->subnet, m, t2);
+  }
+}
+
+}  // namespace torvask
