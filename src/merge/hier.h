@@ -13,4 +13,7 @@ void track_old_ids(network* net);
 void add_hierg_ids(network* net);
 void assignid(network* net);
 
+// Clears the id map (part of reset_merge).
+void reset_hier();
+
 }  // namespace torvask

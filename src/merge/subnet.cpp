@@ -1,4 +1,111 @@
-// placeholder until the module lands
+// Finding and reading the lower-level netlists of non-primitive symbols,
+// depth first, one network per symbol instance.
+#include "merge/subnet.h"
+
+#include <cstdio>
+
+#include "driver/cmdline.h"
+#include "driver/error.h"
+#include "driver/options.h"
+#include "merge/binding.h"
+#include "merge/hier.h"
+#include "netlist/netlist.h"
+#include "netlist/symtbl.h"
+#include "output/report.h"
+#include "reader/netparse.h"
+#include "reader/netread.h"
+#include "support/xstr.h"
+
 namespace torvask {
-void reset_merge() {}
+
+namespace {
+
+// One piece of a message that goes to standard output and then, whatever
+// stream it is, to the report.
+void tobothstreams(const char* fmt, const char* arg) {
+  std::printf(fmt, arg);
+  if (rptfp) std::fprintf(rptfp, fmt, arg);
+}
+
+}  // namespace
+
+int opennet(network* net, const char* path, qelfile** fp, options* opts) {
+  const bool abbrev = opts && opts->abbrev;
+  qelfile* f = path ? qelopen(path) : nullptr;
+  if (f) {
+    if (!abbrev || symintable(path) != 1) rptfiles(path);
+    net->filename = stralloc(path);
+    *fp = f;
+    return 0;
+  }
+  *fp = nullptr;
+  const char* shown = path ? path : "";
+  if (!abbrev || symintable(shown) == 0) {
+    tobothstreams("ERROR 220: Can't open file '%s'\n", shown);
+  }
+  return -1;
+}
+
+void mksubfname(options* opts, sym* s, char** name, char** dir) {
+  const char* given = s->file ? s->file : s->type;
+  // A symbol typed MACRO without a FILE parameter names no file at all.
+  *name = given ? getfilenm(opts, given, dir, 0) : nullptr;
+}
+
+int chksubfname(network* net, const char* name) {
+  if (!name) return 0;
+  for (network* n = net; n; n = n->parent) {
+    if (fstrcmp(name, n->filename) == 0) {
+      tobothstreams("ERROR 221:  Filename %s called recursively.\n", name);
+      tobothstreams("%s", "\tCan't accept recursive designs\n");
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int readsub(options* opts, network* net, char* dir) {
+  for (sym* s = net->macros; s; s = s->next) {
+    // Every symbol starts from this level's directory, also after a sibling
+    // whose file could not be opened.
+    char* slot = dir;
+    chkbreak();
+
+    network* sub = nullptr;
+    initnetwork(&sub);
+
+    char* name = nullptr;
+    mksubfname(opts, s, &name, &slot);
+    if (chksubfname(net, name) == -1) return -1;
+
+    qelfile* fp = nullptr;
+    opennet(sub, name, &fp, opts);
+    if (!fp) continue;  // the symbol stays unexpanded
+
+    scanner_start();
+    const int status = readnet(sub, fp);
+    movemac(sub, 0);
+    qelclose(fp);
+
+    if (status == -1 || errcnt > 0) {
+      if (status == -1) {
+        tobothstreams("ERROR 230: %s", msg);
+      }
+      return -1;
+    }
+
+    s->subnet = sub;
+    sub->parent = net;
+    sub->parentsym = s;
+
+    if (readsub(opts, sub, slot) == -1) return -1;
+  }
+  return 0;
+}
+
+void reset_merge() {
+  reset_hier();
+  reset_binding();
+}
+
 }  // namespace torvask

@@ -1,0 +1,264 @@
+// Binding: every pin of an expanded symbol joins the lower-level signal that
+// stands for it to the upper-level signal on the pin, merging properties into
+// the upper signal (the upper level wins conflicts).
+#include "merge/binding.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <unordered_map>
+
+#include "driver/error.h"
+#include "location/locs.h"
+#include "location/locutil.h"
+#include "netlist/netlist.h"
+#include "support/aloc.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+const char* nz(const char* text) { return text ? text : ""; }
+
+inline unsigned char foldch(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// Names equal under fstrcmp are exactly the names equal apart from the case of
+// ASCII letters, so a case-folded hash and comparison index them.
+struct FoldHash {
+  size_t operator()(const char* s) const {
+    size_t h = 1469598103934665603ull;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
+      h = (h ^ foldch(*p)) * 1099511628211ull;
+    return h;
+  }
+};
+struct FoldEq {
+  bool operator()(const char* a, const char* b) const {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
+    for (; foldch(*p) == foldch(*q); ++p, ++q)
+      if (!*p) return true;
+    return false;
+  }
+};
+
+// PIN= aliases of one lower-level network: for each alias, the first signal in
+// list order that carries it. Built once, when the first pin needs it.
+class AliasIndex {
+ public:
+  explicit AliasIndex(network* net) : net_(net) {}
+  sig* find(const char* pinname) {
+    if (!pinname) return nullptr;
+    if (!built_) build();
+    if (map_.empty()) return nullptr;
+    auto it = map_.find(pinname);
+    return it == map_.end() ? nullptr : it->second;
+  }
+
+ private:
+  void build() {
+    built_ = true;
+    for (sig* s = net_->sigs; s; s = s->next)
+      if (s->sigpin) map_.emplace(s->sigpin, s);  // keeps the first one
+  }
+  network* net_;
+  bool built_ = false;
+  std::unordered_map<const char*, sig*, FoldHash, FoldEq> map_;
+};
+
+// Last node of each representative's sigparms list, so that appending the
+// parameters of many lower signals stays linear.
+std::unordered_map<sig*, strnode*> parmtails;
+
+void appendparms(sig* rep, const strnode* from) {
+  if (!from) return;
+  strnode* tail = nullptr;
+  auto it = parmtails.find(rep);
+  if (it != parmtails.end()) tail = it->second;
+  if (!tail) tail = rep->sigparms;
+  if (tail)
+    while (tail->next) tail = tail->next;
+  for (const strnode* n = from; n; n = n->next) {
+    strnode* copy = alocT<strnode>();
+    copy->str = stralloc(n->str);
+    if (tail)
+      tail->next = copy;
+    else
+      rep->sigparms = copy;
+    tail = copy;
+  }
+  parmtails[rep] = tail;
+}
+
+void mergelocs(sig* rep, const sig* lower) {
+  if (!lower->loc) return;
+  if (!rep->loc) {
+    rep->loc = lower->loc;  // the two signals share the parsed LOC
+    return;
+  }
+  loc** tail = &rep->loc->locs;
+  while (*tail) tail = &(*tail)->next;
+  for (const loc* e = lower->loc->locs; e; e = e->next) {
+    if (duplicateloc(e, rep->loc->locs)) continue;
+    loc* c = copyloc(e);
+    *tail = c;
+    tail = &c->next;
+  }
+}
+
+}  // namespace
+
+void dobinding(network* net) {
+  if (!net->parent) parmtails.clear();
+  for (sym* s = net->macros; s; s = s->next) {
+    network* sub = s->subnet;
+    if (!sub) continue;
+    AliasIndex aliases(sub);
+    for (pin* p = s->pins; p; p = p->next) {
+      if (!p->sig) continue;  // a pin known only from a PULSE record
+      sig* lower = aliases.find(p->name);
+      if (!lower) lower = lookupsig(sub, p->name);
+      if (lower) {
+        bindsigs(net, p->sig, sub, lower);
+      } else {
+        fmtmsg("Binding mismatch on pin %s in symbol %s, file %s\n", nz(p->name), nz(s->name),
+               nz(net->filename));
+        prerror(msg, 0, 285);
+      }
+    }
+    dobinding(sub);
+  }
+}
+
+void bindsigs(network* net, sig* upper, network* lowernet, sig* lower) {
+  sig* r = upper;
+  while (r->boundto) r = r->boundto;
+  if (r == lower) return;  // a signal is never its own alias
+  lower->boundto = r;
+
+  checksigs(net, r, lowernet, lower);
+
+  if (r->dir == '?')
+    r->dir = lower->dir;
+  else if (r->dir == 'I' && lower->dir == 'O')
+    r->dir = 'O';
+  mergelocs(r, lower);
+  if (!r->extpin) r->extpin = lower->extpin;
+  if (!r->blknm) r->blknm = lower->blknm;
+  appendparms(r, lower->sigparms);
+
+  r->vdd = r->vdd || (!r->gnd && lower->vdd);
+  r->gnd = r->gnd || (!r->vdd && lower->gnd);
+  r->lflag = r->lflag || lower->lflag;
+  r->xflag = r->xflag || lower->xflag;
+  r->cflag = r->cflag || (!r->nflag && lower->cflag);
+  r->nflag = r->nflag || lower->nflag;
+  r->ext = r->ext || lower->ext;
+  r->internal = r->internal || lower->internal;
+  r->fast = r->fast || (!r->slow && !r->medslow && !r->medfast && lower->fast);
+  r->slow = r->slow || (!r->fast && !r->medslow && !r->medfast && lower->slow);
+  r->medfast = r->medfast || (!r->slow && !r->fast && !r->medslow && lower->medfast);
+  r->medslow = r->medslow || (!r->slow && !r->fast && !r->medfast && lower->medslow);
+  if (net->parent) r->sflag = 0;
+}
+
+void checksigs(network* net, sig* r, network* lowernet, sig* lower) {
+  if (r->loc && lower->loc) {
+    char reason[LOCBUFSIZE];
+    bool removed = true;
+    while (removed) {
+      removed = false;
+      for (loc** pp = &lower->loc->locs; *pp; pp = &(*pp)->next) {
+        reason[0] = '\0';
+        if (ioloc_conflict(*pp, r->loc->locs, reason)) {
+          bindloc_err(r->name, lower->name, reason);
+          *pp = (*pp)->next;
+          removed = true;
+          break;
+        }
+      }
+    }
+  }
+
+  const char* upfile = net->filename;
+  const char* lowfile = lowernet->filename;
+  auto conflict = [&](const char* kind) { binderr(r, upfile, lower, lowfile, kind); };
+
+  if (r->extpin && lower->extpin && fstrcmp(r->extpin, lower->extpin) != 0) {
+    conflict("pin number attributes");
+    lower->extpin = nullptr;
+  }
+  if (r->blknm && lower->blknm && fstrcmp(r->blknm, lower->blknm) != 0) {
+    conflict("block name attributes");
+    lower->blknm = nullptr;
+  }
+  if (lower->vdd && r->gnd) {
+    conflict("power records");
+    lower->vdd = 0;
+  }
+  if (lower->gnd && r->vdd) {
+    conflict("power records");
+    lower->gnd = 0;
+  }
+  if (lower->fast && (r->slow || r->medslow || r->medfast)) {
+    conflict("fast/slow parameters");
+    lower->fast = 0;
+  }
+  if (lower->medfast && (r->slow || r->medslow || r->fast)) {
+    conflict("fast/slow parameters");
+    lower->medfast = 0;
+  }
+  if (lower->slow && (r->medfast || r->medslow || r->fast)) {
+    conflict("fast/slow parameters");
+    lower->slow = 0;
+  }
+  if (lower->medslow && (r->medfast || r->slow || r->fast)) {
+    conflict("fast/slow parameters");
+    lower->medslow = 0;
+  }
+  if (lower->cflag && r->nflag) {
+    conflict("critical/noncritical parameters");
+    lower->cflag = 0;
+  }
+  if (lower->nflag && r->cflag) {
+    conflict("critical/noncritical parameters");
+    lower->nflag = 0;
+  }
+}
+
+namespace {
+
+void writebinderr(FILE* out, sig* r, const char* upperfile, sig* lower, const char* lowerfile,
+                  const char* kind) {
+  std::fprintf(out, "Warning 286:\n");
+  std::fprintf(out, "    Signal %s in file %s\n", nz(r->name), nz(upperfile));
+  std::fprintf(out, "    and signal %s in file %s\n", nz(lower->name), nz(lowerfile));
+  std::fprintf(out, "    have conflicting %s.\n", nz(kind));
+  std::fprintf(out, "    Properties of signal %s in file %s\n", nz(r->name), nz(upperfile));
+  std::fprintf(out, "    will take precedence.\n");
+}
+
+void writebindloc(FILE* out, const char* repname, const char* lowername, const char* reason) {
+  std::fprintf(out, "Warning 290: %s\n", nz(reason));
+  std::fprintf(out, "       Location parameters on the upper-level signal '%s'\n", nz(repname));
+  std::fprintf(out, "       will take precedence over the lower-level signal '%s'.\n",
+               nz(lowername));
+}
+
+}  // namespace
+
+void binderr(sig* r, const char* upperfile, sig* lower, const char* lowerfile, const char* kind) {
+  if (rptfp && rptfp != stderr) writebinderr(rptfp, r, upperfile, lower, lowerfile, kind);
+  writebinderr(stdout, r, upperfile, lower, lowerfile, kind);
+}
+
+void bindloc_err(const char* repname, const char* lowername, const char* reason) {
+  writebindloc(stdout, repname, lowername, reason);
+  if (rptfp) writebindloc(rptfp, repname, lowername, reason);
+}
+
+void reset_binding() { parmtails.clear(); }
+
+}  // namespace torvask
