@@ -34,11 +34,35 @@ void rdhierg(qelfile* fp, network* net);
 
 // Model groups (rdmodel.cpp).
 void rdmod(qelfile* fp, network* net, sym* s);
+void rdmodsym(qelfile* fp, network* net, sym* s);
+void rdmodsymparms(qelfile* fp, modsym* m);
+void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s);
+void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s);
+void rdmodpinparms(qelfile* fp, modpin* mp);
 
 // Pin, CFG and timing records (rdpin.cpp).
 void rdpin(qelfile* fp, network* net, sym* s);
+void rdpinparms(qelfile* fp, pin* p);
+void rdmappinparms(qelfile* fp, pin* p);
 void rdcfg(qelfile* fp, sym* s);
 void rdsetup(qelfile* fp, sym* s, modsym* m);
 void rdpulse(qelfile* fp, sym* s, modsym* m);
+
+// Helpers shared by the symbol, model and pin readers.
+struct dsparm;
+// Passes over the records of a rejected group up to and including its END
+// record, or to the end of input.
+void skipsymgrp(qelfile* fp);
+// Formats `fmt` (whose only directives are up to three %s) into msg, cutting
+// the quoted texts so that the whole message fits msg.
+char* fitquoted(const char* fmt, const char* a, const char* b = nullptr, const char* c = nullptr);
+// Reads a DS-/DE- (or S-/E-) pin parameter onto the front of *list; false
+// when the name is not of that form.
+bool rddsparm(const char* name, const char* value, dsparm** list);
+// Leading decimal number of a text (0 when none), and leading integer.
+double parmdecimal(const char* text);
+int parminteger(const char* text);
+// Narrows a double to a float, saturating to infinity outside its range.
+float parmfloat(double v);
 
 }  // namespace torvask

@@ -1,0 +1,312 @@
+// MODEL groups: the model symbols of a symbol, their pins and timing records,
+// and the external signals claimed by pad pins.
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+#include "driver/error.h"
+#include "location/locutil.h"
+#include "netlist/netlist.h"
+#include "reader/handlers.h"
+#include "reader/netparse.h"
+#include "reader/netread.h"
+#include "reader/setpart.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+// Name index over one network's modexts. Names that are equal under fstrcmp
+// are equal once ASCII letters are folded, so the folded name is the key.
+// The index follows the network being read; it is rebuilt from the list
+// whenever the network or the list head is not the one it last saw.
+struct extindex {
+  network* net = nullptr;
+  modext* head = nullptr;
+  std::unordered_map<std::string, modext*> byname;
+};
+extindex extidx;
+
+std::string foldname(const char* name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+void syncextindex(network* net) {
+  if (extidx.net == net && extidx.head == net->modexts) return;
+  extidx.net = net;
+  extidx.head = net->modexts;
+  extidx.byname.clear();
+  for (modext* e = net->modexts; e; e = e->next)
+    if (e->signame) extidx.byname.emplace(foldname(e->signame), e);  // newest wins
+}
+
+void chkmodext(network* net, sym* owner, const char* signame) {
+  syncextindex(net);
+  std::string key = foldname(signame);
+  auto it = extidx.byname.find(key);
+  if (it != extidx.byname.end()) {
+    if (it->second->sym != owner)
+      plerror(fitquoted("Two different IOBs use the same external signal '%s'.\n", signame), 1, 40);
+    return;
+  }
+  modext* e = mkmodext(net);
+  e->signame = stralloc(signame);
+  e->sym = owner;
+  extidx.head = net->modexts;
+  extidx.byname.emplace(std::move(key), e);
+}
+
+void setmodloc(modsym* m, int excl, const char* value) {
+  if (m->loc) {
+    plerror(fitquoted("Extra LOC parameter '%s' found on\n\tsymbol '%s' will be ignored\n", value,
+                      m->name),
+            0, 30);
+    return;
+  }
+  m->loc = mkzebloc();
+  loc* entries = mkmodsymlocs(m, excl, value);
+  if (entries && m->loc) m->loc->locs = entries;
+}
+
+void modpinerror(qelfile* fp, const char* text) {
+  plerror(text, 1, 18);
+  lastfield(fp);
+}
+
+}  // namespace
+
+void rdmodsymparms(qelfile* fp, modsym* m) {
+  char* name;
+  char* value;
+  int excl = 0;
+  while (parmfield(fp, &name, &value, &excl)) {
+    if (name[0] == '\0') {
+      addparm(&m->parms, value);
+    } else if (fstrcmp(name, "INTERNAL") == 0) {
+      m->internal = 1;
+    } else if (fstrcmp(name, "FAST") == 0) {
+      m->fast = 1, m->medfast = 0, m->slow = 0, m->medslow = 0;
+    } else if (fstrcmp(name, "MEDFAST") == 0) {
+      m->fast = 0, m->medfast = 1, m->slow = 0, m->medslow = 0;
+    } else if (fstrcmp(name, "SLOW") == 0) {
+      m->fast = 0, m->medfast = 0, m->slow = 1, m->medslow = 0;
+    } else if (fstrcmp(name, "MEDSLOW") == 0) {
+      m->fast = 0, m->medfast = 0, m->slow = 0, m->medslow = 1;
+    } else if (fstrcmp(name, "NODELAY") == 0) {
+      m->nodelay = 1;
+    } else if (value && fstrcmp(name, "LOC") == 0) {
+      setmodloc(m, excl, value);
+    } else if (value && fstrcmp(name, "BLKNM") == 0) {
+      m->blknm = stralloc(value);
+    } else if (value && fstrcmp(name, "INIT") == 0) {
+      m->init = stralloc(value);
+    } else if (value && fstrcmp(name, "EQN") == 0) {
+      m->eqn = stralloc(value);
+    } else if (value && fstrcmp(name, "FREQ") == 0) {
+      m->freq = parmfloat(parmdecimal(value));
+    } else if (value && fstrcmp(name, "PERIOD") == 0) {
+      m->period = parmfloat(parmdecimal(value));
+    } else if (value && (fstrcmp(name, "THI") == 0 || fstrcmp(name, "TLO") == 0)) {
+      int ns = 0;
+      float v = getdutycycle("Symbol", m->name, value, &ns);
+      if (fstrcmp(name, "THI") == 0)
+        m->thi = v;
+      else
+        m->tlo = v;
+      m->ns = ns ? 1 : 0;
+    } else if (value && fstrcmp(name, "MODE") == 0) {
+      m->mode = parminteger(value);
+    } else if (value && fstrcmp(name, "GROUP") == 0) {
+      m->group = stralloc(value);
+    } else if (value && fstrcmp(name, "SIZE") == 0) {
+      m->size = stralloc(value);
+    } else if (value && fstrcmp(name, "ALIGN") == 0) {
+      m->align = stralloc(value);
+    } else if (value && fstrcmp(name, "FILE") == 0) {
+      plerror("FILE parameter on SYM record ignored.\n\t(Non-flattened design?)\n", 0, 30);
+    } else {
+      plerror(fitquoted("Unknown SYM record parameter '%s' ignored.\n", name), 0, 30);
+    }
+  }
+}
+
+void rdmodpinparms(qelfile* fp, modpin* mp) {
+  char* name;
+  char* value;
+  int excl = 0;
+  while (parmfield(fp, &name, &value, &excl)) {
+    if (name[0] == '\0')
+      addparm(&mp->parms, value);
+    else if (fstrcmp(name, "INV") == 0)
+      mp->inv = !mp->inv;
+    else if (fstrcmp(name, "I") == 0)
+      mp->iflag = 1;
+    else if (fstrcmp(name, "K") == 0)
+      mp->kflag = 1;
+    else if (fstrcmp(name, "G") == 0)
+      mp->gflag = 1;
+    else if (!rddsparm(name, value, &mp->dsparms))
+      plerror(fitquoted("Unknown PIN record parameter '%s' ignored.\n", name), 0, 30);
+  }
+}
+
+void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
+  char* field = nextfield(fp);
+  if (!field || !*field) {
+    modpinerror(fp, "Invalid PIN record.\n\tMissing name field. PIN record ignored.\n");
+    return;
+  }
+  char* name = stralloc(field);
+  char dir;
+  if (charfield(fp, &dir) != 0) {
+    modpinerror(fp, "Invalid PIN record.\n\tMissing or invalid direction field. PIN record ignored.\n");
+    return;
+  }
+  if (dir >= 'a' && dir <= 'z') dir = static_cast<char>(dir - 'a' + 'A');
+  if (dir != 'I' && dir != 'O') {
+    modpinerror(fp, "Invalid PIN record.\n\tInvalid direction field. PIN record ignored.\n");
+    return;
+  }
+  field = nextfield(fp);
+  if (!field || !*field) {
+    lastfield(fp);
+    return;
+  }
+  // Only the first 1023 characters name the signal.
+  std::string signame(field);
+  if (signame.size() > 1023) signame.resize(1023);
+  double dmin, dmax;
+  if (dlyfield(fp, &dmin, &dmax) == -1) {
+    modpinerror(fp, "Invalid PIN record.\n\tNon-numeric delay field. PIN record ignored.\n");
+    return;
+  }
+  for (modpin* p = m->pins; p; p = p->next) {
+    if (p->pulsepol == '?' && fstrcmp(p->name, name) == 0) {
+      plerror(fitquoted("Pin name '%s' used multiple times on symbol '%s'.\n", name, m->name), 1,
+              19);
+      break;  // pin names are unique on a model symbol
+    }
+  }
+  modpin* mp = mkmodpin(m, name);
+  mp->dir = dir;
+  mp->signame = stralloc(signame.c_str());
+  mp->dlymin = dmin;
+  mp->dlymax = dmax;
+  rdmodpinparms(fp, mp);
+
+  if (m->prim >= 0 && m->prim < numprim && prims) {
+    const char* pad = prims[m->prim].padpin;
+    if (pad && fstrcmp(name, pad) == 0) chkmodext(net, s, mp->signame);
+  }
+}
+
+void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s) {
+  for (;;) {
+    if (nextrec(fp) == -1) return;
+    const int code = rectype(fp);
+    switch (code) {
+      case -1:
+        break;
+      case R_PIN:
+        rdmodpin(fp, net, m, s);
+        break;
+      case R_SETUP:
+        rdsetup(fp, nullptr, m);
+        break;
+      case R_PULSE:
+        rdpulse(fp, nullptr, m);
+        break;
+      case R_END:
+        return;
+      case R_PWR:
+        rdpwr(fp, net);
+        break;
+      case R_USER:
+        rduser(fp, net);
+        break;
+      case R_EOF:
+        plerror("Premature EOF record in MODEL group.\n", 1, 8);
+        break;
+      case R_HIER:
+      case R_BUS:
+        std::printf("INTERNAL ERROR: Bad rectype %d in netread()\n", code);
+        break;
+      default:  // ZEBNET, PROG, PART, SYM, CFG, SIG, EXT, MODEL, ENDMOD, HIERG
+        plerror("Illegal record inside MODEL group.\n\tRecord ignored.\n", 1, 7);
+        lastfield(fp);
+        break;
+    }
+  }
+}
+
+void rdmodsym(qelfile* fp, network* net, sym* s) {
+  char* field = nextfield(fp);
+  if (!field || !*field) {
+    plerror("Missing name on SYM record.\n\tSYM record ignored.\n", 1, 17);
+    skipsymgrp(fp);
+    return;
+  }
+  char* name = stralloc(field);
+  field = nextfield(fp);
+  if (!field || !*field) {
+    plerror("Missing type on SYM record.\n\tSYM record ignored.\n", 1, 17);
+    skipsymgrp(fp);
+    return;
+  }
+  const int prim = symtype(net, field);
+  if (prim < 0) {
+    plerror(fitquoted("Unknown symbol type '%s'. SYM record ignored.\n", field), 1, 17);
+    skipsymgrp(fp);
+    return;
+  }
+  modsym* m = mkmodsym(s);
+  m->name = name;
+  m->prim = prim;
+  m->sym = s;
+  rdmodsymparms(fp, m);
+  rdmodgrp(fp, net, m, s);
+}
+
+void rdmod(qelfile* fp, network* net, sym* s) {
+  for (;;) {
+    if (nextrec(fp) == -1) {
+      plerror("Premature End-of-file. No EOF record found.\n", 1, 9);
+      return;
+    }
+    const int code = rectype(fp);
+    switch (code) {
+      case -1:
+        break;
+      case R_SYM:
+        rdmodsym(fp, net, s);
+        break;
+      case R_PWR:
+        rdpwr(fp, net);
+        break;
+      case R_USER:
+        rduser(fp, net);
+        break;
+      case R_ENDMOD:
+      case R_MODEL:
+      case R_EOF:
+        return;
+      case R_HIER:
+        lastfield(fp);
+        break;
+      case R_BUS:
+        std::printf("INTERNAL ERROR: Unknown record type %d in rdmod()\n", code);
+        ++errcnt;
+        break;
+      default:  // ZEBNET, PROG, PART, PIN, SETUP, PULSE, CFG, END, SIG, EXT, HIERG
+        plerror("Symbol sub-record outside of symbol group.\n\tRecord ignored.\n", 1, 4);
+        lastfield(fp);
+        break;
+    }
+  }
+}
+
+}  // namespace torvask

@@ -1,0 +1,298 @@
+// PIN, CFG, SETUP and PULSE records, and the pin parameters.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/error.h"
+#include "netlist/netlist.h"
+#include "reader/handlers.h"
+#include "reader/netparse.h"
+#include "reader/netread.h"
+#include "reader/setpart.h"
+#include "support/aloc.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+bool isdigitc(char c) { return c >= '0' && c <= '9'; }
+
+void pinerror(qelfile* fp, const char* text) {
+  plerror(text, 1, 18);
+  lastfield(fp);
+}
+
+}  // namespace
+
+double parmdecimal(const char* text) {
+  if (!text) return 0.0;
+  // The longest leading decimal number: sign, digits, fraction, exponent.
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (isdigitc(*p)) ++p;
+  bool any = p > digits;
+  if (*p == '.') {
+    const char* frac = ++p;
+    while (isdigitc(*p)) ++p;
+    any = any || p > frac;
+  }
+  if (!any) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (isdigitc(*q)) {
+      while (isdigitc(*q)) ++q;
+      p = q;
+    }
+  }
+  char buf[FIELDSIZE];
+  size_t n = static_cast<size_t>(p - text);
+  if (n >= sizeof buf) n = sizeof buf - 1;
+  std::memcpy(buf, text, n);
+  buf[n] = '\0';
+  return std::strtod(buf, nullptr);
+}
+
+int parminteger(const char* text) {
+  if (!text) return 0;
+  const char* p = text;
+  bool neg = false;
+  if (*p == '+' || *p == '-') neg = *p++ == '-';
+  long long v = 0;
+  for (; isdigitc(*p); ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (neg) v = -v;
+  if (v > INT_MAX) v = INT_MAX;
+  return static_cast<int>(v);
+}
+
+float parmfloat(double v) {
+  if (v > FLT_MAX) return HUGE_VALF;
+  if (v < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(v);
+}
+
+bool rddsparm(const char* name, const char* value, dsparm** list) {
+  int ds;
+  const char* rest;
+  if (std::strncmp(name, "DS-", 3) == 0) {
+    ds = 1, rest = name + 3;
+  } else if (std::strncmp(name, "DE-", 3) == 0) {
+    ds = 0, rest = name + 3;
+  } else if (std::strncmp(name, "S-", 2) == 0) {
+    ds = 1, rest = name + 2;
+  } else if (std::strncmp(name, "E-", 2) == 0) {
+    ds = 0, rest = name + 2;
+  } else {
+    return false;
+  }
+  dsparm* d = alocT<dsparm>();
+  d->name = stralloc(rest);
+  d->value = value ? parmfloat(parmdecimal(value)) : -1.0f;
+  d->ds = ds;
+  d->next = *list;
+  *list = d;
+  return true;
+}
+
+void rdpinparms(qelfile* fp, pin* p) {
+  char* name;
+  char* value;
+  int excl = 0;
+  while (parmfield(fp, &name, &value, &excl)) {
+    if (name[0] == '\0')
+      addparm(&p->parms, value);
+    else if (fstrcmp(name, "INV") == 0)
+      p->inv = !p->inv;
+    else if (fstrcmp(name, "I") == 0)
+      p->iflag = 1;
+    else if (fstrcmp(name, "K") == 0)
+      p->kflag = 1;
+    else if (fstrcmp(name, "G") == 0)
+      p->gflag = 1;
+    else if (fstrcmp(name, "P") == 0)
+      p->pflag = 1;
+    else if (!rddsparm(name, value, &p->dsparms))
+      plerror(fitquoted("Unknown PIN record parameter '%s' ignored.\n", name), 0, 30);
+  }
+}
+
+void rdmappinparms(qelfile* fp, pin* p) {
+  char* name;
+  char* value;
+  int excl = 0;
+  while (parmfield(fp, &name, &value, &excl)) {
+    if (name[0] == '\0')
+      addparm(&p->parms, value);
+    else if (fstrcmp(name, "P") == 0)
+      p->pflag = 1;
+    else
+      plerror(fitquoted("PIN record parameter '%s' ignored on MAP symbol.\n", name), 0, 30);
+  }
+}
+
+void rdpin(qelfile* fp, network* net, sym* s) {
+  char* field = nextfield(fp);
+  if (!field || !*field) {
+    pinerror(fp, "Invalid PIN record.\n\tMissing name field. PIN record ignored.\n");
+    return;
+  }
+  char* name = stralloc(field);
+  char dir;
+  if (charfield(fp, &dir) != 0) {
+    pinerror(fp, "Invalid PIN record.\n\t Missing or invalid direction field. PIN record ignored.\n");
+    return;
+  }
+  if (dir >= 'a' && dir <= 'z') dir = static_cast<char>(dir - 'a' + 'A');
+  if (!(dir == 'I' || dir == 'O' || (dir == 'B' && s->macro))) {
+    pinerror(fp, "Invalid PIN record.\n\tInvalid direction field. PIN record ignored.\n");
+    return;
+  }
+  field = nextfield(fp);
+  if (!field || !*field) {
+    lastfield(fp);
+    return;
+  }
+  char signame[1024];  // only the first 1023 characters name the signal
+  size_t len = std::strlen(field);
+  if (len > sizeof signame - 1) len = sizeof signame - 1;
+  std::memcpy(signame, field, len);
+  signame[len] = '\0';
+  double dmin, dmax;
+  if (dlyfield(fp, &dmin, &dmax) == -1) {
+    pinerror(fp, "Invalid PIN record.\n\tNon-numeric delay field. PIN record ignored.\n");
+    return;
+  }
+  for (pin* p = s->pins; p; p = p->next) {
+    if (p->pulsepol == '?' && fstrcmp(p->name, name) == 0) {
+      plerror(fitquoted("Pin name '%s' used multiple times on symbol %s.\n", name, s->name), 1, 19);
+      break;  // pin names are unique on a symbol
+    }
+  }
+  sig* sg = findsig(net, signame);
+  pin* p = mkpin(sg, s, name, 1);
+  if (!p->sig) {
+    // A pin first named by a PULSE record gets its signal now.
+    p->sig = sg;
+    p->signext = sg->pins;
+    sg->pins = p;
+  }
+  p->dir = dir;
+  p->dlymin = dmin;
+  p->dlymax = dmax;
+  const int kind = primkind(s->prim);
+  if (kind == 11 || kind == 22 || kind == 23)
+    rdmappinparms(fp, p);
+  else
+    rdpinparms(fp, p);
+}
+
+void rdcfg(qelfile* fp, sym* s) {
+  const int kind = primkind(s->prim);
+  if (kind != 7 && kind != 8) {
+    plerror("CFG records allowed only in CLB and IOB symbols.\n\tCFG record ignored.\n", 1, 21);
+    lastfield(fp);
+    return;
+  }
+  char* text = lastfield(fp);
+  if (!text || !*text) {
+    plerror("Missing command on CFG record.\n\tCFG record ignored.\n", 1, 20);
+    return;
+  }
+  cfg* c = alocT<cfg>();
+  c->text = stralloc(text);
+  cfg** at = &s->cfgs;
+  while (*at && fstrcmp((*at)->text, c->text) <= 0) at = &(*at)->next;
+  c->next = *at;
+  *at = c;
+}
+
+void rdsetup(qelfile* fp, sym* s, modsym* m) {
+  auto fail = [fp](const char* text) {
+    plerror(text, 1, 27);
+    lastfield(fp);
+  };
+  char* field = nextfield(fp);
+  if (!field || !*field) {
+    fail("Invalid SETUP record.\n\tMissing pin name field. SETUP record ignored.\n");
+    return;
+  }
+  char* pinname = stralloc(field);
+  field = nextfield(fp);
+  if (!field || !*field) {
+    fail("Invalid SETUP record.\n\tMissing clock pin name field. SETUP record ignored.\n");
+    return;
+  }
+  char* clkname = stralloc(field);
+  char edge;
+  if (charfield(fp, &edge) != 0) {
+    fail("Invalid SETUP record.\n\tMissing or invalid clock edge field. SETUP record ignored.\n");
+    return;
+  }
+  if (edge != '+' && edge != '-') {
+    fail("Invalid SETUP record.\n\tInvalid clock edge field. SETUP record ignored.\n");
+    return;
+  }
+  double sumin, sumax, holdmin, holdmax;
+  if (dlyfield(fp, &sumin, &sumax) != 0) {
+    fail("Invalid SETUP record.\n\tMissing or invalid setup time. SETUP record ignored.\n");
+    return;
+  }
+  if (dlyfield(fp, &holdmin, &holdmax) != 0) {
+    fail("Invalid SETUP record.\n\tMissing or invalid hold time. SETUP record ignored.\n");
+    return;
+  }
+  setup* su = mksetup(s, m);
+  su->pin = pinname;
+  su->clkname = clkname;
+  su->edge = edge;
+  su->sumin = parmfloat(sumin);
+  su->sumax = parmfloat(sumax);
+  su->holdmin = parmfloat(holdmin);
+  su->holdmax = parmfloat(holdmax);
+}
+
+void rdpulse(qelfile* fp, sym* s, modsym* m) {
+  auto fail = [fp](const char* text) {
+    plerror(text, 1, 25);
+    lastfield(fp);
+  };
+  char* field = nextfield(fp);
+  if (!field || !*field) {
+    fail("Invalid PULSE record.\n\tMissing pin name field. PULSE record ignored.\n");
+    return;
+  }
+  char* name = stralloc(field);
+  char pol;
+  if (charfield(fp, &pol) != 0) {
+    fail("Invalid PULSE record.\n\tMissing or invalid polarity field. PULSE record ignored.\n");
+    return;
+  }
+  if (pol != '+' && pol != '-') {
+    fail("Invalid PULSE record.\n\tInvalid polarity field. PULSE record ignored.\n");
+    return;
+  }
+  double width = 0.0;
+  if (floatfield(fp, &width) != 0) {
+    fail("Invalid PULSE record.\n\tInvalid or missing minimum width field. PULSE record ignored.\n");
+    return;
+  }
+  lastfield(fp);
+  if (s) {
+    pin* p = mkpin(nullptr, s, name, 0);
+    p->pulsepol = pol;
+    p->pulsewidth = parmfloat(width);
+  } else if (m) {
+    modpin* mp = mkmodpin(m, name);
+    mp->pulsepol = pol;
+    mp->pulsewidth = parmfloat(width);
+  }
+}
+
+}  // namespace torvask

@@ -1,0 +1,363 @@
+// Symbol groups: the SYM record, its parameters, the group's record loop and
+// the raw lines of BITCFG symbols.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "driver/error.h"
+#include "location/locutil.h"
+#include "netlist/netlist.h"
+#include "reader/handlers.h"
+#include "reader/netparse.h"
+#include "reader/netread.h"
+#include "reader/setpart.h"
+#include "support/aloc.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+// Name of a library row; the empty text when there is none.
+const char* rowname(int prim) {
+  if (prim < 0 || prim >= numprim || !prims) return "";
+  return prims[prim].name;
+}
+
+bool kindin(int kind, std::initializer_list<int> kinds) {
+  for (int k : kinds)
+    if (k == kind) return true;
+  return false;
+}
+
+bool typein(const sym* s, std::initializer_list<const char*> names) {
+  const char* row = rowname(s->prim);
+  for (const char* n : names)
+    if (fstrcmp(row, n) == 0) return true;
+  return false;
+}
+
+void defaultmap(sym* s) {
+  std::printf("\t\tWill use default MAP type '%s'.\n", "PUC");
+  s->maptype = 0;
+}
+
+void setmap(sym* s, const char* value) {
+  s->maptype = maptype(value);
+  if (s->maptype == -1) {
+    plerror(fitquoted("Unknown MAP symbol type '%s' for SYM '%s'.\n", value, s->name), 0, 30);
+    defaultmap(s);
+  } else if (primkind(s->prim) == 23 && (s->maptype == 1 || s->maptype == 3)) {
+    plerror(fitquoted("Invalid MAP symbol type '%s' for %s symbol '%s'.\n", value,
+                      rowname(s->prim), s->name),
+            0, 30);
+    defaultmap(s);
+  }
+}
+
+void setloc(sym* s, int excl, const char* value) {
+  if (s->loc) {
+    // The extra value is quoted inside the ignore message; cut it there.
+    plerror(fitquoted("Extra LOC '%s' parameter will be ignored on SYM '%s', type '%s'.\n", value,
+                      s->name, rowname(s->prim)),
+            0, 30);
+    return;
+  }
+  s->loc = mkzebloc();
+  loc* entries = mksymlocs(s, excl, value);
+  if (entries && s->loc) s->loc->locs = entries;
+}
+
+}  // namespace
+
+char* fitquoted(const char* fmt, const char* a, const char* b, const char* c) {
+  const char* args[3] = {a ? a : "", b ? b : "", c ? c : ""};
+  size_t lens[3] = {std::strlen(args[0]), std::strlen(args[1]), std::strlen(args[2])};
+  int nargs = 0;
+  size_t fixed = 0;
+  for (const char* p = fmt; *p; ++p) {
+    if (p[0] == '%' && p[1] == 's' && nargs < 3) {
+      ++nargs;
+      ++p;
+    } else {
+      ++fixed;
+    }
+  }
+  const size_t room = MSGSIZE - 1;
+  size_t budget = fixed < room ? room - fixed : 0;
+  size_t total = 0;
+  for (int i = 0; i < nargs; ++i) total += lens[i];
+  if (total > budget) {
+    // Share the room: the longest texts are cut to a common length, and what
+    // is left over goes one character each to the first of them.
+    size_t lo = 0, hi = 0;
+    for (int i = 0; i < nargs; ++i) hi = lens[i] > hi ? lens[i] : hi;
+    while (lo < hi) {
+      size_t mid = lo + (hi - lo + 1) / 2;
+      size_t sum = 0;
+      for (int i = 0; i < nargs; ++i) sum += lens[i] < mid ? lens[i] : mid;
+      if (sum <= budget)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    size_t used = 0;
+    for (int i = 0; i < nargs; ++i) {
+      if (lens[i] > lo) lens[i] = lo;
+      used += lens[i];
+    }
+    for (int i = 0; i < nargs && used < budget; ++i) {
+      if (lens[i] == lo && std::strlen(args[i]) > lo) {
+        ++lens[i];
+        ++used;
+      }
+    }
+  }
+  size_t out = 0;
+  int arg = 0;
+  for (const char* p = fmt; *p && out < room; ++p) {
+    if (p[0] == '%' && p[1] == 's' && arg < 3) {
+      size_t n = lens[arg];
+      if (n > room - out) n = room - out;
+      std::memcpy(msg + out, args[arg], n);
+      out += n;
+      ++arg;
+      ++p;
+    } else {
+      msg[out++] = *p;
+    }
+  }
+  msg[out] = '\0';
+  return msg;
+}
+
+void skipsymgrp(qelfile* fp) {
+  do {
+    lastfield(fp);
+    if (nextrec(fp) == -1) return;
+  } while (rectype(fp) != R_END);
+}
+
+void ignparm(const char* text, sym* s) {
+  plerror(fitquoted("%s parameter will be ignored on SYM '%s', type '%s'.\n", text, s->name,
+                    rowname(s->prim)),
+          0, 30);
+}
+
+void rdsymparms(qelfile* fp, sym* s) {
+  char* name;
+  char* value;
+  int excl = 0;
+  while (parmfield(fp, &name, &value, &excl)) {
+    const int kind = primkind(s->prim);
+    if (name[0] == '\0') {
+      addparm(&s->parms, value);
+      continue;
+    }
+    bool applies;
+    if (fstrcmp(name, "LOC") == 0) {
+      if (value)
+        setloc(s, excl, value);
+      else
+        ignparm(name, s);
+      continue;
+    } else if (fstrcmp(name, "BLKNM") == 0) {
+      applies = value && !kindin(kind, {1, 5, 6});
+      if (applies) s->blknm = stralloc(value);
+    } else if (fstrcmp(name, "INTERNAL") == 0) {
+      applies = kindin(kind, {3, 4, 8, 13});
+      if (applies) s->internal = 1;
+    } else if (fstrcmp(name, "FAST") == 0) {
+      applies = kindin(kind, {3, 4, 8, 13});
+      if (applies) s->fast = 1, s->medfast = 0, s->slow = 0, s->medslow = 0;
+    } else if (fstrcmp(name, "MEDFAST") == 0) {
+      applies = kindin(kind, {3, 4, 8, 13});
+      if (applies) s->fast = 0, s->medfast = 1, s->slow = 0, s->medslow = 0;
+    } else if (fstrcmp(name, "SLOW") == 0) {
+      applies = kindin(kind, {3, 4, 8, 13});
+      if (applies) s->fast = 0, s->medfast = 0, s->slow = 1, s->medslow = 0;
+    } else if (fstrcmp(name, "MEDSLOW") == 0) {
+      applies = kindin(kind, {3, 4, 8, 13});
+      if (applies) s->fast = 0, s->medfast = 0, s->slow = 0, s->medslow = 1;
+    } else if (fstrcmp(name, "DOUBLE") == 0) {
+      applies = kindin(kind, {10, 13});
+      if (applies) s->dbl = 1;
+    } else if (fstrcmp(name, "DECODE") == 0) {
+      applies = kindin(kind, {15, 13});
+      if (applies) s->decode = 1;
+    } else if (fstrcmp(name, "NODELAY") == 0) {
+      applies = kind == 13 || typein(s, {"INFF", "INLAT", "INREG"});
+      if (applies) s->nodelay = 1;
+    } else if (fstrcmp(name, "FILE") == 0) {
+      if (!s->macro) {
+        plerror(fitquoted("FILE parameter will be ignored on '%s' SYM, type '%s'.\n"
+                          "\t(Non-flattened design?)\n",
+                          s->name, rowname(s->prim)),
+                0, 30);
+        continue;
+      }
+      applies = value != nullptr;
+      if (applies) s->file = stralloc(value);
+    } else if (fstrcmp(name, "MAP") == 0) {
+      applies = value && kindin(kind, {11, 22, 23});
+      if (applies) setmap(s, value);
+    } else if (fstrcmp(name, "INIT") == 0) {
+      applies = value && kindin(kind, {2, 3, 13, 14});
+      if (applies) s->init = stralloc(value);
+    } else if (fstrcmp(name, "EQN") == 0) {
+      applies = value && kindin(kind, {18, 13});
+      if (applies) s->eqn = stralloc(value);
+    } else if (fstrcmp(name, "FREQ") == 0 || fstrcmp(name, "PERIOD") == 0 ||
+               fstrcmp(name, "THI") == 0 || fstrcmp(name, "TLO") == 0) {
+      applies = value && (kindin(kind, {2, 7, 8, 13, 17}) || typein(s, {"IBUF", "INREG", "INFF"}));
+      if (applies) {
+        if (fstrcmp(name, "FREQ") == 0) {
+          s->freq = parmfloat(parmdecimal(value));
+        } else if (fstrcmp(name, "PERIOD") == 0) {
+          s->period = parmfloat(parmdecimal(value));
+        } else {
+          int ns = 0;
+          float v = getdutycycle("Symbol", s->name, value, &ns);
+          if (fstrcmp(name, "THI") == 0)
+            s->thi = v;
+          else
+            s->tlo = v;
+          s->ns = ns ? 1 : 0;
+        }
+      }
+    } else if (fstrcmp(name, "MODE") == 0) {
+      applies = value && kindin(kind, {20, 13});
+      if (applies) s->mode = parminteger(value);
+    } else if (fstrcmp(name, "DEF") == 0) {
+      applies = value && kind == 13;
+      if (applies) s->def = stralloc(value);
+    } else if (fstrcmp(name, "GROUP") == 0) {
+      applies = value != nullptr;
+      if (applies) s->group = stralloc(value);
+    } else if (fstrcmp(name, "SIZE") == 0) {
+      applies = value != nullptr;
+      if (applies) s->size = stralloc(value);
+    } else if (fstrcmp(name, "ALIGN") == 0) {
+      applies = value != nullptr;
+      if (applies) s->align = stralloc(value);
+    } else if (fstrcmp(name, "HIERG") == 0) {
+      applies = value != nullptr;
+      if (applies) {
+        int id = parminteger(value);
+        if (id >= 1) s->hierg = id;
+      }
+    } else {
+      plerror(fitquoted("Unknown SYM record parameter '%s' ignored.\n", name), 0, 30);
+      continue;
+    }
+    if (!applies) ignparm(name, s);
+  }
+}
+
+void rdbitcfg(qelfile* fp, sym* s) {
+  for (;;) {
+    if (nextrec(fp) == -1) return;
+    chkbreak();
+    char* line = stralloc(lastfield(fp));
+    if (!line) continue;
+    if (fstrcmp(line, "END") == 0) return;
+    cfg* c = alocT<cfg>();
+    c->text = line;
+    c->next = s->cfgs;
+    s->cfgs = c;
+  }
+}
+
+void rdsymgrp(qelfile* fp, network* net, sym* s) {
+  if (primkind(s->prim) == 19) {
+    rdbitcfg(fp, s);
+    return;
+  }
+  for (;;) {
+    if (nextrec(fp) == -1) return;
+    chkbreak();
+    const int code = rectype(fp);
+    switch (code) {
+      case -1:
+        break;
+      case R_PIN:
+        rdpin(fp, net, s);
+        break;
+      case R_SETUP:
+        rdsetup(fp, s, nullptr);
+        break;
+      case R_PULSE:
+        rdpulse(fp, s, nullptr);
+        break;
+      case R_CFG:
+        rdcfg(fp, s);
+        break;
+      case R_END:
+        return;
+      case R_PWR:
+        rdpwr(fp, net);
+        break;
+      case R_USER:
+        rduser(fp, net);
+        break;
+      case R_MODEL:
+        rdmod(fp, net, s);
+        break;
+      case R_ENDMOD:
+        plerror("ENDMOD with no matching MODEL record.\n", 1, 3);
+        break;
+      case R_EOF:
+        plerror("Premature EOF record in symbol group.\n", 1, 6);
+        break;
+      case R_HIER:
+      case R_BUS:
+        std::printf("INTERNAL ERROR: Bad rectype %d in netread()\n", code);
+        break;
+      default:  // ZEBNET, PROG, PART, SYM, SIG, EXT, HIERG
+        plerror("Illegal record inside symbol group.\n\tRecord ignored.\n", 1, 5);
+        lastfield(fp);
+        break;
+    }
+  }
+}
+
+void rdsym(qelfile* fp, network* net) {
+  chkbreak();
+  char* field = nextfield(fp);
+  if (!field || !*field) {
+    plerror("Missing name on SYM record.\n\tSYM record ignored.\n", 1, 17);
+    skipsymgrp(fp);
+    return;
+  }
+  char* name = stralloc(field);
+  field = nextfield(fp);
+  if (!field || !*field) {
+    plerror("Missing type on SYM record.\n\tSYM record ignored.\n", 1, 17);
+    skipsymgrp(fp);
+    return;
+  }
+  sym* s = mksym();
+  s->name = name;
+  s->prim = symtype(net, field);
+  if (s->prim < 0) {
+    s->macro = 1;
+    s->type = stralloc(field);
+    s->prim = symtype(net, "MACRO");
+  }
+  rdsymparms(fp, s);
+  rdsymgrp(fp, net, s);
+
+  const int kind = primkind(s->prim);
+  if ((kind == 11 || kind == 22) && (s->maptype == 1 || s->maptype == 3)) {
+    for (pin* p = s->pins; p; p = p->next) p->pflag = 1;
+  }
+  if (kind == 13) {
+    s->next = net->macros;
+    net->macros = s;
+  } else {
+    s->next = net->syms;
+    net->syms = s;
+  }
+}
+
+}  // namespace torvask
