@@ -1,4 +1,600 @@
-// placeholder until the module lands
+// Record scanner of the netlist reader.
+//
+// The whole input sits in one buffer that ends in a NUL sentinel; every reader
+// walks it with a cursor and a 256-entry class table, so no field costs an
+// allocation or a library call per character. A line feed is never consumed by
+// a field reader (it acts as the pushed-back character): only nextrec moves past
+// it and counts the line.
+//
+// NUL bytes inside the input are dropped wherever they occur, exactly like
+// carriage returns: fields are C strings, and a stored NUL would silently hide
+// the rest of a field or message. The sentinel NUL at data[len] is told apart
+// from such bytes by its position.
+#include "reader/netparse.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/error.h"
+#include "support/aloc.h"
+#include "support/sysunix.h"
+#include "support/xstr.h"
+
 namespace torvask {
-void reset_scanner() {}
+
+int linenum = 0;
+
+namespace {
+
+constexpr int FIELDMAX = FIELDSIZE - 1;  // 2047 stored characters at most
+
+char fieldbuf[FIELDSIZE];
+int ateof = 0;
+
+enum : unsigned char { C_ORD = 0, C_BLANK, C_DROP, C_LF, C_COMMA, C_NUL };
+
+struct classtable {
+  unsigned char c[256];
+  constexpr explicit classtable(bool comma_ends) : c{} {
+    for (int i = 0; i < 256; ++i) c[i] = C_ORD;
+    c[static_cast<unsigned char>(' ')] = C_BLANK;
+    c[static_cast<unsigned char>('\t')] = C_BLANK;
+    c[static_cast<unsigned char>('\r')] = C_DROP;
+    c[static_cast<unsigned char>('\n')] = C_LF;
+    c[0] = C_NUL;
+    if (comma_ends) c[static_cast<unsigned char>(',')] = C_COMMA;
+  }
+};
+
+constexpr classtable comma_classes(true);
+constexpr classtable line_classes(false);
+
+enum fieldend { END_EOF, END_LF, END_COMMA };
+
+qelfile* makeqel(char* data, size_t len) {
+  qelfile* fp = static_cast<qelfile*>(std::malloc(sizeof(qelfile)));
+  if (!fp) {
+    std::free(data);
+    aloc_error(1, sizeof(qelfile));
+    errexit(3);
+  }
+  data[len] = '\0';
+  fp->data = data;
+  fp->len = len;
+  fp->pos = 0;
+  return fp;
+}
+
+char* allocdata(size_t size) {
+  char* data = static_cast<char*>(std::malloc(size));
+  if (!data) {
+    aloc_error(1, static_cast<unsigned>(size > 0xffffffffu ? 0xffffffffu : size));
+    errexit(3);
+  }
+  return data;
+}
+
+// The common field reader: comma-separated mode (comma_ends) or rest of line.
+char* getfield(qelfile* fp, bool comma_ends) {
+  const unsigned char* cls = comma_ends ? comma_classes.c : line_classes.c;
+  char* const base = fp->data;
+  const char* const end = base + fp->len;
+  const char* p = base + fp->pos;
+  int count = 0;    // characters stored
+  int textlen = 0;  // length up to the last non-blank one
+  fieldend ended;
+  for (;;) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    switch (cls[c]) {
+      case C_ORD:
+        ++p;
+        fieldbuf[count++] = static_cast<char>(c);
+        textlen = count;
+        break;
+      case C_BLANK:
+        ++p;
+        if (count == 0) continue;
+        fieldbuf[count++] = ' ';
+        break;
+      case C_DROP:
+        ++p;
+        continue;
+      case C_NUL:
+        if (p >= end) {
+          ended = END_EOF;
+          goto done;
+        }
+        ++p;
+        continue;
+      case C_LF:
+        ended = END_LF;
+        goto done;
+      default:  // C_COMMA
+        ++p;
+        ended = END_COMMA;
+        goto done;
+    }
+    if (count == FIELDMAX) {
+      fp->pos = static_cast<size_t>(p - base);
+      plerror("Field too long.\n", 1, 1);
+      // Drop the rest up to the separator; a comma is consumed, a line feed is not.
+      for (;;) {
+        unsigned char d = static_cast<unsigned char>(*p);
+        if (d == '\n') {
+          ended = END_LF;
+          break;
+        }
+        if (d == '\0' && p >= end) {
+          ended = END_EOF;
+          break;
+        }
+        ++p;
+        if (d == ',' && comma_ends) {
+          ended = END_COMMA;
+          break;
+        }
+      }
+      break;
+    }
+  }
+done:
+  fp->pos = static_cast<size_t>(p - base);
+  if (textlen == 0) {
+    if (ended != END_COMMA) return nullptr;
+    fieldbuf[0] = '\0';
+    return fieldbuf;
+  }
+  fieldbuf[textlen] = '\0';
+  return fieldbuf;
+}
+
+struct keyword {
+  const char* name;
+  unsigned char len;
+  signed char code;
+};
+
+// In the order in which record keywords are tried.
+constexpr keyword keywords[] = {
+    {"PIN", 3, R_PIN},       {"SYM", 3, R_SYM},       {"END", 3, R_END},
+    {"EXT", 3, R_EXT},       {"SIG", 3, R_SIG},       {"PWR", 3, R_PWR},
+    {"SETUP", 5, R_SETUP},   {"PULSE", 5, R_PULSE},   {"CFG", 3, R_CFG},
+    {"HIER", 4, R_HIER},     {"HIERG", 5, R_HIERG},   {"USER", 4, R_USER},
+    {"PROG", 4, R_PROG},     {"MODEL", 5, R_MODEL},   {"ENDMOD", 6, R_ENDMOD},
+    {"ZEBNET", 6, R_ZEBNET}, {"PART", 4, R_PART},     {"BUS", 3, R_BUS},
+    {"EOF", 3, R_EOF},
+};
+
+// The record code of a keyword (equality ignoring ASCII letter case, which is
+// what name comparison equality means), or -1.
+int kwcode(const char* f) {
+  char up[8];
+  size_t n = 0;
+  for (; f[n]; ++n) {
+    if (n >= 6) return -1;
+    char c = f[n];
+    up[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  for (const keyword& k : keywords)
+    if (k.len == n && std::memcmp(k.name, up, n) == 0) return k.code;
+  return -1;
+}
+
+bool isdigitc(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+qelfile* qelfromtext(const char* text, size_t len) {
+  char* data = allocdata(len + 1);
+  if (len) std::memcpy(data, text, len);
+  return makeqel(data, len);
+}
+
+qelfile* qelfromtext(const char* text) { return qelfromtext(text, text ? std::strlen(text) : 0); }
+
+qelfile* qelopen(const char* name) {
+  if (!name) return nullptr;
+  std::string path = hostpath(name);
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  size_t cap = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
+  char* data = allocdata(cap + 1);
+  size_t len = 0;
+  for (;;) {
+    if (len == cap) {
+      size_t ncap = cap * 2;
+      char* grown = static_cast<char*>(std::realloc(data, ncap + 1));
+      if (!grown) {
+        std::free(data);
+        ::close(fd);
+        aloc_error(1, static_cast<unsigned>(ncap > 0xffffffffu ? 0xffffffffu : ncap));
+        errexit(3);
+      }
+      data = grown;
+      cap = ncap;
+    }
+    ssize_t got = ::read(fd, data + len, cap - len);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      std::free(data);
+      ::close(fd);
+      return nullptr;
+    }
+    if (got == 0) break;
+    len += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  return makeqel(data, len);
+}
+
+void qelclose(qelfile* fp) {
+  if (!fp) return;
+  std::free(fp->data);
+  std::free(fp);
+}
+
+void scanner_start() {
+  linenum = 1;
+  ateof = 0;
+}
+
+void reset_scanner() {
+  linenum = 0;
+  ateof = 0;
+  fieldbuf[0] = '\0';
+}
+
+char* nextfield(qelfile* fp) { return getfield(fp, true); }
+
+char* lastfield(qelfile* fp) { return getfield(fp, false); }
+
+int nextrec(qelfile* fp) {
+  if (ateof) return -1;
+  char* const base = fp->data;
+  const char* const end = base + fp->len;
+  const char* p = base + fp->pos;
+  int n = 0;
+  bool atlf = false;
+  for (;;) {
+    char c = *p;
+    if (c == '\n') {
+      ++p;
+      atlf = true;
+      break;
+    }
+    if (c == '\0' && p >= end) break;
+    ++p;
+    if (c == '\r' || c == '\0') continue;
+    if (n < FIELDMAX) fieldbuf[n++] = c;
+  }
+  if (n > 0) {
+    fieldbuf[n] = '\0';
+    fitmsg("Input ignored: '%s'.\n", fieldbuf);
+    plerror(msg, 0, 11);
+  }
+  if (atlf) linenum = static_cast<int>(static_cast<unsigned>(linenum) + 1u);
+  for (;;) {
+    char c = *p;
+    if (c == '\n') {
+      linenum = static_cast<int>(static_cast<unsigned>(linenum) + 1u);
+      ++p;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++p;
+    } else if (c == '\0') {
+      if (p >= end) {
+        ateof = 1;
+        break;
+      }
+      ++p;
+    } else {
+      break;
+    }
+  }
+  fp->pos = static_cast<size_t>(p - base);
+  return 0;
+}
+
+int rectype(qelfile* fp) {
+  for (;;) {
+    char* f = nextfield(fp);
+    if (!f || !*f) {
+      lastfield(fp);
+      if (nextrec(fp) == -1) return -1;
+      continue;
+    }
+    int code = kwcode(f);
+    if (code >= 0) return code;
+    fitmsg("Unknown record type '%s'. Record ignored.\n", f);
+    plerror(msg, 1, 10);
+    lastfield(fp);
+    return -1;
+  }
+}
+
+bool numcheck(const char* text) {
+  for (size_t i = 0; text[i]; ++i) {
+    char c = text[i];
+    if (isdigitc(c) || c == '.') continue;
+    if (i == 0 && (c == '+' || c == '-')) continue;
+    return false;
+  }
+  return true;
+}
+
+double decval(const char* text) {
+  if (!text) return 0.0;
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (isdigitc(*p)) ++p;
+  bool any = p > digits;
+  if (*p == '.') {
+    const char* frac = ++p;
+    while (isdigitc(*p)) ++p;
+    any = any || p > frac;
+  }
+  if (!any) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (isdigitc(*q)) {
+      while (isdigitc(*q)) ++q;
+      p = q;
+    }
+  }
+  // The prefix is a plain decimal number, so the C conversion reads exactly it.
+  size_t n = static_cast<size_t>(p - text);
+  char small[128];
+  if (n < sizeof small) {
+    std::memcpy(small, text, n);
+    small[n] = '\0';
+    return std::strtod(small, nullptr);
+  }
+  std::string copy(text, n);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+int intval(const char* text) {
+  if (!text) return 0;
+  const char* p = text;
+  bool neg = false;
+  if (*p == '+' || *p == '-') neg = *p++ == '-';
+  unsigned v = 0;
+  while (isdigitc(*p)) v = v * 10u + static_cast<unsigned>(*p++ - '0');
+  if (neg) v = 0u - v;
+  return static_cast<int>(v);
+}
+
+float tofloat(double value) {
+  if (value > FLT_MAX) return HUGE_VALF;
+  if (value < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(value);
+}
+
+int intfield(qelfile* fp, int* value) {
+  *value = 0;
+  char* f = nextfield(fp);
+  if (!f || !*f) return 1;
+  return ctoi(f, value) != 0 ? -1 : 0;
+}
+
+int floatfield(qelfile* fp, double* value) {
+  char* f = nextfield(fp);
+  if (!f || !*f) return 1;
+  if (!numcheck(f)) return -1;
+  *value = decval(f);
+  return 0;
+}
+
+int dlyfield(qelfile* fp, double* min, double* max) {
+  *min = 0.0;
+  *max = 0.0;
+  char* f = nextfield(fp);
+  if (!f || !*f) return 1;
+  char* maxpart = nullptr;
+  char* colon = std::strchr(f, ':');
+  if (colon) {
+    char* q = colon;
+    *q = '\0';
+    while (q > f && q[-1] == ' ') *--q = '\0';
+    maxpart = colon + 1;
+    while (*maxpart == ' ') ++maxpart;
+  }
+  if (!numcheck(f)) return -1;
+  *min = decval(f);
+  if (maxpart && *maxpart) {
+    if (!numcheck(maxpart)) return -1;
+    *max = decval(maxpart);
+  } else {
+    *max = *min;
+  }
+  return 0;
+}
+
+int charfield(qelfile* fp, char* c) {
+  *c = '\0';
+  char* f = nextfield(fp);
+  if (!f || !*f) return 1;
+  *c = f[0];
+  return f[1] ? -1 : 0;
+}
+
+int parmfield(qelfile* fp, char** name, char** value, int* excl) {
+  *name = nullptr;
+  *value = nullptr;
+  char* f;
+  do {
+    f = nextfield(fp);
+  } while (f && !*f);
+  if (!f) return 0;
+  char* p = f;
+  char* nameend = f;
+  for (; *p && *p != '=' && *p != '>'; ++p) {
+    if (*p == '<')
+      nameend = p;
+    else if (*p != ' ' && *p != '\t')
+      nameend = p + 1;
+  }
+  if (*p) {
+    *excl = (*p == '>') ? 1 : 0;
+    ++p;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p) *value = p;
+  }
+  *nameend = '\0';
+  *name = f;
+  return 1;
+}
+
+float getdutycycle(const char* kind, const char* objname, char* value, int* in_ns) {
+  *in_ns = 0;
+  if (!value) return -1.0f;
+  for (size_t i = 0; value[i]; ++i) {
+    char c = value[i];
+    if (isdigitc(c) || c == '.' || (i == 0 && (c == '+' || c == '-'))) continue;
+    if (c == 'n' || c == 'N') {
+      *in_ns = 1;
+    } else {
+      fitmsg("%s '%s' has invalid parameter value '%s'.\n", kind ? kind : "", objname ? objname : "",
+             value);
+      plerror(msg, 0, 30);
+    }
+    value[i] = '\0';
+    break;
+  }
+  return tofloat(decval(value));
+}
+
+void plerror(const char* text, int is_error, int code) {
+  std::printf(is_error ? "ERROR %d at line %d: %s" : "WARNING %d at line %d: %s", code, linenum, text);
+  if (is_error)
+    ++errcnt;
+  else
+    ++warncnt;
+  if (text != msg) {
+    size_t n = strnlen(text, MSGSIZE - 1);
+    std::memmove(msg, text, n);
+    msg[n] = '\0';
+  }
+}
+
+char* fitmsg(const char* fmt, ...) {
+  struct piece {
+    const char* text;
+    size_t len;
+    size_t give;
+    bool cut;  // a %s text, which may be cut
+    char small[16];
+  };
+  constexpr int MAXARGS = 8;
+  piece args[MAXARGS];
+  int nargs = 0;
+  size_t fixed = 0;
+
+  va_list ap;
+  va_start(ap, fmt);
+  for (const char* f = fmt; *f; ++f) {
+    if (*f != '%' || f[1] == '\0') {
+      ++fixed;
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      ++fixed;
+      continue;
+    }
+    if (nargs == MAXARGS) break;
+    piece& a = args[nargs];
+    if (*f == 's') {
+      const char* s = va_arg(ap, const char*);
+      a.text = s ? s : "(null)";
+      a.len = std::strlen(a.text);
+      a.cut = true;
+    } else if (*f == 'd') {
+      int v = va_arg(ap, int);
+      int n = std::snprintf(a.small, sizeof a.small, "%d", v);
+      a.text = a.small;
+      a.len = n > 0 ? static_cast<size_t>(n) : 0;
+      a.cut = false;
+      fixed += a.len;
+    } else if (*f == 'c') {
+      a.small[0] = static_cast<char>(va_arg(ap, int));
+      a.small[1] = '\0';
+      a.text = a.small;
+      a.len = 1;
+      a.cut = false;
+      fixed += 1;
+    } else {
+      // Not understood: kept as literal text.
+      fixed += 2;
+      continue;
+    }
+    a.give = a.len;
+    ++nargs;
+  }
+  va_end(ap);
+
+  // Share the room left by the fixed text among the %s texts, shortest first,
+  // so that only texts longer than their share are cut.
+  const size_t cap = MSGSIZE - 1;
+  size_t room = fixed < cap ? cap - fixed : 0;
+  size_t total = 0;
+  int ncut = 0;
+  for (int i = 0; i < nargs; ++i)
+    if (args[i].cut) total += args[i].len, ++ncut;
+  if (total > room) {
+    bool done[MAXARGS] = {};
+    for (int left = ncut; left > 0; --left) {
+      int best = -1;
+      for (int i = 0; i < nargs; ++i)
+        if (args[i].cut && !done[i] && (best < 0 || args[i].len < args[best].len)) best = i;
+      size_t share = room / static_cast<size_t>(left);
+      args[best].give = args[best].len < share ? args[best].len : share;
+      room -= args[best].give;
+      done[best] = true;
+    }
+  }
+
+  size_t out = 0;
+  int k = 0;
+  for (const char* f = fmt; *f && out < cap; ++f) {
+    if (*f != '%' || f[1] == '\0') {
+      msg[out++] = *f;
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      msg[out++] = '%';
+      continue;
+    }
+    if ((*f != 's' && *f != 'd' && *f != 'c') || k == nargs) {
+      msg[out++] = '%';
+      if (out < cap) msg[out++] = *f;
+      continue;
+    }
+    const piece& a = args[k++];
+    size_t n = a.give;
+    if (n > cap - out) n = cap - out;
+    std::memcpy(msg + out, a.text, n);
+    out += n;
+  }
+  msg[out] = '\0';
+  return msg;
+}
+
 }  // namespace torvask

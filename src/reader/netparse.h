@@ -5,6 +5,9 @@
 namespace torvask {
 
 // An input netlist held in memory and read with a cursor.
+// data[len] is always a NUL sentinel (not part of the input); NUL bytes inside
+// the input are dropped by the scanner wherever they occur, exactly like
+// carriage returns, so they never reach a field or a message.
 struct qelfile {
   char* data;
   size_t len;
@@ -41,5 +44,28 @@ void plerror(const char* text, int is_error, int code);
 // Starts scanning a new file: line 1, not at end.
 void scanner_start();
 void reset_scanner();
+
+// --- Conversions and message helpers shared by the record handlers ---
+
+// Decimal conversion: the longest leading decimal number of the text (optional
+// sign, digits with an optional fraction, an optional exponent); 0 when there is
+// none. Trailing characters are ignored ("10MHz" gives 10). Null gives 0.
+double decval(const char* text);
+// Integer conversion: optional sign and leading decimal digits; 0 when there are
+// none. Values beyond the int range wrap modulo 2^32 (as a plain digit loop in
+// unsigned arithmetic would). Null gives 0.
+int intval(const char* text);
+// A double stored in a float field: values beyond the float range become
+// +/- infinity instead of an undefined conversion.
+float tofloat(double value);
+// The number check of the typed fields: every character a digit or '.', the
+// first one may also be '+' or '-'. The empty text passes.
+bool numcheck(const char* text);
+
+// Formats a message into msg like snprintf, but when the result would not fit
+// the 2047 characters of msg, the texts of the %s conversions are cut (the
+// longest first) so that the whole message, its fixed text and line feeds
+// included, fits. Only %s, %c, %d and %% are understood. Returns msg.
+char* fitmsg(const char* fmt, ...);
 
 }  // namespace torvask
