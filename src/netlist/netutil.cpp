@@ -1,4 +1,202 @@
-// placeholder until the module lands
+// Constructors and lookups of the network records.
+#include <cstring>
+
+#include "netlist/netlist.h"
+#include "netlist/sigindex.h"
+#include "support/aloc.h"
+#include "support/xstr.h"
+
 namespace torvask {
-void reset_netlist() {}
+
+char* stralloc(const char* text) {
+  if (!text) return nullptr;
+  std::size_t n = std::strlen(text);
+  char* copy = static_cast<char*>(aloc(static_cast<unsigned>(n + 1), 1));
+  std::memcpy(copy, text, n);
+  return copy;
+}
+
+network* initnetwork(network** out) {
+  network* net = alocT<network>();
+  net->hierid = -1;
+  if (out) *out = net;
+  return net;
+}
+
+sym* mksym() {
+  sym* s = alocT<sym>();
+  s->hierg = -1;
+  s->prim = -1;
+  s->maptype = -1;
+  s->freq = s->period = s->thi = s->tlo = -1.0f;
+  s->mode = -1;
+  return s;
+}
+
+sig* mksig(network* net, char* name) {
+  sig* s = alocT<sig>();
+  s->name = name;
+  s->w = -1;
+  s->sc = -1.0f;
+  s->freq = s->period = s->thi = s->tlo = -1.0f;
+  s->dir = '?';
+  sigindex_add(net, s);
+  return s;
+}
+
+sig* lookupsig(network* net, const char* name) {
+  if (!net || !name) return nullptr;
+  return sigindex_find(net, name);
+}
+
+sig* findsig(network* net, const char* name) {
+  if (!net || !name) return nullptr;
+  sig* s = sigindex_find(net, name);
+  if (s) return s;
+  s = mksig(net, stralloc(name));
+  // The search tree is not kept (lookups go through the name index); the
+  // root names the first signal made so that it is set whenever signals exist.
+  if (!net->sigroot) net->sigroot = s;
+  return s;
+}
+
+pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
+  pin* last = nullptr;
+  if (sy) {
+    for (pin* p = sy->pins; p; p = p->next) {
+      if (fstrcmp(p->name, name) == 0) return p;
+      last = p;
+    }
+  }
+  pin* p = alocT<pin>();
+  p->sym = sy;
+  p->name = name;
+  p->sig = s;
+  p->dir = '?';
+  p->pulsepol = '?';
+  if (sy) {
+    if (last)
+      last->next = p;
+    else
+      sy->pins = p;
+    sy->pintail = p;
+  }
+  if (linksig && s) {
+    p->signext = s->pins;
+    s->pins = p;
+  }
+  return p;
+}
+
+bus* mkbus(network* net) {
+  bus* b = alocT<bus>();
+  if (net) {
+    b->next = net->buses;
+    net->buses = b;
+  }
+  return b;
+}
+
+pwr* findpwr(network* net, const char* name) {
+  if (!name) return nullptr;
+  if (net) {
+    for (pwr* p = net->vdd; p; p = p->next)
+      if (fstrcmp(p->name, name) == 0) return p;
+    for (pwr* p = net->gnd; p; p = p->next)
+      if (fstrcmp(p->name, name) == 0) return p;
+  }
+  pwr* p = alocT<pwr>();
+  p->name = stralloc(name);
+  return p;
+}
+
+// Each polarity keeps its own entries: a name listed in both lists has one
+// node in each, so the lists never join.
+static void addpwr_to(pwr** list, const char* name) {
+  if (!name) return;
+  pwr* last = nullptr;
+  for (pwr* p = *list; p; p = p->next) {
+    if (fstrcmp(p->name, name) == 0) return;
+    last = p;
+  }
+  pwr* p = alocT<pwr>();
+  p->name = stralloc(name);
+  if (last)
+    last->next = p;
+  else
+    *list = p;
+}
+
+void addpwr_vdd(network* net, const char* name) {
+  if (net) addpwr_to(&net->vdd, name);
+}
+
+void addpwr_gnd(network* net, const char* name) {
+  if (net) addpwr_to(&net->gnd, name);
+}
+
+modsym* mkmodsym(sym* sy) {
+  modsym* m = alocT<modsym>();
+  m->sym = sy;
+  m->prim = -1;
+  m->freq = m->period = m->thi = m->tlo = -1.0f;
+  m->mode = -1;
+  if (sy) {
+    modsym** at = &sy->model;
+    while (*at) at = &(*at)->next;
+    *at = m;
+  }
+  return m;
+}
+
+modpin* mkmodpin(modsym* ms, char* name) {
+  modpin* last = nullptr;
+  if (ms) {
+    for (modpin* p = ms->pins; p; p = p->next) {
+      if (fstrcmp(p->name, name) == 0) return p;
+      last = p;
+    }
+  }
+  modpin* p = alocT<modpin>();
+  p->name = name;
+  p->dir = '?';
+  p->pulsepol = '?';
+  if (ms) {
+    if (last)
+      last->next = p;
+    else
+      ms->pins = p;
+  }
+  return p;
+}
+
+modext* mkmodext(network* net) {
+  modext* m = alocT<modext>();
+  if (net) {
+    m->next = net->modexts;
+    net->modexts = m;
+  }
+  return m;
+}
+
+setup* mksetup(sym* sy, modsym* ms) {
+  setup* s = alocT<setup>();
+  s->edge = '?';
+  if (sy) {
+    s->next = sy->setups;
+    sy->setups = s;
+  } else if (ms) {
+    s->next = ms->setups;
+    ms->setups = s;
+  }
+  return s;
+}
+
+void sigs_insert_walk(network* net, sig* s) {
+  sig** at = &net->sigs;
+  while (*at && fstrcmp(s->name, (*at)->name) < 0) at = &(*at)->next;
+  s->next = *at;
+  *at = s;
+}
+
 }  // namespace torvask

@@ -1,4 +1,158 @@
-// placeholder until the module lands
+// The record allocator: zero-filled memory that never comes back null.
+//
+// Normal mode hands out memory from large zeroed chunks (a bump allocator), so
+// that millions of small records cost next to nothing; a release does nothing.
+// Check mode (environment variable ALOC_CHECK defined at the first call of the
+// run) gives every block a header and four guard bytes and verifies all blocks
+// on every allocation and release.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/error.h"
+#include "support/aloc.h"
+#include "support/guard.h"
+
 namespace torvask {
-void reset_aloc() {}
+
+namespace {
+
+// One chunk of the bump allocator, or a block of its own for a big request.
+struct chunk {
+  chunk* next;
+  std::size_t pad;  // keeps the data 16-byte aligned
+};
+
+constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every record gets a block of its own, so that
+// overruns in the code that uses them are caught.
+constexpr std::size_t BIG_REQUEST = 0;
+#else
+constexpr std::size_t BIG_REQUEST = CHUNK_SIZE / 4;
+#endif
+
+bool first_call = true;
+bool check_mode = false;
+
+chunk* chunks = nullptr;      // every chunk and big block, newest first
+unsigned char* bump = nullptr;  // free space of the newest chunk
+std::size_t bump_left = 0;
+
+guard_list blocks;  // check-mode blocks in allocation order
+
+// Zero-filled heap memory, or null. Requests that no heap can satisfy are
+// refused here rather than handed to calloc.
+void* heap_zalloc(std::size_t bytes) {
+  if (bytes > MAX_HEAP_REQUEST) return nullptr;
+  return std::calloc(1, bytes);
+}
+
+void* new_block(std::size_t bytes) {
+  void* raw = heap_zalloc(sizeof(chunk) + bytes);
+  if (!raw) return nullptr;
+  chunk* c = static_cast<chunk*>(raw);
+  c->next = chunks;
+  chunks = c;
+  return c + 1;
+}
+
+void* bump_alloc(std::size_t bytes, std::size_t align) {
+  if (bytes > BIG_REQUEST) return new_block(bytes);
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(bump);
+  std::size_t skip = (align - (at & (align - 1))) & (align - 1);
+  if (!bump || skip + bytes > bump_left) {
+    void* fresh = new_block(CHUNK_SIZE);
+    if (!fresh) return nullptr;
+    bump = static_cast<unsigned char*>(fresh);
+    bump_left = CHUNK_SIZE;
+    skip = 0;
+  }
+  unsigned char* p = bump + skip;
+  bump += skip + bytes;
+  bump_left -= skip + bytes;
+  return p;
+}
+
+void print_heap_error(const char* text) { pmsg(text); }
+
+}  // namespace
+
+void aloc_error(unsigned count, unsigned size) {
+  char line[160];
+  std::snprintf(line, sizeof line, "Out of memory. Needed %u objects of %u bytes\n", count,
+                size);
+  pmsg(line);
+  pmsg("You do not have enough memory correctly installed to perform the\n");
+  std::snprintf(line, sizeof line, "current operation.  Refer to the %s Installation Guide.\n",
+                pgm_name);
+  pmsg(line);
+}
+
+void* aloc(unsigned count, unsigned size) {
+  if (first_call) {
+    first_call = false;
+    check_mode = std::getenv("ALOC_CHECK") != nullptr;
+  }
+  if (count == 0 || size == 0) count = size = 1;
+  std::size_t bytes = std::size_t(count) * std::size_t(size);
+  if (!check_mode) {
+    // An object's alignment divides its size; 16 is the most any record needs.
+    std::size_t align = size & (~size + 1u);
+    if (align > 16) align = 16;
+    void* p = bump_alloc(bytes, align);
+    if (!p) {
+      aloc_error(count, size);
+      errexit(3);
+    }
+    return p;
+  }
+  aloc_check_list("aloc");
+  std::size_t total = guard_total(bytes);
+  void* raw = total ? heap_zalloc(total) : nullptr;
+  if (!raw) {
+    aloc_error(static_cast<unsigned>(total), 1);
+    errexit(3);
+  }
+  return guard_link(&blocks, raw, bytes);
+}
+
+void aloc_check_node(const char* tag, void* block) {
+  guard_check(tag, static_cast<guard_header*>(block), print_heap_error);
+}
+
+void aloc_check_list(const char* tag) {
+  for (guard_header* h = blocks.head; h; h = h->next) guard_check(tag, h, print_heap_error);
+}
+
+void xfree(void* p) {
+  if (!p || !check_mode) return;
+  guard_header* h = guard_header_of(p);
+  if (!guard_contains(&blocks, h)) {
+    char line[96];
+    std::snprintf(line, sizeof line, "xfree: HEAP ERROR: p %08lx not found\n",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)));
+    pmsg(line);
+    return;
+  }
+  aloc_check_node("xfree: node", h);
+  aloc_check_list("xfree: list");
+  guard_release(&blocks, h);
+}
+
+void reset_aloc() {
+  while (chunks) {
+    chunk* next = chunks->next;
+    std::free(chunks);
+    chunks = next;
+  }
+  bump = nullptr;
+  bump_left = 0;
+  guard_release_all(&blocks);
+  first_call = true;
+  check_mode = false;
+  reset_xmem();
+}
+
 }  // namespace torvask

@@ -23,6 +23,9 @@ T* alocT() {
   return static_cast<T*>(aloc(1, sizeof(T)));
 }
 
+// Puts both families back to a fresh run (the next call reads the environment
+// again) and releases every block of the record allocator.
 void reset_aloc();
+void reset_xmem();
 
 }  // namespace torvask

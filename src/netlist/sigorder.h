@@ -1,0 +1,18 @@
+// Finds the place of a new signal in network.sigs exactly as the insertion walk
+// would (walk from the head while the new name compares lower; insert before
+// the first name that is not greater), without walking the list.
+#pragma once
+#include "netlist/netlist.h"
+
+namespace torvask {
+
+struct sigorder;
+
+sigorder* sigorder_make();
+void sigorder_free(sigorder* o);
+// Takes over a signal that is already at the end of the list built so far.
+void sigorder_adopt(sigorder* o, sig* s);
+// Links s into the list whose head is *head, at the place of the walk.
+void sigorder_insert(sigorder* o, sig** head, sig* s);
+
+}  // namespace torvask

@@ -1,0 +1,78 @@
+// The allocator of file-name objects and string builders: zero-filled heap
+// blocks, released one by one. Check mode (environment variable XMEM_CHECK
+// defined at the first call of the run) guards every block and reports damage
+// on standard error.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/error.h"
+#include "support/aloc.h"
+#include "support/guard.h"
+
+namespace torvask {
+
+namespace {
+
+bool first_call = true;
+bool check_mode = false;
+guard_list blocks;
+
+void print_stderr(const char* text) { std::fputs(text, stderr); }
+
+void xmem_nomem() {
+  std::fprintf(stderr, "%s: Out of memory.\n", pgm_name);
+  errexit(3);
+}
+
+}  // namespace
+
+void xrmem(void** p, unsigned count, unsigned size) {
+  if (first_call) {
+    first_call = false;
+    check_mode = std::getenv("XMEM_CHECK") != nullptr;
+  }
+  std::size_t bytes = std::size_t(count) * std::size_t(size);
+  if (bytes == 0) bytes = 1;
+  if (!check_mode) {
+    *p = bytes > MAX_HEAP_REQUEST ? nullptr : std::calloc(1, bytes);
+    return;
+  }
+  xmem_check_list("xrmem");
+  std::size_t total = guard_total(bytes);
+  void* raw = (total && total <= MAX_HEAP_REQUEST) ? std::calloc(1, total) : nullptr;
+  *p = raw ? guard_link(&blocks, raw, bytes) : nullptr;
+}
+
+void xdmem(void** p, unsigned count, unsigned size) {
+  xrmem(p, count, size);
+  if (!*p) xmem_nomem();
+}
+
+void xfmem(void* p) {
+  if (!p) return;
+  if (!check_mode) {
+    std::free(p);
+    return;
+  }
+  guard_header* h = guard_header_of(p);
+  if (!guard_contains(&blocks, h)) {
+    std::fprintf(stderr, "xfmem: HEAP ERROR: p %08lx not found\n",
+                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)));
+    return;
+  }
+  xmem_check_list("xfmem");
+  guard_release(&blocks, h);
+}
+
+void xmem_check_list(const char* tag) {
+  for (guard_header* h = blocks.head; h; h = h->next) guard_check(tag, h, print_stderr);
+}
+
+void reset_xmem() {
+  guard_release_all(&blocks);
+  first_call = true;
+  check_mode = false;
+}
+
+}  // namespace torvask
