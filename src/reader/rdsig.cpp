@@ -1,0 +1,208 @@
+// Signal records: SIG, EXT, PWR and BUS.
+#include <cstring>
+
+#include "driver/error.h"
+#include "location/locutil.h"
+#include "netlist/netlist.h"
+#include "reader/handlers.h"
+#include "reader/netparse.h"
+#include "reader/netread.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+bool is(const char* name, const char* word) { return fstrcmp(name, word) == 0; }
+
+// Only one of the four speed flags stays set: the one named last.
+enum speed { FAST, MEDFAST, SLOW, MEDSLOW };
+
+void setspeed(sig* s, speed which) {
+  s->fast = which == FAST;
+  s->medfast = which == MEDFAST;
+  s->slow = which == SLOW;
+  s->medslow = which == MEDSLOW;
+}
+
+constexpr int MEMBERSIZE = 1024;  // composed bus member names hold 1023 characters
+
+}  // namespace
+
+void rdsig(qelfile* fp, network* net) {
+  char* f = nextfield(fp);
+  if (!f || !*f) {
+    plerror("Invalid SIG record.\n\tMissing signal name. SIG record ignored.\n", 1, 22);
+    lastfield(fp);
+    return;
+  }
+  sig* s = findsig(net, f);
+  char *name, *value;
+  int excl = 0;
+  while (parmfield(fp, &name, &value, &excl)) {
+    if (!*name) {
+      addparm(&s->sigparms, value);
+    } else if (is(name, "X")) {
+      s->xflag = 1;
+    } else if (is(name, "C")) {
+      s->cflag = 1;
+    } else if (is(name, "N")) {
+      s->nflag = 1;
+    } else if (is(name, "L")) {
+      s->lflag = 1;
+    } else if (is(name, "S")) {
+      s->sflag = 1;
+    } else if (is(name, "SC")) {
+      s->scset = 1;
+      if (value) s->sc = tofloat(decval(value));
+    } else if (is(name, "W") && value) {
+      s->w = intval(value);
+    } else if (is(name, "PIN") && value) {
+      s->sigpin = stralloc(value);
+    } else {
+      fitmsg("Unknown SIG record parameter '%s' ignored.\n", name);
+      plerror(msg, 0, 30);
+    }
+  }
+}
+
+void rdext(qelfile* fp, network* net) {
+  char* f = nextfield(fp);
+  if (!f || !*f) {
+    plerror("Invalid EXT record.\n\tMissing signal name. EXT record ignored.\n", 1, 23);
+    lastfield(fp);
+    return;
+  }
+  sig* s = findsig(net, f);
+  char dir;
+  if (charfield(fp, &dir) != 0) {
+    plerror("Invalid EXT record.\n\tBad or missing direction field. EXT record ignored.\n", 1, 23);
+    lastfield(fp);
+    return;
+  }
+  if (dir >= 'a' && dir <= 'z') dir = static_cast<char>(dir - 'a' + 'A');
+  if (dir != 'I' && dir != 'O' && dir != 'T' && dir != 'B' && dir != 'U') {
+    fitmsg("Invalid EXT record.\n\tInvalid direction '%c'. EXT record ignored.\n", dir);
+    plerror(msg, 1, 23);
+    lastfield(fp);
+    return;
+  }
+  s->dir = dir;
+  s->ext = 1;
+  if (dir == 'U') s->internal = 1;
+  f = nextfield(fp);
+  s->extpin = f && *f ? stralloc(f) : nullptr;
+
+  char *name, *value;
+  int excl = 0;
+  while (parmfield(fp, &name, &value, &excl)) {
+    if (!*name) {
+      addparm(&s->extparms, value);
+    } else if (is(name, "LOC") && value) {
+      if (s->loc) {
+        fitmsg("Extra LOC parameter '%s' found on\n\tsignal '%s' will be ignored.\n", value, s->name);
+        plerror(msg, 0, 30);
+      } else {
+        zebloc* z = mkzebloc();
+        s->loc = z;
+        loc* l = mksiglocs(s, excl, value);
+        if (l) z->locs = l;
+      }
+    } else if (is(name, "BLKNM") && value) {
+      s->blknm = stralloc(value);
+    } else if (is(name, "INTERNAL")) {
+      s->internal = 1;
+    } else if (is(name, "FAST")) {
+      setspeed(s, FAST);
+    } else if (is(name, "MEDFAST")) {
+      setspeed(s, MEDFAST);
+    } else if (is(name, "SLOW")) {
+      setspeed(s, SLOW);
+    } else if (is(name, "MEDSLOW")) {
+      setspeed(s, MEDSLOW);
+    } else if (is(name, "INIT") && value) {
+      s->init = stralloc(value);
+    } else if (is(name, "NODELAY")) {
+      s->nodelay = 1;
+    } else if (is(name, "FREQ") && value) {
+      s->freq = tofloat(decval(value));
+    } else if (is(name, "PERIOD") && value) {
+      s->period = tofloat(decval(value));
+    } else if (is(name, "THI") && value) {
+      int ns;
+      s->thi = getdutycycle("Signal", s->name, value, &ns);
+      s->ns = ns ? 1 : 0;
+    } else if (is(name, "TLO") && value) {
+      int ns;
+      s->tlo = getdutycycle("Signal", s->name, value, &ns);
+      s->ns = ns ? 1 : 0;
+    } else {
+      fitmsg("Unknown EXT record parameter '%s' ignored.\n", name);
+      plerror(msg, 0, 30);
+    }
+  }
+}
+
+void rdpwr(qelfile* fp, network* net) {
+  char pol;
+  if (charfield(fp, &pol) != 0) {
+    plerror("Invalid PWR record.\n\tBad or missing polarity field. PWR record ignored.\n", 1, 26);
+    lastfield(fp);
+    return;
+  }
+  if (pol != '0' && pol != '1') {
+    fitmsg("Invalid PWR record.\n\tPolarity is '%c'. Must be '0' or '1'. PWR record ignored.\n", pol);
+    plerror(msg, 1, 26);
+    lastfield(fp);
+    return;
+  }
+  while (char* f = nextfield(fp)) {
+    if (!*f) continue;
+    sig* s = findsig(net, f);
+    if (pol == '0') {
+      s->gnd = 1;
+      addpwr_gnd(net, f);
+    } else {
+      s->vdd = 1;
+      addpwr_vdd(net, f);
+    }
+  }
+}
+
+void rdbus(qelfile* fp, network* net) {
+  char* f = nextfield(fp);
+  if (!f || !*f) {
+    plerror("Invalid BUS record.\n\tMissing bus name. BUS record ignored.\n", 1, 24);
+    lastfield(fp);
+    return;
+  }
+  bus* b = mkbus(net);
+  b->name = stralloc(f);
+  size_t namelen = std::strlen(b->name);
+  char member[MEMBERSIZE];
+  while ((f = nextfield(fp)) && *f) {
+    // name<index>, cut to what the member buffer holds.
+    size_t n = 0;
+    auto put = [&](const char* t, size_t len) {
+      size_t room = MEMBERSIZE - 1 - n;
+      if (len > room) len = room;
+      std::memcpy(member + n, t, len);
+      n += len;
+    };
+    put(b->name, namelen);
+    put("<", 1);
+    put(f, std::strlen(f));
+    put(">", 1);
+    member[n] = '\0';
+    sig* s = findsig(net, member);
+    // A signal already in this bus stays where it is: adding it again would
+    // make the member chain loop.
+    if (s->bus == b) continue;
+    s->bus = b;
+    s->busnext = b->members;
+    b->members = s;
+    ++b->count;
+  }
+}
+
+}  // namespace torvask
