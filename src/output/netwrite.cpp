@@ -1,4 +1,243 @@
-// placeholder until the module lands
+// The merged netlist: work file, header, HIERG records and the walk over the
+// tree of networks.
+#include "output/netwrite.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/error.h"
+#include "driver/options.h"
+#include "location/locutil.h"
+#include "netlist/netlist.h"
+#include "output/outbuf.h"
+#include "output/writeutil.h"
+#include "support/sysunix.h"
+
 namespace torvask {
-void reset_output() {}
+
+namespace {
+
+constexpr const char* stdout_name = "standard output";
+
+// Name of the work file of this run, and the names the disk check gives.
+std::string temp_fn;
+const char* check_name = stdout_name;  // the output as fcheck names it
+const char* error_name = stdout_name;  // where ERROR 250 says the data is
+
+// The directory part of a file name: up to and including its last '/', ':' or '\'.
+std::string dirpart(const char* name) {
+  const char* end = name;
+  for (const char* p = name; *p; ++p)
+    if (*p == '/' || *p == ':' || *p == '\\') end = p + 1;
+  return std::string(name, static_cast<std::size_t>(end - name));
+}
+
+// Closes the work file on every way out of writeqel; what is still buffered
+// reaches the stream first, as an exit would flush a stream.
+struct outclose {
+  outbuf& ob;
+  FILE*& file;
+  ~outclose() {
+    ob.drain();
+    if (file && file != stdout) std::fclose(file);
+    file = nullptr;
+  }
+};
+
+}  // namespace
+
+const char* worktempname() { return temp_fn.c_str(); }
+
+void diskcheck(outbuf* fp) {
+  if (fcheck(fp->stream(), check_name)) writeerr();
+}
+
+void writeerr() {
+  std::printf("ERROR 250: Error while writing QEL information to disk.\n");
+  std::printf("\tSome information may be found in file %s.\n", error_name);
+  std::printf("\tCheck for disk full condition.\n");
+  errexit(4);
+}
+
+void writeqel(options* opts, network* top, int* count) {
+  FILE* file = nullptr;
+  const char* outname = nz(opts->outfile);
+  if (opts->tostdout) {
+    temp_fn.clear();
+    check_name = stdout_name;
+    error_name = stdout_name;
+    file = stdout;
+  } else {
+    temp_fn = dirpart(outname) + "MRGXXXXX";
+    check_name = outname;
+    error_name = temp_fn.c_str();
+    // Created exclusively: an existing file or link of the chosen name is
+    // never opened, the next name is tried instead.
+    int fd = tc_mktemp_create(temp_fn.data());
+    if (fd >= 0) {
+      file = fdopen(fd, "w");
+      if (!file) {
+        close(fd);
+        unlink(hostpath(temp_fn.c_str()).c_str());
+      }
+    }
+    if (!file) {
+      fmtmsg("Unable to open temporary work file '%s'\n", temp_fn.c_str());
+      prerror(msg, 1, 281);
+      errexit(4);
+    }
+    // The work file gets big chunks from the buffer; no second buffer between.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+  }
+
+  outbuf ob(file);
+  outclose closer{ob, file};
+  outbuf* fp = &ob;
+
+  diskcheck(fp);
+  writehdr(fp, top, opts);
+  diskcheck(fp);
+  wrbreak(fp);
+  if (opts->hierids) writehierg(fp, top);
+  diskcheck(fp);
+  writenet(fp, opts, top, count);
+  fp->put("EOF\n", 4);
+
+  ob.drain();
+  if (opts->tostdout) {
+    // Standard output must not end the run silently short either.
+    std::fflush(stdout);
+    diskcheck(fp);
+    return;
+  }
+  std::fflush(file);
+  diskcheck(fp);
+  // On disk before it replaces the old output, so that a crash can never leave
+  // a short file under the output name.
+  if (fsync(fileno(file)) != 0) writeerr();
+  FILE* done = file;
+  file = nullptr;
+  if (std::fclose(done) != 0) writeerr();
+
+  bool moved = tc_file_canwrite(outname) &&
+               std::rename(hostpath(temp_fn.c_str()).c_str(), hostpath(outname).c_str()) == 0;
+  if (!moved) {
+    std::printf("Unable to rename temp file %s to %s\n ZEB netlist is in file %s\n",
+                temp_fn.c_str(), outname, temp_fn.c_str());
+    errexit(4);
+  }
+  std::printf("Netlist written to file %s\n", outname);
+}
+
+void writehdr(outbuf* fp, network* net, options* opts) {
+  fp->put("ZEBNET, 4\n");
+  fp->put("PROG, ");
+  fp->put(pgm_name);
+  fp->put(", ");
+  fp->put(pgm_ver);
+  fp->put(", Created from ");
+  fp->put(net->filename);
+  fp->put(": ");
+  fp->put(createtime);
+  fp->put(": Options: ");
+  if (opts->dirs) fp->put(" d");
+  if (opts->parttype) fp->put(" p");
+  if (opts->tostdout) fp->put(" f");
+  if (opts->quiet) fp->put(" q");
+  if (opts->hierids) fp->put(" h");
+  if (opts->abbrev) fp->put(" a");
+  fp->putc('\n');
+  writepart(fp, net);
+}
+
+void writepart(outbuf* fp, network* net) {
+  if (!net->parttype) return;
+  fp->put("PART, ");
+  fp->put(net->parttype);
+  fp->putc('\n');
+}
+
+void writehierg(outbuf* fp, network* net) {
+  for (sym* s = net->macros; s; s = s->next)
+    if (s->subnet) writehierg(fp, s->subnet);
+  for (hierg* h = net->hiergs; h; h = h->next) {
+    fp->put("HIERG, ");
+    fp->putint(h->id);
+    fp->put(", ");
+    fp->put(h->type);
+    fp->put(", ");
+    fp->put(h->name);
+    fp->put(", ");
+    fp->put(h->filename);
+    fp->put(", ");
+    fp->putint(h->parentid);
+    if (h->loc) {
+      fp->put(", ");
+      fp->put(h->loc->text);
+    }
+    fp->putc('\n');
+  }
+  if (net->hierid != 0 && net->parentsym) {
+    const sym* ps = net->parentsym;
+    fp->put("HIERG, ");
+    fp->putint(net->hierid);
+    fp->put(", ");
+    fp->put(ps->type ? ps->type : primname(ps->prim));
+    fp->put(", ");
+    fp->put(ps->name);
+    fp->put(", ");
+    fp->put(net->filename);
+    fp->put(", ");
+    fp->putint(net->parent ? net->parent->hierid : 0);
+    fp->putc('\n');
+  }
+}
+
+void writenet(outbuf* fp, options* opts, network* net, int* count) {
+  writeprog(fp, net);
+  diskcheck(fp);
+  writeuser(fp, net);
+  diskcheck(fp);
+  writesym(fp, opts, net, count);
+  diskcheck(fp);
+  // A non-primitive symbol is written as the contents of its network.
+  for (sym* s = net->macros; s; s = s->next)
+    if (s->subnet) writenet(fp, opts, s->subnet, count);
+  wrbreak(fp);
+  writesig(fp, net, count);
+  diskcheck(fp);
+  writepwr(fp, net);
+  diskcheck(fp);
+}
+
+void writeprog(outbuf* fp, network* net) {
+  for (prog* p = net->progs; p; p = p->next) {
+    fp->put("PROG, ");
+    fp->put(p->name);
+    fp->put(", ");
+    fp->put(p->text);
+    fp->putc('\n');
+  }
+}
+
+void writeuser(outbuf* fp, network* net) {
+  for (strnode* u = net->users; u; u = u->next) {
+    fp->put("USER, ");
+    fp->put(u->str);
+    fp->putc('\n');
+  }
+}
+
+void reset_report();
+
+void reset_output() {
+  temp_fn.clear();
+  check_name = stdout_name;
+  error_name = stdout_name;
+  reset_report();
+}
+
 }  // namespace torvask

@@ -6,8 +6,25 @@ namespace torvask {
 struct options;
 struct network;
 
+// Chooses the report name (stored in opts->report), opens the report and
+// writes its header. rptfp is the report stream from then on; it is owned
+// here and closed only by rptclose.
 void rptopen(options* opts);
+// One netlist file read, to the report and to standard output.
 void rptfiles(const char* name);
+// The closing sections: bindings, unresolved and unexpanded symbols, counts.
 void report(network* top, options* opts, int count);
+
+void rptbinding(network* net);
+void rptunresolved(network* net);
+void rptunexpanded(network* net);
+void rptcount(network* net, int* nprim, int* nunres);
+
+// Finishes the report file: the report is written into a work file next to it
+// and moved under the report name here, complete. Runs at program exit by
+// itself; safe to call more than once.
+void rptclose();
+
+void reset_report();
 
 }  // namespace torvask

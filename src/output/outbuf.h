@@ -1,0 +1,55 @@
+// A large output buffer in front of a C stream. Records are assembled here and
+// handed to the stream in big chunks; the stream's error indicator stays the
+// one place where write failures show (ferror), so disk checks look there.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace torvask {
+
+class outbuf {
+ public:
+  static constexpr std::size_t default_capacity = std::size_t{1} << 20;
+
+  explicit outbuf(FILE* fp, std::size_t capacity = default_capacity);
+  ~outbuf();
+  outbuf(const outbuf&) = delete;
+  outbuf& operator=(const outbuf&) = delete;
+
+  FILE* stream() const { return fp_; }
+  std::size_t pending() const { return len_; }
+
+  void put(const char* s, std::size_t n) {
+    if (n > cap_ - len_) {
+      slowput(s, n);
+      return;
+    }
+    std::memcpy(buf_ + len_, s, n);
+    len_ += n;
+  }
+  // A null text writes nothing.
+  void put(const char* s) {
+    if (s) put(s, std::strlen(s));
+  }
+  void putc(char c) {
+    if (len_ == cap_) drain();
+    buf_[len_++] = c;
+  }
+  void putint(long v);
+  // The value as printf's "%.2f" prints it.
+  void putf2(double v);
+
+  // Hands everything buffered to the stream (no flush of the stream itself).
+  void drain();
+
+ private:
+  void slowput(const char* s, std::size_t n);
+
+  FILE* fp_;
+  char* buf_;
+  std::size_t len_ = 0;
+  std::size_t cap_;
+};
+
+}  // namespace torvask

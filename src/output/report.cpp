@@ -1,0 +1,222 @@
+// The merge report: header, list of files read, binding list, unresolved and
+// unexpanded symbols, counts.
+#include "output/report.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "driver/error.h"
+#include "driver/options.h"
+#include "netlist/netlist.h"
+#include "reader/setpart.h"
+#include "support/sysunix.h"
+
+namespace torvask {
+
+namespace {
+
+constexpr int KIND_MACRO = 13;
+
+// The report file this module opened (null while the report is standard
+// output or standard error), and, when it is written through a work file, the
+// work file's name and the report name it is moved to when finished.
+FILE* rpt_file = nullptr;
+std::string rpt_work;
+std::string rpt_name;
+bool exit_hook = false;
+
+// Each header is written once per run.
+bool files_header = true;
+bool unresolved_header = true;
+bool unexpanded_header = true;
+
+const char* nz(const char* s) { return s ? s : ""; }
+const char* ptext(const strnode* p) { return p && p->str ? p->str : ""; }
+
+std::string dirpart(const std::string& name) {
+  std::size_t cut = name.find_last_of("/:\\");
+  return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+}
+
+// The report is written into a work file in the report's directory, so that
+// the report name only ever holds a complete report. A name that is not a
+// plain file we may write (a link, a device, a directory, another user's
+// file), or a directory where no work file can be made, is opened in place.
+FILE* openreport(const std::string& name) {
+  std::string host = hostpath(name.c_str());
+  struct stat st;
+  bool exists = lstat(host.c_str(), &st) == 0;
+  if (!exists || (S_ISREG(st.st_mode) && access(host.c_str(), W_OK) == 0)) {
+    std::string work = dirpart(name) + "RPTXXXXX";
+    int fd = tc_mktemp_create(work.data());
+    if (fd >= 0) {
+      if (exists) fchmod(fd, st.st_mode & 07777);
+      FILE* f = fdopen(fd, "w");
+      if (f) {
+        rpt_work = work;
+        rpt_name = name;
+        return f;
+      }
+      close(fd);
+      unlink(hostpath(work.c_str()).c_str());
+    }
+  }
+  return std::fopen(host.c_str(), "w");
+}
+
+// A line for the report and standard output: the report copy first.
+void both(const char* fmt, const char* arg) {
+  if (rptfp) std::fprintf(rptfp, fmt, arg);
+  std::printf(fmt, arg);
+}
+
+void unresolvedwalk(network* net) {
+  for (sym* s = net->syms; s; s = s->next) {
+    if (primkind(s->prim) != KIND_MACRO || s->subnet || s->def) continue;
+    if (unresolved_header) {
+      unresolved_header = false;
+      std::fputs("Report of unresolved symbols:\n", rptfp);
+    }
+    std::fprintf(rptfp, "    Symbol %s in file %s.\n", nz(s->name), nz(net->filename));
+  }
+  for (sym* s = net->macros; s; s = s->next)
+    if (s->subnet) unresolvedwalk(s->subnet);
+}
+
+void unexpandedwalk(network* net) {
+  for (sym* s = net->syms; s; s = s->next) {
+    if (primkind(s->prim) != KIND_MACRO || !s->def) continue;
+    if (unexpanded_header) {
+      unexpanded_header = false;
+      std::fputs("Report of symbols not expanded:\n", rptfp);
+    }
+    std::fprintf(rptfp, "    Symbol %s in file %s.\n", nz(s->name), nz(net->filename));
+  }
+  for (sym* s = net->macros; s; s = s->next)
+    if (s->subnet) unexpandedwalk(s->subnet);
+}
+
+}  // namespace
+
+void rptopen(options* opts) {
+  std::string name;
+  if (opts->report) {
+    name = opts->report;
+  } else if (opts->tostdout) {
+    name = "torvask.rpt";
+  } else {
+    name = nz(opts->outfile);
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    name += ".mrg";
+  }
+  if (!opts->report) opts->report = stralloc(name.c_str());
+
+  FILE* f = tc_file_canwrite(name.c_str()) ? openreport(name) : nullptr;
+  if (!f) {
+    rptfp = nullptr;
+    fmtmsg("Unable to open report file %s\n", name.c_str());
+    prerror(msg, 0, 282);
+    rptfp = opts->tostdout ? stderr : stdout;
+    return;
+  }
+  rpt_file = f;
+  rptfp = f;
+  if (!exit_hook) {
+    exit_hook = true;
+    std::atexit([] { rptclose(); });
+  }
+  std::fprintf(rptfp, "%s Ver. %s \n", pgm_name, pgm_ver);
+  std::fputs("Merges a hierarchy of QEL netlists into one flat netlist.\n", rptfp);
+}
+
+void rptfiles(const char* name) {
+  if (files_header) {
+    files_header = false;
+    both("%s", "\nList of files read\n");
+  }
+  both("    Read file %s\n", nz(name));
+}
+
+void report(network* top, options* opts, int count) {
+  if (!rptfp) return;
+  std::fputs("\nSignal Binding Report:\n", rptfp);
+  rptbinding(top);
+  for (sym* s = top->macros; s; s = s->next)
+    if (s->subnet) rptbinding(s->subnet);
+  if (!opts->quiet) {
+    std::fputs("\n", rptfp);
+    rptunresolved(top);
+  }
+  rptunexpanded(top);
+  int nprim = 0;
+  int nunres = 0;
+  rptcount(top, &nprim, &nunres);
+  std::fputs("\nItems in network:\n", rptfp);
+  std::fprintf(rptfp, "   %d signals\n", count);
+  std::fprintf(rptfp, "   %d primitive symbols\n", nprim);
+  std::fprintf(rptfp, "   %d unresolved symbols\n", nunres);
+  std::fflush(rptfp);
+}
+
+void rptbinding(network* net) {
+  if (!rptfp) return;
+  std::string joined;
+  for (sig* s = net->sigs; s; s = s->next) {
+    if (!s->boundto) continue;
+    joined.assign(ptext(s->prefix));
+    joined.append(nz(s->name));
+    std::fprintf(rptfp, "%10s bound to %s%s\n", joined.c_str(), ptext(s->boundto->prefix),
+                 nz(s->boundto->name));
+  }
+}
+
+void rptunresolved(network* net) {
+  if (rptfp) unresolvedwalk(net);
+}
+
+void rptunexpanded(network* net) {
+  if (rptfp) unexpandedwalk(net);
+}
+
+void rptcount(network* net, int* nprim, int* nunres) {
+  for (sym* s = net->macros; s; s = s->next)
+    if (s->subnet) rptcount(s->subnet, nprim, nunres);
+  for (sym* s = net->syms; s; s = s->next) {
+    if (primkind(s->prim) == KIND_MACRO && !s->subnet && !s->def)
+      ++*nunres;
+    else
+      ++*nprim;
+  }
+}
+
+void rptclose() {
+  if (!rpt_file) return;
+  FILE* f = rpt_file;
+  rpt_file = nullptr;
+  if (rptfp == f) rptfp = nullptr;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  if (!rpt_work.empty() && ok) ok = fsync(fileno(f)) == 0;
+  ok = std::fclose(f) == 0 && ok;
+  if (!rpt_work.empty()) {
+    // A report that could not be written whole stays in its work file; the
+    // report name keeps what it held before.
+    if (ok) std::rename(hostpath(rpt_work.c_str()).c_str(), hostpath(rpt_name.c_str()).c_str());
+    rpt_work.clear();
+  }
+  rpt_name.clear();
+}
+
+void reset_report() {
+  rptclose();
+  files_header = true;
+  unresolved_header = true;
+  unexpanded_header = true;
+}
+
+}  // namespace torvask

@@ -1,0 +1,102 @@
+// Signals: SIG, EXT and PWR records.
+#include "netlist/netlist.h"
+#include "output/netwrite.h"
+#include "output/writeutil.h"
+
+namespace torvask {
+
+void writesig(outbuf* fp, network* net, int* count) {
+  const char* netpfx = netprefix(net);
+  for (sig* s = net->sigs; s; s = s->next) {
+    wrbreak(fp);
+    if (s->boundto) continue;
+    if (count) ++*count;
+    if (s->ext) {
+      writeext(fp, s, net);
+      continue;
+    }
+    if (!(s->lflag || s->xflag || s->cflag || s->nflag || s->sflag || s->scset || s->w > -1 ||
+          s->sigparms))
+      continue;
+    fp->put("SIG, ", 5);
+    putname(fp, s->prefix ? prefixtext(s->prefix) : netpfx, s->name);
+    if (s->xflag) fp->put(", X", 3);
+    if (s->cflag) fp->put(", C", 3);
+    if (s->nflag) fp->put(", N", 3);
+    if (s->lflag) fp->put(", L", 3);
+    if (s->sflag) fp->put(", S", 3);
+    if (s->scset) {
+      fp->put(", SC", 4);
+      if (s->sc != -1.0f) {
+        fp->putc('=');
+        fp->putf2(s->sc);
+      }
+    }
+    if (s->w > -1) {
+      fp->put(", W=", 4);
+      fp->putint(s->w);
+    }
+    putparms(fp, s->sigparms);
+    fp->putc('\n');
+  }
+}
+
+void writeext(outbuf* fp, sig* s, network* net) {
+  fp->put("EXT, ", 5);
+  putname(fp, s->prefix ? prefixtext(s->prefix) : netprefix(net), s->name);
+  fp->put(", ", 2);
+  fp->putc(s->dir);
+  fp->put(", ", 2);
+  fp->put(s->extpin);
+  putloclist(fp, s->loc);
+  puttext(fp, ", BLKNM=", s->blknm);
+  if (s->internal) fp->put(", INTERNAL");
+  if (s->fast) fp->put(", FAST");
+  if (s->slow) fp->put(", SLOW");
+  if (s->medfast) fp->put(", MEDFAST");
+  if (s->medslow) fp->put(", MEDSLOW");
+  if (s->nodelay) fp->put(", NODELAY");
+  puttext(fp, ", INIT=", s->init);
+  puttiming(fp, ", FREQ=", s->freq);
+  puttiming(fp, ", PERIOD=", s->period);
+  puttiming(fp, ", THI=", s->thi, s->ns);
+  puttiming(fp, ", TLO=", s->tlo, s->ns);
+  putparms(fp, s->sigparms);
+  putparms(fp, s->extparms);
+  fp->putc('\n');
+}
+
+namespace {
+
+// One PWR list, at most five names a line. A name whose signal has lost the
+// list's polarity (binding gave the conflict to the other level) is left out.
+void putpwrlist(outbuf* fp, network* net, const pwr* list, bool power) {
+  const char* head = power ? "PWR, 1" : "PWR, 0";
+  const char* netpfx = netprefix(net);
+  int written = 0;
+  for (const pwr* p = list; p; p = p->next) {
+    sig* s = p->name ? lookupsig(net, p->name) : nullptr;
+    if (s && !(power ? s->vdd : s->gnd)) continue;
+    if (written == 0) fp->put(head, 6);
+    fp->put(", ", 2);
+    if (s)
+      putsigname(fp, s, netpfx);
+    else
+      fp->put(p->name);
+    ++written;
+    if (written % 5 == 0) {
+      fp->putc('\n');
+      fp->put(head, 6);
+    }
+  }
+  if (written > 0) fp->putc('\n');
+}
+
+}  // namespace
+
+void writepwr(outbuf* fp, network* net) {
+  putpwrlist(fp, net, net->vdd, true);
+  putpwrlist(fp, net, net->gnd, false);
+}
+
+}  // namespace torvask

@@ -1,0 +1,206 @@
+// Symbol groups: SYM, PIN, PULSE, SETUP, CFG records and MODEL groups.
+#include <cstdio>
+
+#include "driver/options.h"
+#include "location/locutil.h"
+#include "netlist/netlist.h"
+#include "output/netwrite.h"
+#include "output/writeutil.h"
+#include "reader/setpart.h"
+
+namespace torvask {
+
+namespace {
+
+constexpr int KIND_MACRO = 13;
+constexpr int KIND_BITCFG = 19;
+
+const char* symtypename(const sym* s) {
+  if (primkind(s->prim) == KIND_MACRO) return s->type ? s->type : primname(s->prim);
+  return primname(s->prim);
+}
+
+// The ", HIERG = id" parameter; warns about a symbol whose place in the
+// hierarchy is not known.
+void puthierid(outbuf* fp, const sym* s, const network* net) {
+  int id = -1;
+  if (!net->hiergs) {
+    if (net->hierid > 0) id = net->hierid;
+  } else if (s->hierg > 0) {
+    id = s->hierg;
+  } else if (s->hierg == -1 && net->hierid > 0) {
+    id = net->hierid;
+    // The warning reaches standard output: what is buffered for it goes first.
+    if (fp->stream() == stdout) fp->drain();
+    fmtmsg("No 'HIERG = id' information attached to input SYM '%s',  Cannot determine exact "
+           "place in hierarchy\n",
+           nz(s->name));
+    prerror(msg, 0, 291);
+  }
+  if (id >= 0) {
+    fp->put(", HIERG = ");
+    fp->putint(id);
+  }
+}
+
+}  // namespace
+
+void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
+  const char* netpfx = netprefix(net);
+  for (sym* s = net->syms; s; s = s->next) {
+    wrbreak(fp);
+    const char* pfx = s->prefix ? prefixtext(s->prefix) : netpfx;
+    int kind = primkind(s->prim);
+    fp->put("SYM, ", 5);
+    putname(fp, pfx, s->name);
+    fp->put(", ", 2);
+    fp->put(symtypename(s));
+    if (opts && opts->hierids) puthierid(fp, s, net);
+    if (s->fast) fp->put(", FAST");
+    if (s->slow) fp->put(", SLOW");
+    if (s->medfast) fp->put(", MEDFAST");
+    if (s->medslow) fp->put(", MEDSLOW");
+    if (s->internal) fp->put(", INTERNAL");
+    if (s->dbl) fp->put(", DOUBLE");
+    if (s->decode) fp->put(", DECODE");
+    if (s->nodelay) fp->put(", NODELAY");
+    puttext(fp, ", BLKNM=", s->blknm);
+    if (s->loc) {
+      if (kind == KIND_MACRO) {
+        fp->put(", ", 2);
+        fp->put(s->loc->text);
+      } else {
+        putloclist(fp, s->loc);
+      }
+    }
+    if (s->maptype >= 0 && s->maptype <= 3) puttext(fp, ", MAP=", maptypes[s->maptype]);
+    puttext(fp, ", INIT=", s->init);
+    puttext(fp, ", EQN=", s->eqn);
+    puttiming(fp, ", FREQ=", s->freq);
+    puttiming(fp, ", PERIOD=", s->period);
+    puttiming(fp, ", THI=", s->thi, s->ns);
+    puttiming(fp, ", TLO=", s->tlo, s->ns);
+    if (s->mode != -1) {
+      fp->put(", MODE=");
+      fp->putint(s->mode);
+    }
+    puttext(fp, ", GROUP=", s->group);
+    puttext(fp, ", SIZE=", s->size);
+    puttext(fp, ", ALIGN=", s->align);
+    puttext(fp, ", FILE=", s->file);
+    puttext(fp, ", DEF=", s->def);
+    putparms(fp, s->parms);
+    fp->putc('\n');
+
+    for (pin* p = s->pins; p; p = p->next) writepin(fp, p, netpfx);
+    putsetups(fp, s->setups);
+    for (cfg* c = s->cfgs; c; c = c->next) {
+      if (kind != KIND_BITCFG) fp->put("CFG, ", 5);
+      fp->put(c->text);
+      fp->putc('\n');
+    }
+    if (s->model) writemodel(fp, s, net);
+    fp->put("END\n", 4);
+  }
+}
+
+void writepin(outbuf* fp, pin* p, const char* prefix) {
+  if (!p->sig) return;
+  fp->put("PIN, ", 5);
+  fp->put(p->name);
+  fp->put(", ", 2);
+  fp->putc(p->dir);
+  fp->put(", ", 2);
+  putsigname(fp, p->sig, prefix);
+  bool inv = p->inv && (p->dir == 'I' || !(p->sym && priminverts(p->sym->prim)));
+  char flags[5];
+  int n = 0;
+  if (p->gflag) flags[n++] = 'G';
+  if (p->iflag) flags[n++] = 'I';
+  if (p->kflag) flags[n++] = 'K';
+  if (p->pflag) flags[n++] = 'P';
+  flags[n] = '\0';
+  putpintail(fp, p->dlymin, p->dlymax, inv, flags, p->dsparms, p->parms);
+  if (p->pulsewidth != 0.0f) {
+    fp->put("PULSE, ", 7);
+    fp->put(p->name);
+    fp->put(", ", 2);
+    fp->putc(p->pulsepol);
+    fp->put(", ", 2);
+    fp->putf2(p->pulsewidth);
+    fp->putc('\n');
+  }
+}
+
+void writemodel(outbuf* fp, sym* s, network* net) {
+  const char* pfx = s->prefix ? prefixtext(s->prefix) : netprefix(net);
+  fp->put("MODEL\n", 6);
+  for (modsym* m = s->model; m; m = m->next) {
+    fp->put("SYM, ", 5);
+    putname(fp, pfx, m->name);
+    fp->put(", ", 2);
+    fp->put(primname(m->prim));
+    putloclist(fp, m->loc);
+    puttext(fp, ", BLKNM=", m->blknm);
+    if (m->internal) fp->put(", INTERNAL");
+    if (m->fast) fp->put(", FAST");
+    if (m->slow) fp->put(", SLOW");
+    if (m->medfast) fp->put(", MEDFAST");
+    if (m->medslow) fp->put(", MEDSLOW");
+    if (m->nodelay) fp->put(", NODELAY");
+    puttext(fp, ", INIT=", m->init);
+    puttext(fp, ", EQN=", m->eqn);
+    puttiming(fp, ", FREQ=", m->freq);
+    puttiming(fp, ", PERIOD=", m->period);
+    puttiming(fp, ", THI=", m->thi, m->ns);
+    puttiming(fp, ", TLO=", m->tlo, m->ns);
+    if (m->mode != -1) {
+      fp->put(", MODE=");
+      fp->putint(m->mode);
+    }
+    puttext(fp, ", GROUP=", m->group);
+    puttext(fp, ", SIZE=", m->size);
+    puttext(fp, ", ALIGN=", m->align);
+    putparms(fp, m->parms);
+    fp->putc('\n');
+    for (modpin* mp = m->pins; mp; mp = mp->next) writemodpin(fp, mp, net, m);
+    putsetups(fp, m->setups);
+    fp->put("END\n", 4);
+  }
+  fp->put("ENDMOD\n", 7);
+}
+
+void writemodpin(outbuf* fp, modpin* mp, network* net, modsym* ms) {
+  fp->put("PIN, ", 5);
+  fp->put(mp->name);
+  fp->put(", ", 2);
+  fp->putc(mp->dir);
+  fp->put(", ", 2);
+  // Model pins name their signal by text; the network's index finds it.
+  sig* s = mp->signame ? lookupsig(net, mp->signame) : nullptr;
+  if (s) {
+    putsigname(fp, s, netprefix(net));
+  } else {
+    fp->put(netprefix(net));
+    fp->put(mp->signame);
+  }
+  bool inv = mp->inv && (mp->dir == 'I' || !(ms && priminverts(ms->prim)));
+  char flags[4];
+  int n = 0;
+  if (mp->gflag) flags[n++] = 'G';
+  if (mp->iflag) flags[n++] = 'I';
+  if (mp->kflag) flags[n++] = 'K';
+  flags[n] = '\0';
+  putpintail(fp, mp->dlymin, mp->dlymax, inv, flags, mp->dsparms, mp->parms);
+  if (mp->pulsewidth != 0.0f) {
+    fp->put("PULSE, ", 7);
+    fp->put(mp->name);
+    fp->put(", ", 2);
+    fp->putc(mp->pulsepol);
+    fp->put(", ", 2);
+    fp->putf2(mp->pulsewidth);
+    fp->putc('\n');
+  }
+}
+
+}  // namespace torvask

@@ -1,0 +1,112 @@
+#include "output/writeutil.h"
+
+#include "location/locutil.h"
+#include "reader/setpart.h"
+
+namespace torvask {
+
+void putname(outbuf* fp, const char* prefix, const char* name) {
+  prefix = nz(prefix);
+  name = nz(name);
+  fp->put(prefix);
+  if (*prefix && *name == '/') ++name;
+  fp->put(name);
+}
+
+void putsigname(outbuf* fp, const sig* s, const char* fallback) {
+  if (s->boundto) s = s->boundto;
+  putname(fp, s->prefix ? prefixtext(s->prefix) : fallback, s->name);
+}
+
+void putloclist(outbuf* fp, const zebloc* z) {
+  if (!z) return;
+  bool first = true;
+  for (const loc* e = z->locs; e; e = e->next) {
+    fp->put(first ? ", LOC" : ";LOC");
+    fp->put(e->prohibit ? "<>" : "=");
+    fp->put(getlocstring(e));
+    first = false;
+  }
+}
+
+void puttiming(outbuf* fp, const char* label, float v, bool ns) {
+  if (v == -1.0f) return;
+  fp->put(label);
+  fp->putf2(v);
+  if (ns) fp->put("ns", 2);
+}
+
+void putparms(outbuf* fp, const strnode* parms) {
+  for (; parms; parms = parms->next) {
+    fp->put(",=", 2);
+    fp->put(parms->str);
+  }
+}
+
+void putpintail(outbuf* fp, double dlymin, double dlymax, bool inv, const char* flags,
+                const dsparm* ds, const strnode* parms) {
+  if (dlymin == 0.0) {
+    if (inv || *flags || ds || parms) fp->put(", ", 2);
+  } else if (dlymax == 0.0 || dlymax == dlymin) {
+    fp->put(", ", 2);
+    fp->putf2(dlymin);
+  } else {
+    fp->put(", ", 2);
+    fp->putf2(dlymin);
+    fp->putc(':');
+    fp->putf2(dlymax);
+    fp->putc(' ');
+  }
+  if (inv) fp->put(", INV", 5);
+  for (const char* f = flags; *f; ++f) {
+    fp->put(", ", 2);
+    fp->putc(*f);
+  }
+  for (; ds; ds = ds->next) {
+    fp->put(ds->ds ? ", DS-" : ", DE-", 5);
+    fp->put(ds->name);
+    if (ds->value != -1.0f) {
+      fp->putc('=');
+      fp->putf2(ds->value);
+    }
+  }
+  putparms(fp, parms);
+  fp->putc('\n');
+}
+
+void putsetups(outbuf* fp, const setup* s) {
+  for (; s; s = s->next) {
+    fp->put("SETUP, ", 7);
+    fp->put(s->pin);
+    fp->put(", ", 2);
+    fp->put(s->clkname);
+    fp->put(", ", 2);
+    fp->putc(s->edge);
+    fp->put(", ", 2);
+    fp->putf2(s->sumin);
+    fp->putc(':');
+    fp->putf2(s->sumax);
+    fp->put(", ", 2);
+    fp->putf2(s->holdmin);
+    fp->putc(':');
+    fp->putf2(s->holdmax);
+    fp->putc('\n');
+  }
+}
+
+static const prim* primrow(int index) {
+  if (index < 0 || !prims || index >= numprim) return nullptr;
+  return &prims[index];
+}
+
+bool priminverts(int index) {
+  const prim* p = primrow(index);
+  return p && (p->flags & 2);
+}
+
+const char* primname(int index) {
+  const prim* p = primrow(index);
+  return p ? nz(p->name) : "";
+}
+
+}  // namespace torvask
