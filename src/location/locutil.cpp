@@ -65,14 +65,13 @@ char charat(const char* text, size_t i) {
   return text[i];
 }
 
-void appendloc(loc** head, loc* entry) {
-  if (!*head) {
+// Appends at the tail of a list whose last entry is *tail.
+void appendloc(loc** head, loc** tail, loc* entry) {
+  if (*tail)
+    (*tail)->next = entry;
+  else
     *head = entry;
-    return;
-  }
-  loc* e = *head;
-  while (e->next) e = e->next;
-  e->next = entry;
+  *tail = entry;
 }
 
 const char* const DETAIL_RC = "Invalid row and column specification.";
@@ -314,8 +313,7 @@ loc* getclbloc(const char* name, const char* kindword, zebloc* z, int primkind) 
       }
       if (!detail) {
         e->prohibit = prohibit ? 1 : 0;
-        appendloc(&head, e);
-        last = e;
+        appendloc(&head, &last, e);
       }
     } else {
       detail = readcorner2(last, loctoken);
@@ -340,6 +338,7 @@ loc* getioloc(const char* name, const char* kindword, zebloc* z) {
   const char* p = z->text;
   char* sitetype = nullptr;
   loc* head = nullptr;
+  loc* tail = nullptr;
   for (;;) {
     int isloc, prohibit;
     int r = locfield(&p, &isloc, &prohibit, &sitetype);
@@ -361,7 +360,7 @@ loc* getioloc(const char* name, const char* kindword, zebloc* z) {
         break;
       }
     e->prohibit = prohibit ? 1 : 0;
-    appendloc(&head, e);
+    appendloc(&head, &tail, e);
     if (*p != ';') return head;
     ++p;
   }
