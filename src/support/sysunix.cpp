@@ -1,10 +1,89 @@
-// System services: file status, dates, the time of day and the machine type.
+// System services: file status, dates, output checks, the time of day, the
+// machine type and the extender queries (this host runs no DOS extender).
 #include "support/sysunix.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "support/xstr.h"
 
 namespace torvask {
 
 int machine = 1;
-long mktemp_pid = 0;
+
+std::string hostpath(const char* name) {
+  std::string s = name ? name : "";
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+int tc_file_canwrite(const char* name) {
+  struct stat st;
+  if (::stat(hostpath(name).c_str(), &st) != 0) return 1;
+  return (st.st_mode & S_IWUSR) ? 1 : 0;
+}
+
+int isdir(const char* name) {
+  struct stat st;
+  if (!name || ::stat(hostpath(name).c_str(), &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+time_t fdate(const char* name) {
+  struct stat st;
+  if (!name || ::stat(hostpath(name).c_str(), &st) != 0) return 0;
+  return st.st_mtime;
+}
+
+int fcheck(FILE* stream, const char* name) {
+  if (!stream || !(std::ferror(stream) || std::feof(stream))) return 0;
+  std::fprintf(stderr, "Error accessing file %s (possible disk full condition).\n",
+               name ? name : "");
+  return 1;
+}
+
+char* timeofday(char* buffer) {
+  static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (!buffer) return buffer;
+  time_t now = std::time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %04d", days[t.tm_wday % 7],
+                months[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                (t.tm_year + 1900) % 10000);
+  std::memcpy(buffer, text, 24);
+  buffer[24] = '\0';
+  return buffer;
+}
+
+void setmachine() {
+  static const struct {
+    const char* name;
+    int code;
+  } mt[] = {{"IBMPC", 1}, {"NEC9801", 2}, {"NEC98XA", 3}, {"NEC98RA", 4}, {"NEC98DA", 5}};
+  machine = 1;
+  const char* value = std::getenv("MACHINE");
+  if (!value) return;  // no PC BIOS to ask on this host
+  for (const auto& m : mt)
+    if (fstrcmp(value, m.name) == 0) {
+      machine = m.code;
+      return;
+    }
+}
+
+int isdos4g() { return 0; }
+int isdos16m() { return 0; }
+int ispharlap() { return 0; }
+const char* dos16ver() { return nullptr; }
+const char* d16copyr() { return nullptr; }
+const char* pharlapver() { return nullptr; }
+char* pharlapcopyr(char* buffer) { return buffer; }
 
 void reset_sysunix() {
   machine = 1;
