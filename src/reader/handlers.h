@@ -53,16 +53,8 @@ struct dsparm;
 // Passes over the records of a rejected group up to and including its END
 // record, or to the end of input.
 void skipsymgrp(qelfile* fp);
-// Formats `fmt` (whose only directives are up to three %s) into msg, cutting
-// the quoted texts so that the whole message fits msg.
-char* fitquoted(const char* fmt, const char* a, const char* b = nullptr, const char* c = nullptr);
 // Reads a DS-/DE- (or S-/E-) pin parameter onto the front of *list; false
 // when the name is not of that form.
 bool rddsparm(const char* name, const char* value, dsparm** list);
-// Leading decimal number of a text (0 when none), and leading integer.
-double parmdecimal(const char* text);
-int parminteger(const char* text);
-// Narrows a double to a float, saturating to infinity outside its range.
-float parmfloat(double v);
 
 }  // namespace torvask

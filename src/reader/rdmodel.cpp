@@ -50,7 +50,7 @@ void chkmodext(network* net, sym* owner, const char* signame) {
   auto it = extidx.byname.find(key);
   if (it != extidx.byname.end()) {
     if (it->second->sym != owner)
-      plerror(fitquoted("Two different IOBs use the same external signal '%s'.\n", signame), 1, 40);
+      plerror(fitmsg("Two different IOBs use the same external signal '%s'.\n", signame), 1, 40);
     return;
   }
   modext* e = mkmodext(net);
@@ -62,8 +62,8 @@ void chkmodext(network* net, sym* owner, const char* signame) {
 
 void setmodloc(modsym* m, int excl, const char* value) {
   if (m->loc) {
-    plerror(fitquoted("Extra LOC parameter '%s' found on\n\tsymbol '%s' will be ignored\n", value,
-                      m->name),
+    plerror(fitmsg("Extra LOC parameter '%s' found on\n\tsymbol '%s' will be ignored\n", value,
+                   m->name),
             0, 30);
     return;
   }
@@ -107,9 +107,9 @@ void rdmodsymparms(qelfile* fp, modsym* m) {
     } else if (value && fstrcmp(name, "EQN") == 0) {
       m->eqn = stralloc(value);
     } else if (value && fstrcmp(name, "FREQ") == 0) {
-      m->freq = parmfloat(parmdecimal(value));
+      m->freq = tofloat(decval(value));
     } else if (value && fstrcmp(name, "PERIOD") == 0) {
-      m->period = parmfloat(parmdecimal(value));
+      m->period = tofloat(decval(value));
     } else if (value && (fstrcmp(name, "THI") == 0 || fstrcmp(name, "TLO") == 0)) {
       int ns = 0;
       float v = getdutycycle("Symbol", m->name, value, &ns);
@@ -119,7 +119,7 @@ void rdmodsymparms(qelfile* fp, modsym* m) {
         m->tlo = v;
       m->ns = ns ? 1 : 0;
     } else if (value && fstrcmp(name, "MODE") == 0) {
-      m->mode = parminteger(value);
+      m->mode = intval(value);
     } else if (value && fstrcmp(name, "GROUP") == 0) {
       m->group = stralloc(value);
     } else if (value && fstrcmp(name, "SIZE") == 0) {
@@ -129,7 +129,7 @@ void rdmodsymparms(qelfile* fp, modsym* m) {
     } else if (value && fstrcmp(name, "FILE") == 0) {
       plerror("FILE parameter on SYM record ignored.\n\t(Non-flattened design?)\n", 0, 30);
     } else {
-      plerror(fitquoted("Unknown SYM record parameter '%s' ignored.\n", name), 0, 30);
+      plerror(fitmsg("Unknown SYM record parameter '%s' ignored.\n", name), 0, 30);
     }
   }
 }
@@ -150,7 +150,7 @@ void rdmodpinparms(qelfile* fp, modpin* mp) {
     else if (fstrcmp(name, "G") == 0)
       mp->gflag = 1;
     else if (!rddsparm(name, value, &mp->dsparms))
-      plerror(fitquoted("Unknown PIN record parameter '%s' ignored.\n", name), 0, 30);
+      plerror(fitmsg("Unknown PIN record parameter '%s' ignored.\n", name), 0, 30);
   }
 }
 
@@ -163,7 +163,8 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
   char* name = stralloc(field);
   char dir;
   if (charfield(fp, &dir) != 0) {
-    modpinerror(fp, "Invalid PIN record.\n\tMissing or invalid direction field. PIN record ignored.\n");
+    modpinerror(fp,
+                "Invalid PIN record.\n\tMissing or invalid direction field. PIN record ignored.\n");
     return;
   }
   if (dir >= 'a' && dir <= 'z') dir = static_cast<char>(dir - 'a' + 'A');
@@ -186,8 +187,7 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
   }
   for (modpin* p = m->pins; p; p = p->next) {
     if (p->pulsepol == '?' && fstrcmp(p->name, name) == 0) {
-      plerror(fitquoted("Pin name '%s' used multiple times on symbol '%s'.\n", name, m->name), 1,
-              19);
+      plerror(fitmsg("Pin name '%s' used multiple times on symbol '%s'.\n", name, m->name), 1, 19);
       break;  // pin names are unique on a model symbol
     }
   }
@@ -259,7 +259,7 @@ void rdmodsym(qelfile* fp, network* net, sym* s) {
   }
   const int prim = symtype(net, field);
   if (prim < 0) {
-    plerror(fitquoted("Unknown symbol type '%s'. SYM record ignored.\n", field), 1, 17);
+    plerror(fitmsg("Unknown symbol type '%s'. SYM record ignored.\n", field), 1, 17);
     skipsymgrp(fp);
     return;
   }

@@ -1,8 +1,4 @@
 // PIN, CFG, SETUP and PULSE records, and the pin parameters.
-#include <cfloat>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "driver/error.h"
@@ -18,65 +14,12 @@ namespace torvask {
 
 namespace {
 
-bool isdigitc(char c) { return c >= '0' && c <= '9'; }
-
 void pinerror(qelfile* fp, const char* text) {
   plerror(text, 1, 18);
   lastfield(fp);
 }
 
 }  // namespace
-
-double parmdecimal(const char* text) {
-  if (!text) return 0.0;
-  // The longest leading decimal number: sign, digits, fraction, exponent.
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  const char* digits = p;
-  while (isdigitc(*p)) ++p;
-  bool any = p > digits;
-  if (*p == '.') {
-    const char* frac = ++p;
-    while (isdigitc(*p)) ++p;
-    any = any || p > frac;
-  }
-  if (!any) return 0.0;
-  if (*p == 'e' || *p == 'E') {
-    const char* q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (isdigitc(*q)) {
-      while (isdigitc(*q)) ++q;
-      p = q;
-    }
-  }
-  char buf[FIELDSIZE];
-  size_t n = static_cast<size_t>(p - text);
-  if (n >= sizeof buf) n = sizeof buf - 1;
-  std::memcpy(buf, text, n);
-  buf[n] = '\0';
-  return std::strtod(buf, nullptr);
-}
-
-int parminteger(const char* text) {
-  if (!text) return 0;
-  const char* p = text;
-  bool neg = false;
-  if (*p == '+' || *p == '-') neg = *p++ == '-';
-  long long v = 0;
-  for (; isdigitc(*p); ++p) {
-    v = v * 10 + (*p - '0');
-    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (neg) v = -v;
-  if (v > INT_MAX) v = INT_MAX;
-  return static_cast<int>(v);
-}
-
-float parmfloat(double v) {
-  if (v > FLT_MAX) return HUGE_VALF;
-  if (v < -FLT_MAX) return -HUGE_VALF;
-  return static_cast<float>(v);
-}
 
 bool rddsparm(const char* name, const char* value, dsparm** list) {
   int ds;
@@ -94,7 +37,7 @@ bool rddsparm(const char* name, const char* value, dsparm** list) {
   }
   dsparm* d = alocT<dsparm>();
   d->name = stralloc(rest);
-  d->value = value ? parmfloat(parmdecimal(value)) : -1.0f;
+  d->value = value ? tofloat(decval(value)) : -1.0f;
   d->ds = ds;
   d->next = *list;
   *list = d;
@@ -119,7 +62,7 @@ void rdpinparms(qelfile* fp, pin* p) {
     else if (fstrcmp(name, "P") == 0)
       p->pflag = 1;
     else if (!rddsparm(name, value, &p->dsparms))
-      plerror(fitquoted("Unknown PIN record parameter '%s' ignored.\n", name), 0, 30);
+      plerror(fitmsg("Unknown PIN record parameter '%s' ignored.\n", name), 0, 30);
   }
 }
 
@@ -133,7 +76,7 @@ void rdmappinparms(qelfile* fp, pin* p) {
     else if (fstrcmp(name, "P") == 0)
       p->pflag = 1;
     else
-      plerror(fitquoted("PIN record parameter '%s' ignored on MAP symbol.\n", name), 0, 30);
+      plerror(fitmsg("PIN record parameter '%s' ignored on MAP symbol.\n", name), 0, 30);
   }
 }
 
@@ -146,7 +89,8 @@ void rdpin(qelfile* fp, network* net, sym* s) {
   char* name = stralloc(field);
   char dir;
   if (charfield(fp, &dir) != 0) {
-    pinerror(fp, "Invalid PIN record.\n\t Missing or invalid direction field. PIN record ignored.\n");
+    pinerror(fp,
+             "Invalid PIN record.\n\t Missing or invalid direction field. PIN record ignored.\n");
     return;
   }
   if (dir >= 'a' && dir <= 'z') dir = static_cast<char>(dir - 'a' + 'A');
@@ -171,7 +115,7 @@ void rdpin(qelfile* fp, network* net, sym* s) {
   }
   for (pin* p = s->pins; p; p = p->next) {
     if (p->pulsepol == '?' && fstrcmp(p->name, name) == 0) {
-      plerror(fitquoted("Pin name '%s' used multiple times on symbol %s.\n", name, s->name), 1, 19);
+      plerror(fitmsg("Pin name '%s' used multiple times on symbol %s.\n", name, s->name), 1, 19);
       break;  // pin names are unique on a symbol
     }
   }
@@ -252,10 +196,10 @@ void rdsetup(qelfile* fp, sym* s, modsym* m) {
   su->pin = pinname;
   su->clkname = clkname;
   su->edge = edge;
-  su->sumin = parmfloat(sumin);
-  su->sumax = parmfloat(sumax);
-  su->holdmin = parmfloat(holdmin);
-  su->holdmax = parmfloat(holdmax);
+  su->sumin = tofloat(sumin);
+  su->sumax = tofloat(sumax);
+  su->holdmin = tofloat(holdmin);
+  su->holdmax = tofloat(holdmax);
 }
 
 void rdpulse(qelfile* fp, sym* s, modsym* m) {
@@ -280,18 +224,19 @@ void rdpulse(qelfile* fp, sym* s, modsym* m) {
   }
   double width = 0.0;
   if (floatfield(fp, &width) != 0) {
-    fail("Invalid PULSE record.\n\tInvalid or missing minimum width field. PULSE record ignored.\n");
+    fail(
+        "Invalid PULSE record.\n\tInvalid or missing minimum width field. PULSE record ignored.\n");
     return;
   }
   lastfield(fp);
   if (s) {
     pin* p = mkpin(nullptr, s, name, 0);
     p->pulsepol = pol;
-    p->pulsewidth = parmfloat(width);
+    p->pulsewidth = tofloat(width);
   } else if (m) {
     modpin* mp = mkmodpin(m, name);
     mp->pulsepol = pol;
-    mp->pulsewidth = parmfloat(width);
+    mp->pulsewidth = tofloat(width);
   }
 }
 

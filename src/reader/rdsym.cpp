@@ -24,6 +24,9 @@ const char* rowname(int prim) {
   return prims[prim].name;
 }
 
+// A text to quote; the empty text for none.
+const char* nz(const char* text) { return text ? text : ""; }
+
 bool kindin(int kind, std::initializer_list<int> kinds) {
   for (int k : kinds)
     if (k == kind) return true;
@@ -45,11 +48,11 @@ void defaultmap(sym* s) {
 void setmap(sym* s, const char* value) {
   s->maptype = maptype(value);
   if (s->maptype == -1) {
-    plerror(fitquoted("Unknown MAP symbol type '%s' for SYM '%s'.\n", value, s->name), 0, 30);
+    plerror(fitmsg("Unknown MAP symbol type '%s' for SYM '%s'.\n", value, nz(s->name)), 0, 30);
     defaultmap(s);
   } else if (primkind(s->prim) == 23 && (s->maptype == 1 || s->maptype == 3)) {
-    plerror(fitquoted("Invalid MAP symbol type '%s' for %s symbol '%s'.\n", value,
-                      rowname(s->prim), s->name),
+    plerror(fitmsg("Invalid MAP symbol type '%s' for %s symbol '%s'.\n", value, rowname(s->prim),
+                   nz(s->name)),
             0, 30);
     defaultmap(s);
   }
@@ -58,8 +61,8 @@ void setmap(sym* s, const char* value) {
 void setloc(sym* s, int excl, const char* value) {
   if (s->loc) {
     // The extra value is quoted inside the ignore message; cut it there.
-    plerror(fitquoted("Extra LOC '%s' parameter will be ignored on SYM '%s', type '%s'.\n", value,
-                      s->name, rowname(s->prim)),
+    plerror(fitmsg("Extra LOC '%s' parameter will be ignored on SYM '%s', type '%s'.\n", value,
+                   nz(s->name), rowname(s->prim)),
             0, 30);
     return;
   }
@@ -70,67 +73,6 @@ void setloc(sym* s, int excl, const char* value) {
 
 }  // namespace
 
-char* fitquoted(const char* fmt, const char* a, const char* b, const char* c) {
-  const char* args[3] = {a ? a : "", b ? b : "", c ? c : ""};
-  size_t lens[3] = {std::strlen(args[0]), std::strlen(args[1]), std::strlen(args[2])};
-  int nargs = 0;
-  size_t fixed = 0;
-  for (const char* p = fmt; *p; ++p) {
-    if (p[0] == '%' && p[1] == 's' && nargs < 3) {
-      ++nargs;
-      ++p;
-    } else {
-      ++fixed;
-    }
-  }
-  const size_t room = MSGSIZE - 1;
-  size_t budget = fixed < room ? room - fixed : 0;
-  size_t total = 0;
-  for (int i = 0; i < nargs; ++i) total += lens[i];
-  if (total > budget) {
-    // Share the room: the longest texts are cut to a common length, and what
-    // is left over goes one character each to the first of them.
-    size_t lo = 0, hi = 0;
-    for (int i = 0; i < nargs; ++i) hi = lens[i] > hi ? lens[i] : hi;
-    while (lo < hi) {
-      size_t mid = lo + (hi - lo + 1) / 2;
-      size_t sum = 0;
-      for (int i = 0; i < nargs; ++i) sum += lens[i] < mid ? lens[i] : mid;
-      if (sum <= budget)
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
-    size_t used = 0;
-    for (int i = 0; i < nargs; ++i) {
-      if (lens[i] > lo) lens[i] = lo;
-      used += lens[i];
-    }
-    for (int i = 0; i < nargs && used < budget; ++i) {
-      if (lens[i] == lo && std::strlen(args[i]) > lo) {
-        ++lens[i];
-        ++used;
-      }
-    }
-  }
-  size_t out = 0;
-  int arg = 0;
-  for (const char* p = fmt; *p && out < room; ++p) {
-    if (p[0] == '%' && p[1] == 's' && arg < 3) {
-      size_t n = lens[arg];
-      if (n > room - out) n = room - out;
-      std::memcpy(msg + out, args[arg], n);
-      out += n;
-      ++arg;
-      ++p;
-    } else {
-      msg[out++] = *p;
-    }
-  }
-  msg[out] = '\0';
-  return msg;
-}
-
 void skipsymgrp(qelfile* fp) {
   do {
     lastfield(fp);
@@ -139,8 +81,8 @@ void skipsymgrp(qelfile* fp) {
 }
 
 void ignparm(const char* text, sym* s) {
-  plerror(fitquoted("%s parameter will be ignored on SYM '%s', type '%s'.\n", text, s->name,
-                    rowname(s->prim)),
+  plerror(fitmsg("%s parameter will be ignored on SYM '%s', type '%s'.\n", text, nz(s->name),
+                 rowname(s->prim)),
           0, 30);
 }
 
@@ -190,9 +132,9 @@ void rdsymparms(qelfile* fp, sym* s) {
       if (applies) s->nodelay = 1;
     } else if (fstrcmp(name, "FILE") == 0) {
       if (!s->macro) {
-        plerror(fitquoted("FILE parameter will be ignored on '%s' SYM, type '%s'.\n"
-                          "\t(Non-flattened design?)\n",
-                          s->name, rowname(s->prim)),
+        plerror(fitmsg("FILE parameter will be ignored on '%s' SYM, type '%s'.\n"
+                       "\t(Non-flattened design?)\n",
+                       nz(s->name), rowname(s->prim)),
                 0, 30);
         continue;
       }
@@ -212,9 +154,9 @@ void rdsymparms(qelfile* fp, sym* s) {
       applies = value && (kindin(kind, {2, 7, 8, 13, 17}) || typein(s, {"IBUF", "INREG", "INFF"}));
       if (applies) {
         if (fstrcmp(name, "FREQ") == 0) {
-          s->freq = parmfloat(parmdecimal(value));
+          s->freq = tofloat(decval(value));
         } else if (fstrcmp(name, "PERIOD") == 0) {
-          s->period = parmfloat(parmdecimal(value));
+          s->period = tofloat(decval(value));
         } else {
           int ns = 0;
           float v = getdutycycle("Symbol", s->name, value, &ns);
@@ -227,7 +169,7 @@ void rdsymparms(qelfile* fp, sym* s) {
       }
     } else if (fstrcmp(name, "MODE") == 0) {
       applies = value && kindin(kind, {20, 13});
-      if (applies) s->mode = parminteger(value);
+      if (applies) s->mode = intval(value);
     } else if (fstrcmp(name, "DEF") == 0) {
       applies = value && kind == 13;
       if (applies) s->def = stralloc(value);
@@ -243,11 +185,11 @@ void rdsymparms(qelfile* fp, sym* s) {
     } else if (fstrcmp(name, "HIERG") == 0) {
       applies = value != nullptr;
       if (applies) {
-        int id = parminteger(value);
+        int id = intval(value);
         if (id >= 1) s->hierg = id;
       }
     } else {
-      plerror(fitquoted("Unknown SYM record parameter '%s' ignored.\n", name), 0, 30);
+      plerror(fitmsg("Unknown SYM record parameter '%s' ignored.\n", name), 0, 30);
       continue;
     }
     if (!applies) ignparm(name, s);
