@@ -1,0 +1,442 @@
+#include "merge/binding.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "common/testutil.h"
+#include "driver/error.h"
+#include "location/locutil.h"
+#include "merge/netbuild.h"
+#include "netlist/netlist.h"
+
+namespace torvask {
+namespace {
+
+using test::addloc;
+using test::addmacro;
+using test::addsigparm;
+using test::connect;
+using test::expand;
+using test::mknet;
+
+class Binding : public test::RunTest {};
+
+// A top network with one instance U1 of a cell; pin `pinname` of U1 is on the
+// upper signal `up`, and the cell network holds the lower signal `down`.
+struct OnePin {
+  network* top;
+  network* cell;
+  sym* u1;
+  sig* up;
+  sig* down;
+  OnePin(const char* pinname = "A", const char* upname = "NET1", const char* downname = "A") {
+    top = mknet("top.qel");
+    u1 = addmacro(top, "U1");
+    cell = expand(top, u1, "cell.qel");
+    up = findsig(top, upname);
+    connect(u1, pinname, up);
+    down = findsig(cell, downname);
+  }
+};
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+std::string lines286(const char* rep, const char* upfile, const char* low, const char* lowfile,
+                     const char* kind) {
+  return std::string("Warning 286:\n") + "    Signal " + rep + " in file " + upfile + "\n" +
+         "    and signal " + low + " in file " + lowfile + "\n" + "    have conflicting " +
+         kind + ".\n" + "    Properties of signal " + rep + " in file " + upfile + "\n" +
+         "    will take precedence.\n";
+}
+
+TEST_F(Binding, AliasIsFoundBeforeTheNameAndTheFirstAliasInListOrderWins) {
+  OnePin d("A", "NET1", "A");
+  sig* y = findsig(d.cell, "Y");
+  sig* z = findsig(d.cell, "Z");
+  y->sigpin = stralloc("a");
+  z->sigpin = stralloc("A");  // Z lists before Y (descending names)
+  dobinding(d.top);
+  EXPECT_EQ(z->boundto, d.up);
+  EXPECT_EQ(y->boundto, nullptr);
+  EXPECT_EQ(d.down->boundto, nullptr);
+}
+
+TEST_F(Binding, NameMatchIgnoresLetterCase) {
+  OnePin d("clk", "NET1", "CLK");
+  dobinding(d.top);
+  EXPECT_EQ(d.down->boundto, d.up);
+}
+
+TEST_F(Binding, MissingLowerSignalGivesWarning285AndPinWithoutSignalIsSkipped) {
+  OnePin d("A", "NET1", "B");
+  connect(d.u1, "PULSEONLY", nullptr);
+  std::string out = test::stdout_of([&] { dobinding(d.top); });
+  EXPECT_EQ(out, "Warning 285:\n    Binding mismatch on pin A in symbol U1, file top.qel\n");
+  EXPECT_EQ(d.down->boundto, nullptr);
+  EXPECT_EQ(errcnt, 0);
+}
+
+TEST_F(Binding, SymbolWithoutSubnetIsSkipped) {
+  network* top = mknet("top.qel");
+  sym* u1 = addmacro(top, "U1");
+  connect(u1, "A", findsig(top, "N"));
+  EXPECT_EQ(test::stdout_of([&] { dobinding(top); }), "");
+}
+
+TEST_F(Binding, ThreeLevelsBindToTheTopRepresentativeAndMergeThere) {
+  OnePin d("A", "R", "M");
+  d.down->sigpin = stralloc("A");
+  sym* u2 = addmacro(d.cell, "U2");
+  connect(u2, "P", d.down);
+  network* leaf = expand(d.cell, u2, "leaf.qel");
+  sig* b = findsig(leaf, "p");
+  b->ext = 1;
+  b->dir = 'O';
+  d.up->sflag = 1;
+  dobinding(d.top);
+  EXPECT_EQ(d.down->boundto, d.up);
+  EXPECT_EQ(b->boundto, d.up);
+  EXPECT_TRUE(d.up->ext);
+  EXPECT_EQ(d.up->dir, 'O');
+  // The binding made inside the cell network clears the S flag.
+  EXPECT_FALSE(d.up->sflag);
+}
+
+TEST_F(Binding, TopLevelBindingKeepsTheSFlag) {
+  OnePin d;
+  d.up->sflag = 1;
+  d.down->sflag = 0;
+  dobinding(d.top);
+  EXPECT_TRUE(d.up->sflag);
+}
+
+TEST_F(Binding, LowerSFlagIsNeverCarriedUp) {
+  OnePin d;
+  d.down->sflag = 1;
+  dobinding(d.top);
+  EXPECT_FALSE(d.up->sflag);
+}
+
+TEST_F(Binding, DirectionMerge) {
+  struct Case {
+    char up, low, want;
+  } cases[] = {{'?', 'O', 'O'}, {'I', 'O', 'O'}, {'O', 'I', 'O'}, {'B', 'O', 'B'},
+               {'?', '?', '?'}, {'I', 'B', 'I'}, {'T', 'O', 'T'}, {'?', 'U', 'U'}};
+  for (const Case& c : cases) {
+    OnePin d;
+    d.up->dir = c.up;
+    d.down->dir = c.low;
+    dobinding(d.top);
+    EXPECT_EQ(d.up->dir, c.want) << c.up << " + " << c.low;
+  }
+}
+
+TEST_F(Binding, PropertiesCarriedUpAndKeptBelow) {
+  OnePin d;
+  sig* low = d.down;
+  low->ext = 1;
+  low->extpin = stralloc("P7");
+  low->blknm = stralloc("BLK");
+  low->lflag = low->xflag = low->internal = 1;
+  low->w = 3;
+  low->init = stralloc("R");
+  low->nodelay = 1;
+  low->sigpin = nullptr;
+  dobinding(d.top);
+  EXPECT_TRUE(d.up->ext);
+  EXPECT_STREQ(d.up->extpin, "P7");
+  EXPECT_STREQ(d.up->blknm, "BLK");
+  EXPECT_TRUE(d.up->lflag && d.up->xflag && d.up->internal);
+  // Not carried up.
+  EXPECT_EQ(d.up->w, -1);
+  EXPECT_EQ(d.up->init, nullptr);
+  EXPECT_FALSE(d.up->nodelay);
+}
+
+TEST_F(Binding, FlagMergeWithoutConflict) {
+  struct Case {
+    const char* what;
+    std::function<void(sig*, sig*)> set;
+    std::function<bool(sig*)> check;
+  } cases[] = {
+      {"lower vdd", [](sig*, sig* l) { l->vdd = 1; }, [](sig* r) { return r->vdd && !r->gnd; }},
+      {"lower gnd", [](sig*, sig* l) { l->gnd = 1; }, [](sig* r) { return r->gnd && !r->vdd; }},
+      {"lower fast", [](sig*, sig* l) { l->fast = 1; }, [](sig* r) { return bool(r->fast); }},
+      {"lower slow", [](sig*, sig* l) { l->slow = 1; }, [](sig* r) { return bool(r->slow); }},
+      {"lower medfast", [](sig*, sig* l) { l->medfast = 1; },
+       [](sig* r) { return bool(r->medfast); }},
+      {"lower medslow", [](sig*, sig* l) { l->medslow = 1; },
+       [](sig* r) { return bool(r->medslow); }},
+      {"same speed", [](sig* u, sig* l) { u->slow = l->slow = 1; },
+       [](sig* r) { return r->slow && !r->fast; }},
+      {"lower cflag", [](sig*, sig* l) { l->cflag = 1; }, [](sig* r) { return bool(r->cflag); }},
+      {"lower nflag", [](sig*, sig* l) { l->nflag = 1; }, [](sig* r) { return bool(r->nflag); }},
+  };
+  for (const Case& c : cases) {
+    OnePin d;
+    c.set(d.up, d.down);
+    std::string out = test::stdout_of([&] { dobinding(d.top); });
+    EXPECT_EQ(out, "") << c.what;
+    EXPECT_TRUE(c.check(d.up)) << c.what;
+  }
+}
+
+TEST_F(Binding, ConflictsGiveWarning286AndTheUpperSignalWins) {
+  struct Case {
+    const char* kind;
+    std::function<void(sig*, sig*)> set;
+    std::function<bool(sig*, sig*)> check;  // (upper, lower) after binding
+  } cases[] = {
+      {"pin number attributes",
+       [](sig* u, sig* l) {
+         u->extpin = stralloc("P12");
+         l->extpin = stralloc("P13");
+       },
+       [](sig* u, sig* l) { return std::string(u->extpin) == "P12" && !l->extpin; }},
+      {"block name attributes",
+       [](sig* u, sig* l) {
+         u->blknm = stralloc("B1");
+         l->blknm = stralloc("B2");
+       },
+       [](sig* u, sig* l) { return std::string(u->blknm) == "B1" && !l->blknm; }},
+      {"power records", [](sig* u, sig* l) { u->gnd = 1, l->vdd = 1; },
+       [](sig* u, sig* l) { return u->gnd && !u->vdd && !l->vdd; }},
+      {"power records", [](sig* u, sig* l) { u->vdd = 1, l->gnd = 1; },
+       [](sig* u, sig* l) { return u->vdd && !u->gnd && !l->gnd; }},
+      {"fast/slow parameters", [](sig* u, sig* l) { u->medfast = 1, l->fast = 1; },
+       [](sig* u, sig* l) { return u->medfast && !u->fast && !l->fast; }},
+      {"fast/slow parameters", [](sig* u, sig* l) { u->slow = 1, l->medfast = 1; },
+       [](sig* u, sig* l) { return u->slow && !u->medfast && !l->medfast; }},
+      {"fast/slow parameters", [](sig* u, sig* l) { u->fast = 1, l->slow = 1; },
+       [](sig* u, sig* l) { return u->fast && !u->slow && !l->slow; }},
+      {"fast/slow parameters", [](sig* u, sig* l) { u->medfast = 1, l->medslow = 1; },
+       [](sig* u, sig* l) { return u->medfast && !u->medslow && !l->medslow; }},
+      {"critical/noncritical parameters", [](sig* u, sig* l) { u->nflag = 1, l->cflag = 1; },
+       [](sig* u, sig* l) { return u->nflag && !u->cflag && !l->cflag; }},
+      {"critical/noncritical parameters", [](sig* u, sig* l) { u->cflag = 1, l->nflag = 1; },
+       [](sig* u, sig* l) { return u->cflag && !u->nflag && !l->nflag; }},
+  };
+  for (const Case& c : cases) {
+    OnePin d("A", "NET1", "A");
+    c.set(d.up, d.down);
+    std::string out = test::stdout_of([&] { dobinding(d.top); });
+    EXPECT_EQ(out, lines286("NET1", "top.qel", "A", "cell.qel", c.kind)) << c.kind;
+    EXPECT_TRUE(c.check(d.up, d.down)) << c.kind;
+  }
+}
+
+TEST_F(Binding, EqualPinNumbersInOtherCaseDoNotConflict) {
+  OnePin d;
+  d.up->extpin = stralloc("P12");
+  d.down->extpin = stralloc("p12");
+  EXPECT_EQ(test::stdout_of([&] { dobinding(d.top); }), "");
+  EXPECT_STREQ(d.down->extpin, "p12");
+}
+
+TEST_F(Binding, OneLowerSignalCanDrawSeveralWarnings) {
+  OnePin d;
+  d.up->extpin = stralloc("P1");
+  d.down->extpin = stralloc("P2");
+  d.up->fast = 1;
+  d.down->slow = d.down->medslow = 1;
+  std::string out = test::stdout_of([&] { dobinding(d.top); });
+  EXPECT_EQ(count(out, "Warning 286:\n"), 3u);
+  EXPECT_EQ(count(out, "pin number attributes"), 1u);
+  EXPECT_EQ(count(out, "fast/slow parameters"), 2u);
+}
+
+TEST_F(Binding, Warning286NamesTheFileOfTheInstantiatingNetwork) {
+  // Middle-level binding: the representative lives in the top file, but the
+  // file named for it is the one holding the instantiating symbol.
+  OnePin d("A", "R", "M");
+  d.down->sigpin = stralloc("A");
+  sym* u2 = addmacro(d.cell, "U2");
+  connect(u2, "P", d.down);
+  network* leaf = expand(d.cell, u2, "leaf.qel");
+  sig* b = findsig(leaf, "P");
+  d.up->extpin = stralloc("P1");
+  b->extpin = stralloc("P2");
+  std::string out = test::stdout_of([&] { dobinding(d.top); });
+  EXPECT_EQ(out, lines286("R", "cell.qel", "P", "leaf.qel", "pin number attributes"));
+}
+
+TEST_F(Binding, LocConflictGivesWarning290AndDropsTheLowerEntry) {
+  OnePin d("A", "UP", "LOW");
+  d.down->sigpin = stralloc("A");
+  addloc(d.up, "T", 6, 0);
+  addloc(d.down, "T", 6, 1);
+  addloc(d.down, "TL", 10, 0);  // T assigned and TL assigned: no conflict
+  std::string out = test::stdout_of([&] { dobinding(d.top); });
+  EXPECT_EQ(out,
+            "Warning 290: Conflicting locations - assigning and prohibiting same side.\n"
+            "       Location parameters on the upper-level signal 'UP'\n"
+            "       will take precedence over the lower-level signal 'LOW'.\n");
+  ASSERT_NE(d.down->loc->locs, nullptr);
+  EXPECT_STREQ(d.down->loc->locs->iotext, "TL");
+  EXPECT_EQ(d.down->loc->locs->next, nullptr);
+  // The surviving entry is appended to the upper list as a copy.
+  loc* second = d.up->loc->locs->next;
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(second->iotext, "TL");
+  EXPECT_NE(second, d.down->loc->locs);
+  EXPECT_EQ(second->next, nullptr);
+}
+
+TEST_F(Binding, EveryConflictingLowerEntryIsReportedAndRemoved) {
+  OnePin d;
+  addloc(d.up, "P12", 1, 0);
+  addloc(d.down, "P12", 1, 1);
+  addloc(d.down, "P12", 1, 1);
+  std::string out = test::stdout_of([&] { dobinding(d.top); });
+  EXPECT_EQ(count(out, "Warning 290: Conflicting locations - assigning and prohibiting same block.\n"),
+            2u);
+  EXPECT_EQ(d.down->loc->locs, nullptr);
+  EXPECT_EQ(d.up->loc->locs->next, nullptr);
+}
+
+TEST_F(Binding, LocMergeSkipsDuplicatesAndAppendsNewEntriesInOrder) {
+  OnePin d;
+  addloc(d.up, "P12", 1, 0);
+  addloc(d.down, "p12", 1, 0);
+  addloc(d.down, "P13", 1, 0);
+  addloc(d.down, "B", 8, 0);
+  EXPECT_EQ(test::stdout_of([&] { dobinding(d.top); }), "");
+  std::string got;
+  for (loc* e = d.up->loc->locs; e; e = e->next)
+    got += std::string(e->prohibit ? "<>" : "=") + e->iotext + ";";
+  EXPECT_EQ(got, "=P12;=P13;=B;");
+}
+
+TEST_F(Binding, UpperWithoutLocTakesTheLowerLoc) {
+  OnePin d;
+  addloc(d.down, "P13", 1, 0);
+  dobinding(d.top);
+  EXPECT_EQ(d.up->loc, d.down->loc);
+}
+
+TEST_F(Binding, UpperWithEmptyLocListTakesCopies) {
+  OnePin d;
+  d.up->loc = mkzebloc();
+  addloc(d.down, "P13", 1, 0);
+  dobinding(d.top);
+  ASSERT_NE(d.up->loc->locs, nullptr);
+  EXPECT_STREQ(d.up->loc->locs->iotext, "P13");
+  EXPECT_NE(d.up->loc->locs, d.down->loc->locs);
+}
+
+std::string parmlist(const sig* g) {
+  std::string s;
+  for (const strnode* n = g->sigparms; n; n = n->next) s += std::string(n->str) + ";";
+  return s;
+}
+
+// True when the two lists have a node in common.
+bool shares(const strnode* a, const strnode* b) {
+  for (; a; a = a->next)
+    for (const strnode* n = b; n; n = n->next)
+      if (a == n) return true;
+  return false;
+}
+
+TEST_F(Binding, SigparmsAreAppendedAsCopies) {
+  // Two instances whose lower signals both carry parameters, on one net.
+  network* top = mknet("top.qel");
+  sig* net = findsig(top, "CLK");
+  addsigparm(net, "top");
+  sig* lows[2];
+  for (int i = 0; i < 2; ++i) {
+    sym* u = addmacro(top, i == 0 ? "U1" : "U2");
+    network* cell = expand(top, u, "cell.qel");
+    connect(u, "C", net);
+    lows[i] = findsig(cell, "C");
+    addsigparm(lows[i], i == 0 ? "b1" : "b2");
+    addsigparm(lows[i], i == 0 ? "a1" : "a2");
+  }
+  dobinding(top);
+  // macros is newest first: U2 is bound before U1.
+  EXPECT_EQ(parmlist(net), "top;a2;b2;a1;b1;");
+  EXPECT_EQ(parmlist(lows[0]), "a1;b1;");
+  EXPECT_EQ(parmlist(lows[1]), "a2;b2;");
+  EXPECT_FALSE(shares(net->sigparms, lows[0]->sigparms));
+  EXPECT_FALSE(shares(net->sigparms, lows[1]->sigparms));
+}
+
+TEST_F(Binding, LowerSignalOnTwoPinsNeverJoinsTwoParameterLists) {
+  // One lower signal found for two pins on different nets: each net gets its
+  // own copies, and neither list runs into the other.
+  network* top = mknet("top.qel");
+  sym* u = addmacro(top, "U1");
+  network* cell = expand(top, u, "cell.qel");
+  sig* n1 = findsig(top, "N1");
+  sig* n2 = findsig(top, "N2");
+  addsigparm(n1, "x");
+  addsigparm(n2, "y");
+  connect(u, "A", n1);
+  connect(u, "B", n2);
+  sig* low = findsig(cell, "A");
+  low->sigpin = stralloc("B");
+  addsigparm(low, "p");
+  dobinding(top);
+  EXPECT_EQ(low->boundto, n2);
+  EXPECT_EQ(parmlist(n1), "x;p;");
+  EXPECT_EQ(parmlist(n2), "y;p;");
+  EXPECT_EQ(parmlist(low), "p;");
+  EXPECT_FALSE(shares(n1->sigparms, n2->sigparms));
+  EXPECT_FALSE(shares(n1->sigparms, low->sigparms));
+  EXPECT_FALSE(shares(n2->sigparms, low->sigparms));
+}
+
+TEST_F(Binding, Warning286GoesToTheReportFirstUnlessItIsStandardError) {
+  OnePin d;
+  const std::string block = lines286("NET1", "top.qel", "A", "cell.qel", "power records");
+
+  FILE* rpt = std::tmpfile();
+  ASSERT_NE(rpt, nullptr);
+  rptfp = rpt;
+  std::string out = test::stdout_of(
+      [&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
+  EXPECT_EQ(out, block);
+  std::rewind(rpt);
+  char buf[1024] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, rpt);
+  EXPECT_EQ(std::string(buf, n), block);
+  std::fclose(rpt);
+
+  rptfp = stderr;
+  std::string err;
+  out = test::stdout_of([&] {
+    err = test::stderr_of([&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
+  });
+  EXPECT_EQ(out, block);
+  EXPECT_EQ(err, "");
+
+  rptfp = stdout;
+  out = test::stdout_of(
+      [&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
+  EXPECT_EQ(out, block + block);
+}
+
+TEST_F(Binding, Warning290GoesToStandardOutputFirstThenToAnyReportStream) {
+  const std::string block =
+      "Warning 290: why\n"
+      "       Location parameters on the upper-level signal 'R'\n"
+      "       will take precedence over the lower-level signal 'L'.\n";
+  rptfp = stderr;
+  std::string err;
+  std::string out = test::stdout_of([&] {
+    err = test::stderr_of([&] { bindloc_err("R", "L", "why"); });
+  });
+  EXPECT_EQ(out, block);
+  EXPECT_EQ(err, block);
+
+  rptfp = stdout;
+  EXPECT_EQ(test::stdout_of([&] { bindloc_err("R", "L", "why"); }), block + block);
+}
+
+}  // namespace
+}  // namespace torvask

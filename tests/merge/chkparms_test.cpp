@@ -1,0 +1,88 @@
+#include "merge/chkparms.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/testutil.h"
+#include "driver/error.h"
+#include "merge/netbuild.h"
+#include "netlist/netlist.h"
+#include "support/aloc.h"
+
+namespace torvask {
+namespace {
+
+using test::addmacro;
+using test::addprim;
+using test::expand;
+using test::mknet;
+
+class ChkParms : public test::RunTest {};
+
+void addparm(sym* s, const char* text) {
+  strnode* n = static_cast<strnode*>(aloc(1, sizeof(strnode)));
+  n->str = stralloc(text);
+  n->next = s->parms;
+  s->parms = n;
+}
+
+TEST_F(ChkParms, EveryParameterOfAnExpandedTopSymbolIsWarnedInOrder) {
+  network* top = mknet("top.qel");
+  sym* u1 = addmacro(top, "U1");
+  expand(top, u1, "cell.qel");
+  u1->internal = u1->fast = u1->dbl = u1->medslow = u1->slow = u1->medfast = 1;
+  addparm(u1, "A");
+  addparm(u1, "B");  // newest first
+  std::string out = test::stdout_of([&] { chksymparms(top); });
+  EXPECT_EQ(out,
+            "Warning 260: Parameter 'FAST' on non-primitive symbol U1 ignored.\n"
+            "Warning 260: Parameter 'SLOW' on non-primitive symbol U1 ignored.\n"
+            "Warning 260: Parameter 'MEDFAST' on non-primitive symbol U1 ignored.\n"
+            "Warning 260: Parameter 'MEDSLOW' on non-primitive symbol U1 ignored.\n"
+            "Warning 260: Parameter 'INTERNAL' on non-primitive symbol U1 ignored.\n"
+            "Warning 260: Parameter 'DOUBLE' on non-primitive symbol U1 ignored.\n"
+            "Warning 260: User parameter 'B' on non-primitive symbol U1 ignored.\n"
+            "Warning 260: User parameter 'A' on non-primitive symbol U1 ignored.\n");
+  EXPECT_EQ(errcnt, 0);
+}
+
+TEST_F(ChkParms, OnlyExpandedSymbolsOfTheGivenNetworkAreChecked) {
+  network* top = mknet("top.qel");
+  sym* u2 = addmacro(top, "U2");  // no lower file was read
+  u2->fast = 1;
+  sym* p = addprim(top, "P");
+  p->fast = 1;
+  sym* u1 = addmacro(top, "U1");
+  network* cell = expand(top, u1, "cell.qel");
+  sym* inner = addmacro(cell, "U9");
+  expand(cell, inner, "leaf.qel");
+  inner->fast = 1;
+  u1->slow = 1;
+  std::string out = test::stdout_of([&] { chksymparms(top); });
+  EXPECT_EQ(out, "Warning 260: Parameter 'SLOW' on non-primitive symbol U1 ignored.\n");
+}
+
+TEST_F(ChkParms, Warning260GoesToTheReportFirstUnlessItIsStandardError) {
+  FILE* rpt = std::tmpfile();
+  ASSERT_NE(rpt, nullptr);
+  rptfp = rpt;
+  EXPECT_EQ(test::stdout_of([] { pflerror("text\n"); }), "Warning 260: text\n");
+  std::rewind(rpt);
+  char buf[64] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, rpt);
+  EXPECT_EQ(std::string(buf, n), "Warning 260: text\n");
+  std::fclose(rpt);
+
+  rptfp = stderr;
+  std::string err;
+  std::string out =
+      test::stdout_of([&] { err = test::stderr_of([] { pflerror("text\n"); }); });
+  EXPECT_EQ(out, "Warning 260: text\n");
+  EXPECT_EQ(err, "");
+
+  rptfp = stdout;
+  EXPECT_EQ(test::stdout_of([] { pflerror("x\n"); }), "Warning 260: x\nWarning 260: x\n");
+}
+
+}  // namespace
+}  // namespace torvask

@@ -1,0 +1,167 @@
+// The same cell instantiated many times must merge in time proportional to
+// the size of the design.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "common/testutil.h"
+#include "driver/error.h"
+#include "driver/options.h"
+#include "driver/run.h"
+#include "merge/binding.h"
+#include "merge/hier.h"
+#include "merge/netbuild.h"
+#include "merge/subnet.h"
+#include "netlist/netlist.h"
+#include "reader/netparse.h"
+#include "reader/netread.h"
+
+namespace torvask {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Scale : public test::RunTest {};
+
+constexpr int kPins = 10;
+constexpr int kCellSigs = 100;
+
+constexpr int kGlobal = 5;
+
+// A top network with n instances of a cell; pins C0..C4 of every instance are
+// on the global nets G0..G4 (clocks, resets...), and every lower signal on
+// them carries a parameter.
+network* builddesign(int n) {
+  network* top = test::mknet("top.qel");
+  sig* global[kGlobal];
+  char name[64];
+  for (int g = 0; g < kGlobal; ++g) {
+    std::snprintf(name, sizeof name, "G%d", g);
+    global[g] = findsig(top, name);
+  }
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(name, sizeof name, "U%d", i);
+    sym* u = test::addmacro(top, name);
+    network* cell = test::expand(top, u, "cell.qel");
+    for (int k = 0; k < kCellSigs; ++k) {
+      std::snprintf(name, sizeof name, "N%d", k);
+      findsig(cell, name);
+    }
+    for (int k = 0; k < 20; ++k) {
+      std::snprintf(name, sizeof name, "G%d", k);
+      test::addprim(cell, name);
+    }
+    for (int p = 0; p < kPins; ++p) {
+      char pinname[16];
+      std::snprintf(pinname, sizeof pinname, "C%d", p);
+      sig* low;
+      if (p % 2) {
+        // Half of the pins bind through an alias.
+        std::snprintf(name, sizeof name, "X%d", p);
+        low = findsig(cell, name);
+        low->sigpin = stralloc(pinname);
+      } else {
+        low = findsig(cell, pinname);
+      }
+      if (p < kGlobal) {
+        test::addsigparm(low, "glob");
+        test::connect(u, pinname, global[p]);
+      } else {
+        std::snprintf(name, sizeof name, "U%d_N%d", i, p);
+        test::connect(u, pinname, findsig(top, name));
+      }
+    }
+  }
+  return top;
+}
+
+double mergeseconds(int n, network** out) {
+  network* top = builddesign(n);
+  auto t0 = Clock::now();
+  movemac(top, 1);
+  dobinding(top);
+  dohier(top);
+  auto t1 = Clock::now();
+  *out = top;
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
+TEST_F(Scale, ManyInstancesOfOneCellMergeInLinearTime) {
+  double small = 1e9, large = 1e9;
+  network* top = nullptr;
+  for (int round = 0; round < 3; ++round) {
+    reset_run();
+    small = std::min(small, mergeseconds(2500, &top));
+    reset_run();
+    large = std::min(large, mergeseconds(10000, &top));
+  }
+  // Every instance is bound, and each global net holds one copy per instance.
+  int parms = 0;
+  sig* g0 = lookupsig(top, "G0");
+  for (strnode* p = g0->sigparms; p; p = p->next) ++parms;
+  EXPECT_EQ(parms, 10000);
+  int bound = 0;
+  for (sym* s = top->macros; s; s = s->next)
+    for (sig* g = s->subnet->sigs; g; g = g->next) bound += g->boundto != nullptr;
+  EXPECT_EQ(bound, 10000 * kPins);
+  std::printf("merge of 2500 instances: %.1f ms, of 10000 instances: %.1f ms\n", small * 1e3,
+              large * 1e3);
+  RecordProperty("merge_ms_10000", std::to_string(large * 1e3));
+  // Four times the design: linear growth gives about four times the time.
+  EXPECT_LT(large, 8 * small + 0.05);
+}
+
+TEST_F(Scale, ReadingTenThousandInstancesOfOneCellFile) {
+  const std::string dir = test::scratch_dir();
+  std::string cellfile = "ZEBNET, 4\nPART, 4005\n";
+  for (int k = 0; k < 20; ++k) {
+    cellfile += "SYM, G" + std::to_string(k) + ", INV\nPIN, I, I, N" + std::to_string(k) +
+                "\nPIN, O, O, N" + std::to_string(k + 1) + "\nEND\n";
+  }
+  cellfile += "EXT, N0, I,\nEXT, N20, O,\nEOF\n";
+  test::write_file(dir + "/cell.qel", cellfile);
+  std::string topfile = "ZEBNET, 4\nPART, 4005\n";
+  for (int i = 0; i < 10000; ++i) {
+    topfile += "SYM, U" + std::to_string(i) + ", CELL\nPIN, N0, I, A" + std::to_string(i) +
+               "\nPIN, N20, O, A" + std::to_string(i + 1) + "\nEND\n";
+  }
+  topfile += "EOF\n";
+  test::write_file(dir + "/top.qel", topfile);
+
+  options opts{};
+  opts.abbrev = 1;
+  std::string indir = dir + "/";
+  opts.indir = indir.data();
+  network* top = nullptr;
+  initnetwork(&top);
+  double seconds = 0;
+  int rc = 0;
+  std::string out = test::stdout_of([&] {
+    qelfile* fp = nullptr;
+    opennet(top, (dir + "/top.qel").c_str(), &fp, &opts);
+    ASSERT_NE(fp, nullptr);
+    scanner_start();
+    readnet(top, fp);
+    movemac(top, 0);
+    qelclose(fp);
+    auto t0 = Clock::now();
+    rc = readsub(&opts, top, nullptr);
+    movemac(top, 1);
+    dobinding(top);
+    dohier(top);
+    seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  });
+  ASSERT_EQ(rc, 0) << out.substr(0, 2000);
+  int expanded = 0;
+  for (sym* s = top->macros; s; s = s->next) expanded += s->subnet != nullptr;
+  EXPECT_EQ(expanded, 10000);
+  sig* a5 = lookupsig(top, "A5");
+  ASSERT_NE(a5, nullptr);
+  EXPECT_EQ(a5->dir, 'O');  // an output of U4 drives it
+  std::printf("reading and merging 10000 instances of a 20-gate cell: %.1f ms\n", seconds * 1e3);
+  RecordProperty("read_merge_ms_10000", std::to_string(seconds * 1e3));
+}
+
+}  // namespace
+}  // namespace torvask
