@@ -1,0 +1,172 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <regex>
+#include <string>
+
+#include "common/testutil.h"
+#include "support/sysunix.h"
+
+namespace torvask {
+namespace {
+
+class SysTest : public test::RunTest {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    unsetenv("MACHINE");
+    RunTest::SetUp();
+    dir = test::scratch_dir();
+  }
+  void TearDown() override {
+    unsetenv("MACHINE");
+    RunTest::TearDown();
+  }
+};
+
+TEST_F(SysTest, FileStatus) {
+  std::string f = dir + "/a.qel";
+  EXPECT_EQ(tc_file_canwrite(f.c_str()), 1);
+  EXPECT_EQ(fdate(f.c_str()), 0);
+  test::write_file(f, "x");
+  EXPECT_EQ(tc_file_canwrite(f.c_str()), 1);
+  chmod(f.c_str(), 0444);
+  EXPECT_EQ(tc_file_canwrite(f.c_str()), 0);
+  EXPECT_EQ(tc_file_canwrite((dir + "\\a.qel").c_str()), 0);
+  chmod(f.c_str(), 0644);
+  struct utimbuf when = {1000000000, 1000000000};
+  utime(f.c_str(), &when);
+  EXPECT_EQ(fdate(f.c_str()), 1000000000);
+  EXPECT_EQ(isdir(dir.c_str()), 1);
+  EXPECT_EQ(isdir(f.c_str()), 0);
+  EXPECT_EQ(isdir((dir + "/none").c_str()), 0);
+  EXPECT_EQ(hostpath("a\\b/c\\"), "a/b/c/");
+  EXPECT_EQ(hostpath(nullptr), "");
+}
+
+TEST_F(SysTest, FcheckReportsErrorAndEnd) {
+  std::string f = dir + "/out.qel";
+  test::write_file(f, "");
+  FILE* fp = std::fopen(f.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(test::stderr_of([&] { EXPECT_EQ(fcheck(fp, "out.qel"), 0); }), "");
+  std::fputc('x', fp);  // writing a read-only stream sets its error indicator
+  EXPECT_EQ(test::stderr_of([&] { EXPECT_EQ(fcheck(fp, "out.qel"), 1); }),
+            "Error accessing file out.qel (possible disk full condition).\n");
+  EXPECT_TRUE(std::ferror(fp));  // the stream is not changed
+  std::clearerr(fp);
+  std::fgetc(fp);  // end of file
+  EXPECT_EQ(test::stderr_of([&] { EXPECT_EQ(fcheck(fp, "standard output"), 1); }),
+            "Error accessing file standard output (possible disk full condition).\n");
+  std::fclose(fp);
+}
+
+TEST_F(SysTest, MktempNameSequence) {
+  mktemp_pid = 1234;
+  std::string base = dir + "/MRG";
+  auto make = [&] {
+    std::string t = base + "XXXXX";
+    char* r = tc_mktemp(t.data());
+    return r ? std::string(r) : std::string("(null)");
+  };
+  EXPECT_EQ(make(), base + "01234");
+  test::write_file(base + "01234", "");
+  EXPECT_EQ(make(), base + "a1234");
+  for (char c = 'a'; c < 'z'; ++c) test::write_file(base + c + "1234", "");
+  EXPECT_EQ(make(), base + "z1234");
+  test::write_file(base + "z1234", "");
+  EXPECT_EQ(make(), "(null)");
+
+  mktemp_pid = 1234567;  // more digits than X's: the last ones
+  std::string t = dir + "/TXXX";
+  EXPECT_STREQ(tc_mktemp(t.data()), (dir + "/T567").c_str());
+  EXPECT_EQ(tc_mktemp(nullptr), nullptr);
+  char empty[] = "";
+  EXPECT_EQ(tc_mktemp(empty), nullptr);
+
+  mktemp_pid = 0;  // the real process id
+  t = dir + "/PXXXXXXXXXX";
+  std::string want = std::to_string(getpid());
+  want = std::string(10 - want.size(), '0') + want;
+  EXPECT_EQ(std::string(tc_mktemp(t.data())), dir + "/P" + want);
+}
+
+TEST_F(SysTest, MktempCreateIsExclusive) {
+  mktemp_pid = 1234;
+  std::string base = dir + "/MRG";
+  std::string t = base + "XXXXX";
+  int fd = tc_mktemp_create(t.data());
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(t, base + "01234");
+  // A link planted at the next name counts as taken and its target is untouched.
+  std::string victim = dir + "/victim";
+  test::write_file(victim, "keep");
+  ASSERT_EQ(symlink(victim.c_str(), (base + "a1234").c_str()), 0);
+  t = base + "XXXXX";
+  fd = tc_mktemp_create(t.data());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write(fd, "new", 3), 3);
+  close(fd);
+  EXPECT_EQ(t, base + "b1234");
+  EXPECT_EQ(test::read_file(victim), "keep");
+  for (char c = 'c'; c <= 'z'; ++c) test::write_file(base + c + "1234", "");
+  t = base + "XXXXX";
+  EXPECT_EQ(tc_mktemp_create(t.data()), -1);
+  t = dir + "/missing/MRGXXXXX";
+  EXPECT_EQ(tc_mktemp_create(t.data()), -1);
+}
+
+TEST_F(SysTest, TimeOfDayIsCtimeWithoutLineFeed) {
+  char buf[64];
+  std::memset(buf, 'z', sizeof buf);
+  time_t before = std::time(nullptr);
+  char* r = timeofday(buf);
+  time_t after = std::time(nullptr);
+  EXPECT_EQ(r, buf);
+  std::string got = buf;
+  EXPECT_EQ(got.size(), 24u);
+  EXPECT_TRUE(std::regex_match(got, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] "
+                                               "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}")))
+      << got;
+  std::string c1 = std::string(std::ctime(&before)).substr(0, 24);
+  std::string c2 = std::string(std::ctime(&after)).substr(0, 24);
+  EXPECT_TRUE(got == c1 || got == c2) << got;
+}
+
+TEST_F(SysTest, MachineType) {
+  struct Case {
+    const char* value;
+    int want;
+  } cases[] = {{nullptr, 1},   {"nec98xa", 3}, {"NEC9801", 2}, {"Nec98Ra", 4},
+               {"NEC98DA", 5}, {"ibmpc", 1},   {"bogus", 1},   {"", 1}};
+  for (const auto& c : cases) {
+    if (c.value)
+      setenv("MACHINE", c.value, 1);
+    else
+      unsetenv("MACHINE");
+    machine = 9;
+    setmachine();
+    EXPECT_EQ(machine, c.want) << (c.value ? c.value : "(unset)");
+  }
+}
+
+TEST_F(SysTest, NoExtender) {
+  EXPECT_EQ(isdos4g(), 0);
+  EXPECT_EQ(isdos16m(), 0);
+  EXPECT_EQ(ispharlap(), 0);
+  EXPECT_EQ(dos16ver(), nullptr);
+  EXPECT_EQ(d16copyr(), nullptr);
+  EXPECT_EQ(pharlapver(), nullptr);
+  char buf[8] = "keep";
+  EXPECT_EQ(pharlapcopyr(buf), buf);
+  EXPECT_STREQ(buf, "keep");
+}
+
+}  // namespace
+}  // namespace torvask
