@@ -1,0 +1,270 @@
+// Reader driver: the version record, the file-level record loop, PROG, PART, USER.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/testutil.h"
+#include "driver/error.h"
+#include "netlist/netlist.h"
+#include "reader/netparse.h"
+#include "reader/netread.h"
+#include "reader/setpart.h"
+
+namespace torvask {
+namespace {
+
+using test::exit_code_of;
+using test::RunTest;
+using test::stdout_of;
+
+struct Read {
+  network* net = nullptr;
+  std::string out;
+  int rc = 0;
+};
+
+Read readtext(const std::string& text) {
+  Read r;
+  initnetwork(&r.net);
+  qelfile* fp = qelfromtext(text.data(), text.size());
+  r.out = stdout_of([&] { r.rc = readnet(r.net, fp); });
+  qelclose(fp);
+  return r;
+}
+
+std::vector<std::string> users(const network* net) {
+  std::vector<std::string> v;
+  for (strnode* n = net->users; n; n = n->next) v.push_back(n->str ? n->str : "<null>");
+  return v;
+}
+
+std::vector<std::string> progs(const network* net) {
+  std::vector<std::string> v;
+  for (prog* p = net->progs; p; p = p->next)
+    v.push_back(std::string(p->name) + "|" + (p->text ? p->text : "<null>"));
+  return v;
+}
+
+const char* const E12 =
+    "Invalid ZEB netlist file.  Invalid or missing ZEBNET record.\n";
+
+using NetReadVersion = RunTest;
+
+TEST_F(NetReadVersion, AcceptedVersions) {
+  struct Case {
+    const char* text;
+    int version;
+  } cases[] = {
+      {"ZEBNET, 2\nEOF\n", 2},
+      {"zebnet,4\neof", 4},
+      {"\n\n  \t\nZEBNET, 1\nEOF", 1},
+  };
+  for (const Case& c : cases) {
+    Read r = readtext(c.text);
+    EXPECT_EQ(r.rc, 0) << c.text;
+    EXPECT_EQ(r.out, "") << c.text;
+    EXPECT_EQ(r.net->version, c.version);
+  }
+}
+
+TEST_F(NetReadVersion, BadOrUnsupportedVersionRecord) {
+  struct Case {
+    const char* text;
+    std::string out;
+  } cases[] = {
+      {"PART, 3ABC\nEOF\n", std::string("ERROR 12 at line 1: ") + E12},
+      {"\n\nPART, 3ABC\nEOF\n", std::string("ERROR 12 at line 3: ") + E12},
+      {"FOO, 2\nZEBNET, 2\n",
+       std::string("ERROR 10 at line 1: Unknown record type 'FOO'. Record ignored.\n"
+                   "ERROR 12 at line 1: ") + E12},
+      {"ZEBNET, x\nEOF\n", std::string("ERROR 12 at line 1: ") + E12},
+      {"ZEBNET\nEOF\n", std::string("ERROR 12 at line 1: ") + E12},
+      {"", std::string("ERROR 12 at line 1: ") + E12},
+      {"ZEBNET, 3\nEOF\n",
+       "ERROR 13 at line 1: Unsupported QEL netlist version '3'.\n\tSupported versions are: 1,2,4\n"},
+      {"\nZEBNET, -7\n",
+       "ERROR 13 at line 2: Unsupported QEL netlist version '-7'.\n\tSupported versions are: 1,2,4\n"},
+  };
+  for (const Case& c : cases) {
+    Read r = readtext(c.text);
+    EXPECT_EQ(r.rc, -1) << c.text;
+    EXPECT_EQ(r.out, c.out) << c.text;
+    EXPECT_EQ(r.net->version, 0);
+  }
+}
+
+using NetReadLoop = RunTest;
+
+TEST_F(NetReadLoop, MissingEofRecordQuotesOneMoreThanTheLineFeeds) {
+  struct Case {
+    const char* text;
+    int line;
+  } cases[] = {
+      {"ZEBNET, 2\nSIG, A\n", 3},
+      {"ZEBNET, 2\nSIG, A", 2},
+      {"ZEBNET, 2\nSIG, A\n\n\n", 5},
+      {"ZEBNET, 2", 1},
+  };
+  for (const Case& c : cases) {
+    Read r = readtext(c.text);
+    EXPECT_EQ(r.rc, 1) << c.text;
+    EXPECT_EQ(r.out, "ERROR 9 at line " + std::to_string(c.line) +
+                         ": Premature End-of-file. No EOF record found.\n")
+        << c.text;
+  }
+}
+
+TEST_F(NetReadLoop, RecordsOutOfPlaceAtFileLevel) {
+  const char* const E4 = "Symbol sub-record outside of symbol group.\n\tRecord ignored.\n";
+  struct Case {
+    const char* record;
+    std::string out;
+  } cases[] = {
+      {"PIN, A, B", std::string("ERROR 4 at line 2: ") + E4},
+      {"SETUP, A, B", std::string("ERROR 4 at line 2: ") + E4},
+      {"PULSE, A", std::string("ERROR 4 at line 2: ") + E4},
+      {"CFG, A B", std::string("ERROR 4 at line 2: ") + E4},
+      {"END, x", std::string("ERROR 4 at line 2: ") + E4},
+      {"MODEL", std::string("ERROR 4 at line 2: ") + E4},
+      {"ENDMOD, y", std::string("ERROR 4 at line 2: ") + E4},
+      {"ZEBNET, 2", "ERROR 2 at line 2: Unexpected ZEBNET record.\n"},
+      {"HIER, a, b, c", ""},
+  };
+  for (const Case& c : cases) {
+    Read r = readtext(std::string("ZEBNET, 2\n") + c.record + "\nSIG, S1\nEOF\n");
+    EXPECT_EQ(r.out, c.out) << c.record;
+    EXPECT_EQ(r.rc, c.out.empty() ? 0 : -1) << c.record;
+    ASSERT_NE(lookupsig(r.net, "S1"), nullptr) << c.record;  // reading went on
+    errcnt = 0;
+  }
+}
+
+TEST_F(NetReadLoop, NothingAfterTheEofRecordIsRead) {
+  Read r = readtext("ZEBNET, 2\nEOF, trailing, text\nFOO\nSIG, late\n");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(lookupsig(r.net, "late"), nullptr);
+}
+
+TEST_F(NetReadLoop, AnyErrorOfTheRunMakesTheEofRecordFail) {
+  Read r = readtext("ZEBNET, 2\nFOO\nEOF\n");
+  EXPECT_EQ(r.rc, -1);
+  EXPECT_EQ(r.out, "ERROR 10 at line 2: Unknown record type 'FOO'. Record ignored.\n");
+  // Warnings alone do not.
+  errcnt = 0;
+  r = readtext("ZEBNET, 2\nPART, 4005, extra\nEOF\n");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out, "WARNING 11 at line 2: Input ignored: ' extra'.\n");
+}
+
+TEST_F(NetReadLoop, BreakIsPolledBeforeEachRecord) {
+  network* net = initnetwork(nullptr);
+  qelfile* fp = qelfromtext("ZEBNET, 2\nSIG, A\nEOF\n");
+  breakflg = 1;
+  int code = 0;
+  std::string out = stdout_of([&] { code = exit_code_of([&] { readnet(net, fp); }); });
+  qelclose(fp);
+  EXPECT_EQ(code, 10);
+  EXPECT_EQ(out, "TORVASK: Break detected.\n");
+  EXPECT_EQ(lookupsig(net, "A"), nullptr);
+  EXPECT_EQ(net->version, 2);
+}
+
+TEST_F(NetReadLoop, DispatchesEveryFileLevelRecord) {
+  Read r = readtext(
+      "ZEBNET, 4\n"
+      "PART, 4005\n"
+      "SYM, U1, DFF\nEND\n"
+      "SYM, U2, ADDER8\nEND\n"
+      "SIG, S1, X\n"
+      "EXT, P1, I, 12\n"
+      "PWR, 1, VCC\n"
+      "BUS, D, 0\n"
+      "HIERG, 1, ADDER8, U2, add8.qel, 0\n"
+      "USER, note\n"
+      "PROG, OTHER, v1\n"
+      "EOF\n");
+  EXPECT_EQ(r.out, "");
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_NE(r.net->syms, nullptr);
+  EXPECT_STREQ(r.net->syms->name, "U1");
+  ASSERT_NE(r.net->macros, nullptr);
+  EXPECT_STREQ(r.net->macros->name, "U2");
+  EXPECT_EQ(lookupsig(r.net, "S1")->xflag, 1u);
+  EXPECT_EQ(lookupsig(r.net, "P1")->dir, 'I');
+  EXPECT_EQ(lookupsig(r.net, "VCC")->vdd, 1u);
+  EXPECT_NE(lookupsig(r.net, "D<0>"), nullptr);
+  ASSERT_NE(r.net->hiergs, nullptr);
+  EXPECT_EQ(r.net->hiergs->id, 1);
+  EXPECT_EQ(users(r.net), std::vector<std::string>{"note"});
+  EXPECT_EQ(progs(r.net), std::vector<std::string>{"OTHER|v1"});
+  EXPECT_STREQ(r.net->parttype, "4005");
+}
+
+using NetReadHeader = RunTest;
+
+TEST_F(NetReadHeader, ProgRecords) {
+  struct Case {
+    const char* body;
+    std::vector<std::string> progs;
+  } cases[] = {
+      {"PROG, TORVASK, anything\n", {}},
+      {"PROG, torvask, anything\n", {}},
+      {"PROG, A, x, y\nPROG, TORVASK, v\n", {"A|x, y", "TORVASK|v"}},
+      {"PROG, TORVASK\nPROG, TORVASK, 2\n", {}},
+      {"PROG, TORVASK\nPROG, A\nPROG, TORVASK, 2\n", {"A|<null>", "TORVASK|2"}},
+      {"PROG\nPROG,\nPROG, B\n", {"B|<null>"}},
+  };
+  for (const Case& c : cases) {
+    Read r = readtext(std::string("ZEBNET, 2\n") + c.body + "EOF\n");
+    EXPECT_EQ(r.out, "") << c.body;
+    EXPECT_EQ(progs(r.net), c.progs) << c.body;
+  }
+}
+
+TEST_F(NetReadHeader, EmptyProgNameLeavesTheLineToTheNextRecordSearch) {
+  Read r = readtext("ZEBNET, 2\nPROG, , A\nEOF\n");
+  EXPECT_EQ(r.out, "WARNING 11 at line 2: Input ignored: ' A'.\n");
+  EXPECT_EQ(r.net->progs, nullptr);
+}
+
+TEST_F(NetReadHeader, UserRecordsKeepTheRestOfTheLineInFileOrder) {
+  Read r = readtext("ZEBNET, 2\nUSER, a, b, c\nUSER\nUSER,  last one ,\nEOF\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(users(r.net), (std::vector<std::string>{"a, b, c", "<null>", "last one ,"}));
+}
+
+TEST_F(NetReadHeader, PartRecords) {
+  Read r = readtext("ZEBNET, 2\nPART\nPART, ,3020\nEOF\n");
+  EXPECT_EQ(r.out,
+            "ERROR 16 at line 2: Invalid part record, missing part type.\n"
+            "ERROR 16 at line 3: Invalid part record, missing part type.\n"
+            "WARNING 11 at line 3: Input ignored: '3020'.\n");
+  EXPECT_EQ(r.rc, -1);
+  EXPECT_EQ(r.net->parttype, nullptr);
+  errcnt = 0;
+
+  r = readtext("ZEBNET, 2\nPART, 3ABC, extra\nEOF\n");
+  EXPECT_EQ(r.out, "WARNING 11 at line 2: Input ignored: ' extra'.\n");
+  EXPECT_STREQ(r.net->parttype, "3ABC");
+  EXPECT_EQ(r.net->family, 2);
+  EXPECT_EQ(numprim, 30);
+}
+
+TEST_F(NetReadHeader, AddparmPushesCopiesOnTheFront) {
+  strnode* list = nullptr;
+  char text[] = "first";
+  addparm(&list, text);
+  text[0] = 'F';
+  addparm(&list, "second");
+  addparm(&list, "");
+  addparm(&list, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->str, "second");
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_STREQ(list->next->str, "first");
+  EXPECT_EQ(list->next->next, nullptr);
+}
+
+}  // namespace
+}  // namespace torvask
