@@ -11,6 +11,7 @@
 #include "location/locs.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "reader/netparse.h"
 #include "support/aloc.h"
 #include "support/xstr.h"
 
@@ -123,7 +124,7 @@ void dobinding(network* net) {
       if (lower) {
         bindsigs(net, p->sig, sub, lower);
       } else {
-        fmtmsg("Binding mismatch on pin %s in symbol %s, file %s\n", nz(p->name), nz(s->name),
+        fitmsg("Binding mismatch on pin %s in symbol %s, file %s\n", nz(p->name), nz(s->name),
                nz(net->filename));
         prerror(msg, 0, 285);
       }

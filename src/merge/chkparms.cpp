@@ -6,6 +6,7 @@
 
 #include "driver/error.h"
 #include "netlist/netlist.h"
+#include "reader/netparse.h"
 
 namespace torvask {
 
@@ -28,9 +29,9 @@ void chksymparms(network* net) {
         {s->internal != 0, "INTERNAL"}, {s->dbl != 0, "DOUBLE"},
     };
     for (const auto& f : flags)
-      if (f.set) pflerror(fmtmsg(flagtext, f.parm, name));
+      if (f.set) pflerror(fitmsg(flagtext, f.parm, name));
     for (strnode* p = s->parms; p; p = p->next)
-      pflerror(fmtmsg("User parameter '%s' on non-primitive symbol %s ignored.\n",
+      pflerror(fitmsg("User parameter '%s' on non-primitive symbol %s ignored.\n",
                       p->str ? p->str : "", name));
   }
 }

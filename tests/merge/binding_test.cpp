@@ -81,6 +81,16 @@ TEST_F(Binding, MissingLowerSignalGivesWarning285AndPinWithoutSignalIsSkipped) {
   EXPECT_EQ(errcnt, 0);
 }
 
+TEST_F(Binding, Warning285WithAHugePinNameStillEndsItsLine) {
+  const std::string huge(3000, 'P');
+  OnePin d(huge.c_str(), "NET1", "B");
+  std::string out = test::stdout_of([&] { dobinding(d.top); });
+  ASSERT_GT(out.size(), 100u);
+  EXPECT_LE(out.size(), std::string("Warning 285:\n    ").size() + 2047);
+  EXPECT_EQ(out.back(), '\n');
+  EXPECT_NE(out.find(", file top.qel\n"), std::string::npos);
+}
+
 TEST_F(Binding, SymbolWithoutSubnetIsSkipped) {
   network* top = mknet("top.qel");
   sym* u1 = addmacro(top, "U1");
