@@ -1,0 +1,227 @@
+// The merge report: its name, opening, header, file list and closing sections.
+#include "output/report.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "output/outtest.h"
+
+namespace torvask {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string headertext() {
+  return std::string("TORVASK Ver. ") + pgm_ver +
+         " \nMerges a hierarchy of QEL netlists into one flat netlist.\n";
+}
+
+class ReportTest : public test::OutTest {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    OutTest::SetUp();
+    dir = test::scratch_dir();
+  }
+};
+
+TEST_F(ReportTest, NameChoiceAndHeader) {
+  struct Case {
+    const char* report;   // -o
+    const char* outfile;  // null with -f
+    const char* want;     // relative to the scratch directory
+  } cases[] = {
+      {"given.mrg", "out.qel", "given.mrg"},
+      {nullptr, "out.qel", "out.mrg"},
+      {nullptr, "a.b.qel", "a.b.mrg"},
+      {nullptr, nullptr, "torvask.rpt"},
+  };
+  auto here = fs::current_path();
+  for (const Case& c : cases) {
+    std::string d = test::scratch_dir();
+    fs::current_path(d);  // -f puts the report in the current directory
+    options o{};
+    if (c.report) o.report = stralloc(c.report);
+    if (c.outfile)
+      o.outfile = stralloc(c.outfile);
+    else
+      o.tostdout = 1;
+    std::string out = test::stdout_of([&] { rptopen(&o); });
+    EXPECT_EQ(out, "");
+    EXPECT_STREQ(o.report, c.want);
+    EXPECT_NE(rptfp, stdout);
+    EXPECT_NE(rptfp, stderr);
+    rptclose();
+    EXPECT_EQ(test::read_file(d + "/" + c.want), headertext()) << c.want;
+    EXPECT_EQ(fs::directory_iterator(d)->path().filename(), c.want);  // nothing else left
+    fs::current_path(here);
+  }
+}
+
+TEST_F(ReportTest, ReportNameOnlyEverHoldsACompleteReport) {
+  std::string name = dir + "/out.mrg";
+  test::write_file(name, "report of the last run\n");
+  chmod(name.c_str(), 0640);
+  options o{};
+  o.outfile = stralloc((dir + "/out.qel").c_str());
+  rptopen(&o);
+  test::stdout_of([] { rptfiles("top.qel"); });
+  std::fflush(rptfp);
+  EXPECT_EQ(test::read_file(name), "report of the last run\n");
+  test::stdout_of([&] { report(top, &o, 0); });
+  rptclose();
+  EXPECT_EQ(rptfp, nullptr);
+  std::string got = test::read_file(name);
+  EXPECT_EQ(got.rfind(headertext() + "\nList of files read\n    Read file top.qel\n", 0), 0u);
+  EXPECT_NE(got.find("   0 unresolved symbols\n"), std::string::npos);
+  struct stat st;
+  stat(name.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  rptclose();  // a second close does nothing
+}
+
+TEST_F(ReportTest, UnopenableReportFallsBackToTheConsole) {
+  std::string name = dir + "/ro.mrg";
+  test::write_file(name, "kept\n");
+  chmod(name.c_str(), 0444);
+  struct Case {
+    bool tostdout;
+    FILE* want;
+  } cases[] = {{false, stdout}, {true, stderr}};
+  for (const Case& c : cases) {
+    reset_report();
+    rptfp = nullptr;
+    options o{};
+    o.report = stralloc(name.c_str());
+    o.tostdout = c.tostdout;
+    std::string out = test::stdout_of([&] { rptopen(&o); });
+    EXPECT_EQ(out, "Warning 282:\n    Unable to open report file " + name + "\n");
+    EXPECT_EQ(rptfp, c.want);
+  }
+  EXPECT_EQ(test::read_file(name), "kept\n");
+  chmod(name.c_str(), 0644);
+
+  // A report name that is a directory cannot be opened either.
+  reset_report();
+  rptfp = nullptr;
+  options o{};
+  o.report = stralloc(dir.c_str());
+  EXPECT_EQ(test::stdout_of([&] { rptopen(&o); }),
+            "Warning 282:\n    Unable to open report file " + dir + "\n");
+  EXPECT_EQ(rptfp, stdout);
+}
+
+TEST_F(ReportTest, FilesReadGoToReportAndConsole) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  rptfp = open_memstream(&data, &size);
+  std::string out = test::stdout_of([&] {
+    rptfiles("top.qel");
+    rptfiles("sub/add8.qel");
+  });
+  std::fclose(rptfp);
+  rptfp = nullptr;
+  std::string listing = "\nList of files read\n    Read file top.qel\n    Read file sub/add8.qel\n";
+  EXPECT_EQ(std::string(data, size), listing);
+  EXPECT_EQ(out, listing);
+  std::free(data);
+
+  // With standard output as the report every line comes twice, report copy first.
+  reset_report();
+  rptfp = stdout;
+  EXPECT_EQ(test::stdout_of([&] { rptfiles("a.qel"); }),
+            "\nList of files read\n\nList of files read\n"
+            "    Read file a.qel\n    Read file a.qel\n");
+}
+
+class ReportSectionsTest : public ReportTest {
+ protected:
+  std::string sections(options& o, int count) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    rptfp = open_memstream(&data, &size);
+    report(top, &o, count);
+    std::fclose(rptfp);
+    rptfp = nullptr;
+    std::string s(data, size);
+    std::free(data);
+    return s;
+  }
+  // Three levels: bindings, unresolved and unexpanded symbols at each.
+  void design() {
+    addsym(top, "P1", "INV");
+    addsym(top, "X1", "FOO");
+    addsym(top, "D1", "BAR")->def = stralloc("yes");
+    sig* b = findsig(top, "B");
+    b->prefix = top->prefix;
+    sig* c = findsig(top, "C");
+    c->prefix = top->prefix;
+    network* sub = expand(top, "U1", "ADDER8", "add8.qel");
+    addsym(sub, "G", "AND");
+    addsym(sub, "X2", "FOO");
+    sig* a = findsig(sub, "A");
+    a->prefix = sub->prefix;
+    a->boundto = b;
+    sig* l = findsig(sub, "LONGERNAME");
+    l->prefix = sub->prefix;
+    l->boundto = c;
+    network* inner = expand(sub, "U2", "INNER", "inner.qel");
+    addsym(inner, "X3", "FOO");
+    addsym(inner, "D2", "BAR")->def = stralloc("d");
+    sig* q = findsig(inner, "Q");  // two levels down: not listed
+    q->prefix = inner->prefix;
+    q->boundto = b;
+  }
+};
+
+TEST_F(ReportSectionsTest, AllSections) {
+  design();
+  options o{};
+  EXPECT_EQ(sections(o, 7),
+            "\nSignal Binding Report:\n"
+            "U1/LONGERNAME bound to C\n"
+            "      U1/A bound to B\n"
+            "\n"
+            "Report of unresolved symbols:\n"
+            "    Symbol X1 in file top.qel.\n"
+            "    Symbol X2 in file add8.qel.\n"
+            "    Symbol X3 in file inner.qel.\n"
+            "Report of symbols not expanded:\n"
+            "    Symbol D1 in file top.qel.\n"
+            "    Symbol D2 in file inner.qel.\n"
+            "\nItems in network:\n"
+            "   7 signals\n"
+            "   4 primitive symbols\n"
+            "   3 unresolved symbols\n");
+}
+
+TEST_F(ReportSectionsTest, QuietLeavesOutOnlyTheUnresolvedList) {
+  design();
+  options o{};
+  o.quiet = 1;
+  EXPECT_EQ(sections(o, 7),
+            "\nSignal Binding Report:\n"
+            "U1/LONGERNAME bound to C\n"
+            "      U1/A bound to B\n"
+            "Report of symbols not expanded:\n"
+            "    Symbol D1 in file top.qel.\n"
+            "    Symbol D2 in file inner.qel.\n"
+            "\nItems in network:\n"
+            "   7 signals\n"
+            "   4 primitive symbols\n"
+            "   3 unresolved symbols\n");
+}
+
+TEST_F(ReportSectionsTest, NothingToList) {
+  options o{};
+  EXPECT_EQ(sections(o, 0),
+            "\nSignal Binding Report:\n\n"
+            "\nItems in network:\n   0 signals\n   0 primitive symbols\n   0 unresolved symbols\n");
+}
+
+}  // namespace
+}  // namespace torvask
