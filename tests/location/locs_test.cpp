@@ -1,4 +1,5 @@
 // Conflicts, duplicates and copies of IO location entries.
+#include <ostream>
 #include <string>
 
 #include "common/testutil.h"
@@ -42,6 +43,8 @@ struct ConflictCase {
   const char* list;  // entries already on the signal
   const char* reason;  // null: no conflict
 };
+
+void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.a << " against " << c.list; }
 
 class IoConflict : public RunTest, public ::testing::WithParamInterface<ConflictCase> {};
 

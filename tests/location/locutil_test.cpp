@@ -1,5 +1,6 @@
 // LOC texts: parsing with the block and IO parsers, WARNING 31, printing back.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ struct Case {
   std::vector<int> forms;
   const char* detail;   // expected WARNING 31 detail when rejected
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << (c.parser == Parser::Block ? "block " : "io ") << (c.prohibit ? "LOC<>" : "LOC=") << c.value
+      << " kind " << c.kind;
+}
 
 class LocParse : public RunTest, public ::testing::WithParamInterface<Case> {};
 
@@ -342,6 +348,10 @@ struct KindCase {
   bool keepsloc;        // sym.loc still set afterwards
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) {
+  *os << (c.type ? c.type : "(none)") << " LOC=" << c.value;
+}
+
 class SymLocKind : public RunTest, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(SymLocKind, ChoosesParserByKind) {
@@ -360,7 +370,9 @@ TEST_P(SymLocKind, ChoosesParserByKind) {
   if (c.keepsloc) {
     EXPECT_EQ(std::string(s->loc->text), std::string("LOC=") + c.value);
   }
-  if (!*c.written && c.keepsloc) EXPECT_EQ(out, "");
+  if (!*c.written && c.keepsloc) {
+    EXPECT_EQ(out, "");  // an unparsed LOC is silent
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
