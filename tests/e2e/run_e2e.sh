@@ -12,17 +12,19 @@
 #
 # With UPDATE=1 the expect/ files of the selected cases are rewritten (review them!).
 set -u
-cases_dir=${1:?cases folder}
+cases_dir=$(readlink -f "${1:?cases folder}")
 shift
 : "${TORVASK:?set TORVASK to the binary}"
 TORVASK=$(readlink -f "$TORVASK")
 export TORVASK
+E2E_DIR=$(dirname "$(readlink -f "$0")")
+export E2E_DIR
 pass=0
 fail=0
 work=$(mktemp -d /tmp/torvask-e2e-XXXXXX)
 
 mask() {
-  sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}/<TIME>/g' "$1"
+  sed -E -e 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}/<TIME>/g' -e 's/MRG[0-9a-z]{5}/MRGxxxxx/g' "$1"
 }
 
 selected=("$@")
@@ -42,9 +44,13 @@ for case in "$cases_dir"/*/; do
   if [ "${UPDATE:-0}" = 1 ]; then
     mkdir -p "$case/expect"
     for f in stdout stderr rc; do mask "$run/$f.out" >"$case/expect/$f"; done
-    for f in "$case"/expect/*; do
+    # every file the run made (work files excepted: their names hold the process id)
+    for f in "$run"/*; do
       b=$(basename "$f")
-      case $b in stdout|stderr|rc) ;; *) [ -f "$run/$b" ] && mask "$run/$b" >"$f" ;; esac
+      case $b in *.out|MRG*) continue ;; esac
+      [ -f "$f" ] || continue
+      [ -e "$case/input/$b" ] && cmp -s "$f" "$case/input/$b" && continue
+      mask "$f" >"$case/expect/$b"
     done
     echo "UPDATED $name"
     continue
