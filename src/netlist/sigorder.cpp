@@ -1,19 +1,334 @@
+// Exact fast placement of new signals in network.sigs.
+//
+// The insertion walk puts a new name x before the earliest-listed signal y
+// with fstrcmp(x, y) >= 0. fstrcmp decides at the first position where the
+// case-folded names differ, so a trie over the folded names yields that set
+// of signals as a union of pieces: along x's path, at depth d, every sibling
+// branch holds names that first differ from x right there, and the character
+// rules (end of name, non-digit against non-digit, digit against non-digit,
+// digit runs by value from d) tell which of them x is not lower than.
+// Each trie node keeps the earliest-listed name below it; digit branches also
+// keep, per length of the digit run below them, the earliest-listed name with
+// that run length, which answers the digit-run comparisons. "Earliest-listed"
+// is read from order labels kept on the list (64-bit labels with local
+// relabelling), so no list walk is needed.
 #include "netlist/sigorder.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "support/fold.h"
 
 namespace torvask {
 
-struct sigorder {
-  int unused;
+namespace {
+
+struct tnode {
+  std::uint32_t child;    // first child; children sorted by ch
+  std::uint32_t sibling;  // next child of the same parent
+  std::uint32_t first;    // earliest-listed signal below (0 none)
+  std::uint32_t self;     // signal whose folded name ends here
+  std::uint32_t ex;       // digit branches: offset of the run-length table
+  std::uint32_t exlen;    // entries in that table
+  unsigned char ch;
 };
 
-sigorder* sigorder_make() { return new sigorder{}; }
+inline bool isdig(unsigned char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::uint64_t MAXLABEL = (std::uint64_t(1) << 63) - 1;
+constexpr std::uint64_t STEP = std::uint64_t(1) << 24;
+constexpr double DENSITY = 1.4;  // relabelling threshold base
+
+std::uint32_t excap(std::uint32_t n) { return n == 0 ? 0 : std::bit_ceil(n < 2 ? 2u : n); }
+
+}  // namespace
+
+struct sigorder {
+  // The list, indexed by signal id (ids start at 1).
+  std::vector<sig*> sigof{nullptr};
+  std::vector<std::uint64_t> label{0};
+  std::vector<std::uint32_t> prev{0}, next{0};
+  std::uint32_t head = 0, tail = 0;
+
+  std::vector<tnode> nodes{tnode{}};  // node 0 is the root
+  std::vector<std::uint32_t> expool;
+
+  // Per insertion.
+  std::vector<unsigned char> f;
+  std::vector<std::uint32_t> runend;
+  std::uint32_t best = 0;
+
+  bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
+  void cand(std::uint32_t id) {
+    if (id && (!best || earlier(id, best))) best = id;
+  }
+
+  // Earliest signal below digit branch m whose digit run below m is at most k long.
+  void runs_upto(std::uint32_t m, long k) {
+    if (k < 0) return;
+    const tnode& n = nodes[m];
+    if (!n.exlen) return;
+    std::uint32_t last = k < long(n.exlen) ? static_cast<std::uint32_t>(k) : n.exlen - 1;
+    const std::uint32_t* e = &expool[n.ex];
+    for (std::uint32_t j = 0; j <= last; ++j) cand(e[j]);
+  }
+
+  // Names below digit branch `node` whose run so far equals s[0..k) (k >= 1,
+  // no leading zero): those whose run value is below s[0..len), or equal to it
+  // when `equal` is set.
+  void walk_le(std::uint32_t node, long k, const unsigned char* s, long len, bool equal) {
+    for (;;) {
+      if (k == len) {
+        if (equal) runs_upto(node, 0);
+        return;
+      }
+      runs_upto(node, 0);  // the run ends here, shorter than s
+      std::uint32_t follow = 0;
+      for (std::uint32_t c = nodes[node].child; c; c = nodes[c].sibling) {
+        unsigned char ch = nodes[c].ch;
+        if (!isdig(ch)) continue;
+        if (ch == s[k])
+          follow = c;
+        else if (ch < s[k])
+          runs_upto(c, len - k - 1);
+        else
+          runs_upto(c, len - k - 2);
+      }
+      if (!follow) return;
+      node = follow;
+      ++k;
+    }
+  }
+
+  // Digit branch m (first digit ch, not '0') against the significant digits s.
+  void start_le(std::uint32_t m, unsigned char ch, const unsigned char* s, long len, bool equal) {
+    if (len == 0) return;
+    if (ch < s[0])
+      runs_upto(m, len - 1);
+    else if (ch > s[0])
+      runs_upto(m, len - 2);
+    else
+      walk_le(m, 1, s, len, equal);
+  }
+
+  // Branch '0' against a run x that starts with a non-zero digit: names whose
+  // run value is at most that of x.
+  void zero_chain(std::uint32_t m, const unsigned char* x, long len) {
+    for (std::uint32_t node = m; node;) {
+      runs_upto(node, 0);  // only zeros: value 0
+      std::uint32_t zero = 0;
+      for (std::uint32_t c = nodes[node].child; c; c = nodes[c].sibling) {
+        unsigned char ch = nodes[c].ch;
+        if (ch == '0')
+          zero = c;
+        else if (isdig(ch))
+          start_le(c, ch, x, len, true);
+      }
+      node = zero;
+    }
+  }
+
+  // The earliest-listed signal that the new folded name f is not lower than.
+  std::uint32_t place() {
+    best = 0;
+    const long L = static_cast<long>(f.size());
+    std::uint32_t n = 0;
+    for (long d = 0;; ++d) {
+      if (d == L) {
+        cand(nodes[n].self);  // an equal name
+        break;
+      }
+      unsigned char xd = f[d];
+      cand(nodes[n].self);  // a name that x extends
+      bool xdig = isdig(xd);
+      std::uint32_t follow = 0;
+      for (std::uint32_t c = nodes[n].child; c; c = nodes[c].sibling) {
+        unsigned char ch = nodes[c].ch;
+        if (ch == xd) {
+          follow = c;
+        } else if (!isdig(ch)) {
+          if (xdig || ch < xd) cand(nodes[c].first);
+        } else if (xdig) {
+          long end = runend[d];
+          if (ch != '0' && xd != '0') {
+            start_le(c, ch, &f[d], end - d, false);
+          } else if (xd == '0') {
+            long z = d;
+            while (z < end && f[z] == '0') ++z;
+            start_le(c, ch, &f[z], end - z, false);
+          } else {
+            zero_chain(c, &f[d], end - d);
+          }
+        }
+      }
+      if (!follow) break;
+      n = follow;
+    }
+    return best;
+  }
+
+  std::uint32_t child_of(std::uint32_t n, unsigned char ch) {
+    std::uint32_t prevc = 0;
+    std::uint32_t c = nodes[n].child;
+    for (; c && nodes[c].ch < ch; c = nodes[c].sibling) prevc = c;
+    if (c && nodes[c].ch == ch) return c;
+    std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
+    tnode t{};
+    t.ch = ch;
+    t.sibling = c;
+    nodes.push_back(t);
+    if (prevc)
+      nodes[prevc].sibling = k;
+    else
+      nodes[n].child = k;
+    return k;
+  }
+
+  void note_run(std::uint32_t m, std::uint32_t r, std::uint32_t id) {
+    tnode& n = nodes[m];
+    if (r >= n.exlen) {
+      std::uint32_t len = r + 1;
+      if (len > excap(n.exlen)) {
+        std::uint32_t at = static_cast<std::uint32_t>(expool.size());
+        expool.resize(expool.size() + excap(len), 0);
+        if (n.exlen) std::memmove(&expool[at], &expool[n.ex], n.exlen * sizeof(std::uint32_t));
+        n.ex = at;
+      }
+      for (std::uint32_t j = n.exlen; j < len; ++j) expool[n.ex + j] = 0;
+      n.exlen = len;
+    }
+    std::uint32_t& e = expool[n.ex + r];
+    if (!e || earlier(id, e)) e = id;
+  }
+
+  void enter(std::uint32_t id) {
+    std::uint32_t n = 0;
+    if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
+    const std::size_t L = f.size();
+    for (std::size_t d = 0; d < L; ++d) {
+      n = child_of(n, f[d]);
+      if (!nodes[n].first || earlier(id, nodes[n].first)) nodes[n].first = id;
+      if (isdig(f[d])) note_run(n, runend[d] - static_cast<std::uint32_t>(d + 1), id);
+    }
+    if (!nodes[n].self || earlier(id, nodes[n].self)) nodes[n].self = id;
+  }
+
+  void fold(const char* name) {
+    std::size_t L = std::strlen(name);
+    f.resize(L);
+    runend.resize(L);
+    for (std::size_t i = 0; i < L; ++i) f[i] = fold_weight[static_cast<unsigned char>(name[i])];
+    std::uint32_t end = static_cast<std::uint32_t>(L);
+    for (std::size_t i = L; i-- > 0;) {
+      if (!isdig(f[i])) end = static_cast<std::uint32_t>(i);
+      runend[i] = isdig(f[i]) ? end : static_cast<std::uint32_t>(i);
+    }
+  }
+
+  // Spreads the labels around `anchor` so that gaps open next to it.
+  void relabel(std::uint32_t anchor) {
+    std::uint64_t la = label[anchor];
+    std::uint32_t lo = anchor, hi = anchor;
+    std::uint64_t count = 1;
+    for (int i = 1; i <= 63; ++i) {
+      std::uint64_t size = std::uint64_t(1) << i;
+      std::uint64_t base = la & ~(size - 1);
+      while (prev[lo] && label[prev[lo]] >= base) {
+        lo = prev[lo];
+        ++count;
+      }
+      while (next[hi] && label[next[hi]] - base < size) {
+        hi = next[hi];
+        ++count;
+      }
+      bool sparse = count * 4 <= size &&
+                    double(count + 1) * std::pow(DENSITY, i) <= double(size);
+      if (sparse || i == 63) {
+        std::uint64_t spacing = size / count;
+        std::uint64_t at = base + spacing / 2;
+        for (std::uint32_t k = lo;; k = next[k]) {
+          label[k] = at;
+          at += spacing;
+          if (k == hi) break;
+        }
+        return;
+      }
+    }
+  }
+
+  // A label between the adjacent ids a and b (0 = list end).
+  std::uint64_t label_between(std::uint32_t a, std::uint32_t b) {
+    for (;;) {
+      if (!a && !b) return std::uint64_t(1) << 62;
+      if (!a) {
+        std::uint64_t lb = label[b];
+        if (lb >= 1) return lb > STEP ? lb - STEP : lb / 2;
+        relabel(b);
+      } else if (!b) {
+        std::uint64_t room = MAXLABEL - label[a];
+        if (room >= 1) return label[a] + (room > STEP ? STEP : (room + 1) / 2);
+        relabel(a);
+      } else {
+        if (label[b] - label[a] >= 2) return label[a] + (label[b] - label[a]) / 2;
+        relabel(a);
+      }
+    }
+  }
+
+  // Links signal s before id b (0 = at the end) in the list and the sig chain.
+  std::uint32_t link(sig** headp, sig* s, std::uint32_t b) {
+    std::uint32_t a = b ? prev[b] : tail;
+    std::uint32_t id = static_cast<std::uint32_t>(sigof.size());
+    sigof.push_back(s);
+    label.push_back(0);
+    prev.push_back(a);
+    next.push_back(b);
+    label[id] = label_between(a, b);
+    if (a)
+      next[a] = id;
+    else
+      head = id;
+    if (b)
+      prev[b] = id;
+    else
+      tail = id;
+    s->next = b ? sigof[b] : nullptr;
+    if (a)
+      sigof[a]->next = s;
+    else
+      *headp = s;
+    return id;
+  }
+};
+
+sigorder* sigorder_make() { return new sigorder; }
+
 void sigorder_free(sigorder* o) { delete o; }
-void sigorder_adopt(sigorder*, sig*) {}
-void sigorder_insert(sigorder*, sig** head, sig* s) {
-  network n{};
-  n.sigs = *head;
-  sigs_insert_walk(&n, s);
-  *head = n.sigs;
+
+void sigorder_adopt(sigorder* o, sig* s) {
+  sig* headsig = o->head ? o->sigof[o->head] : nullptr;
+  sig* saved = s->next;
+  std::uint32_t id = o->link(&headsig, s, 0);
+  s->next = saved;
+  if (s->name) {
+    o->fold(s->name);
+    o->enter(id);
+  }
+}
+
+void sigorder_insert(sigorder* o, sig** head, sig* s) {
+  if (!s->name) {
+    // fstrcmp puts a missing name below every name: it goes to the end.
+    o->link(head, s, 0);
+    return;
+  }
+  o->fold(s->name);
+  std::uint32_t before = o->place();
+  std::uint32_t id = o->link(head, s, before);
+  o->enter(id);
 }
 
 }  // namespace torvask
