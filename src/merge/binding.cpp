@@ -96,8 +96,11 @@ void appendparms(sig* rep, const strnode* from) {
 void mergelocs(sig* rep, const sig* lower) {
   if (!lower->loc) return;
   if (!rep->loc) {
-    rep->loc = lower->loc;  // the two signals share the parsed LOC
-    return;
+    // The upper signal gets its own copy of the LOC: a lower signal that is bound
+    // again later (found for a second pin) has entries removed from its list by
+    // the conflict check, which must never change a net bound before.
+    rep->loc = mkzebloc();
+    rep->loc->text = stralloc(lower->loc->text);
   }
   loc** tail = &rep->loc->locs;
   while (*tail) tail = &(*tail)->next;

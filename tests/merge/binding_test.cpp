@@ -322,11 +322,40 @@ TEST_F(Binding, LocMergeSkipsDuplicatesAndAppendsNewEntriesInOrder) {
   EXPECT_EQ(got, "=P12;=P13;=B;");
 }
 
-TEST_F(Binding, UpperWithoutLocTakesTheLowerLoc) {
+TEST_F(Binding, UpperWithoutLocTakesACopyOfTheLowerLoc) {
   OnePin d;
   addloc(d.down, "P13", 1, 0);
+  d.down->loc->text = stralloc("LOC=P13");
   dobinding(d.top);
-  EXPECT_EQ(d.up->loc, d.down->loc);
+  ASSERT_NE(d.up->loc, nullptr);
+  EXPECT_NE(d.up->loc, d.down->loc);
+  EXPECT_STREQ(d.up->loc->text, "LOC=P13");
+  ASSERT_NE(d.up->loc->locs, nullptr);
+  EXPECT_STREQ(d.up->loc->locs->iotext, "P13");
+  EXPECT_NE(d.up->loc->locs, d.down->loc->locs);
+}
+
+TEST_F(Binding, RebindingALowerSignalLeavesTheFirstNetsLocAlone) {
+  // One lower signal found for two pins: pin A by name (net N1 takes its LOC),
+  // then pin B by alias (net N2 prohibits that pad, so the conflict check drops
+  // the entry from the lower signal). N1 keeps its location.
+  network* top = mknet("top.qel");
+  sym* u = addmacro(top, "U1");
+  network* cell = expand(top, u, "cell.qel");
+  sig* n1 = findsig(top, "N1");
+  sig* n2 = findsig(top, "N2");
+  connect(u, "A", n1);
+  connect(u, "B", n2);
+  addloc(n2, "P12", 1, 1);
+  sig* low = findsig(cell, "A");
+  low->sigpin = stralloc("B");
+  addloc(low, "P12", 1, 0);
+  std::string out = test::stdout_of([&] { dobinding(top); });
+  EXPECT_EQ(count(out, "Warning 290:"), 1u);
+  EXPECT_EQ(low->loc->locs, nullptr);
+  ASSERT_NE(n1->loc, nullptr);
+  ASSERT_NE(n1->loc->locs, nullptr);
+  EXPECT_STREQ(n1->loc->locs->iotext, "P12");
 }
 
 TEST_F(Binding, UpperWithEmptyLocListTakesCopies) {
