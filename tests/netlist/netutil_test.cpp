@@ -1,0 +1,193 @@
+#include <string>
+#include <vector>
+
+#include "common/testutil.h"
+#include "netlist/netlist.h"
+
+namespace torvask {
+namespace {
+
+class NetutilTest : public test::RunTest {};
+
+TEST_F(NetutilTest, CreationDefaults) {
+  network* out = nullptr;
+  network* net = initnetwork(&out);
+  EXPECT_EQ(out, net);
+  EXPECT_EQ(net->hierid, -1);
+  EXPECT_EQ(net->sigs, nullptr);
+  EXPECT_EQ(net->sigroot, nullptr);
+
+  sym* s = mksym();
+  EXPECT_EQ(s->hierg, -1);
+  EXPECT_EQ(s->prim, -1);
+  EXPECT_EQ(s->maptype, -1);
+  EXPECT_EQ(s->mode, -1);
+  for (float f : {s->freq, s->period, s->thi, s->tlo}) EXPECT_EQ(f, -1.0f);
+  EXPECT_EQ(s->next, nullptr);
+  EXPECT_FALSE(s->macro);
+
+  sig* g = findsig(net, "A");
+  EXPECT_EQ(g->w, -1);
+  EXPECT_EQ(g->sc, -1.0f);
+  for (float f : {g->freq, g->period, g->thi, g->tlo}) EXPECT_EQ(f, -1.0f);
+  EXPECT_EQ(g->dir, '?');
+  EXPECT_FALSE(g->ext || g->vdd || g->gnd);
+
+  pin* p = mkpin(g, s, const_cast<char*>("I0"), 1);
+  EXPECT_EQ(p->dir, '?');
+  EXPECT_EQ(p->pulsepol, '?');
+  EXPECT_EQ(p->dlymin, 0.0);
+  EXPECT_EQ(p->pulsewidth, 0.0f);
+
+  modsym* m = mkmodsym(s);
+  EXPECT_EQ(m->sym, s);
+  EXPECT_EQ(m->prim, -1);
+  EXPECT_EQ(m->mode, -1);
+  for (float f : {m->freq, m->period, m->thi, m->tlo}) EXPECT_EQ(f, -1.0f);
+  modpin* mp = mkmodpin(m, const_cast<char*>("O"));
+  EXPECT_EQ(mp->dir, '?');
+  EXPECT_EQ(mp->pulsepol, '?');
+  EXPECT_EQ(mksetup(s, nullptr)->edge, '?');
+}
+
+TEST_F(NetutilTest, FindsigCreatesOnceIgnoringCase) {
+  network* net = initnetwork(nullptr);
+  EXPECT_EQ(lookupsig(net, "abc"), nullptr);
+  sig* a = findsig(net, "abc");
+  EXPECT_EQ(net->sigs, a);
+  EXPECT_EQ(net->sigroot, a);
+  EXPECT_EQ(a->next, nullptr);
+  const char* text = "ABC";
+  EXPECT_EQ(findsig(net, text), a);
+  EXPECT_STREQ(a->name, "abc");  // the first spelling stays
+  EXPECT_EQ(lookupsig(net, "aBc"), a);
+  EXPECT_NE(findsig(net, "abc0"), a);
+  EXPECT_EQ(lookupsig(net, "ab"), nullptr);
+  EXPECT_EQ(lookupsig(net, "a01"), nullptr);  // equal values are not equal names
+  // The name is a private copy.
+  char buf[] = "tmp";
+  sig* t = findsig(net, buf);
+  EXPECT_NE(t->name, buf);
+  buf[0] = 'x';
+  EXPECT_EQ(lookupsig(net, "tmp"), t);
+  // Many signals: every one is found again (the index grows).
+  for (int i = 0; i < 5000; ++i) findsig(net, ("n" + std::to_string(i)).c_str());
+  for (int i = 0; i < 5000; i += 7) {
+    sig* s = lookupsig(net, ("N" + std::to_string(i)).c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->name, "n" + std::to_string(i));
+  }
+  EXPECT_EQ(findsig(nullptr, "a"), nullptr);
+  EXPECT_EQ(findsig(net, nullptr), nullptr);
+  // Signals of one network are not those of another.
+  network* other = initnetwork(nullptr);
+  EXPECT_EQ(lookupsig(other, "abc"), nullptr);
+  EXPECT_NE(findsig(other, "abc"), a);
+}
+
+TEST_F(NetutilTest, PinsFindOrCreate) {
+  network* net = initnetwork(nullptr);
+  sig* a = findsig(net, "A");
+  sig* b = findsig(net, "B");
+  sym* s = mksym();
+  char i0[] = "I0", i1[] = "I1", i0u[] = "i0", q[] = "Q";
+  pin* p0 = mkpin(a, s, i0, 1);
+  pin* p1 = mkpin(b, s, i1, 1);
+  EXPECT_EQ(p0->name, i0);  // not copied
+  EXPECT_EQ(p0->sym, s);
+  EXPECT_EQ(s->pins, p0);
+  EXPECT_EQ(p0->next, p1);
+  EXPECT_EQ(s->pintail, p1);
+  // An existing name returns the pin, still on its first signal.
+  EXPECT_EQ(mkpin(b, s, i0u, 1), p0);
+  EXPECT_EQ(p0->sig, a);
+  EXPECT_EQ(b->pins, p1);
+  EXPECT_EQ(p1->signext, nullptr);
+  // A pin made for a PULSE record keeps its null signal when met again.
+  pin* pq = mkpin(nullptr, s, q, 0);
+  EXPECT_EQ(pq->sig, nullptr);
+  EXPECT_EQ(mkpin(a, s, q, 1), pq);
+  EXPECT_EQ(pq->sig, nullptr);
+  EXPECT_EQ(p1->next, pq);
+  // Signal lists are newest first; linksig 0 stays off the list.
+  sym* t = mksym();
+  char o[] = "O", o2[] = "O2";
+  pin* po = mkpin(a, t, o, 1);
+  pin* po2 = mkpin(a, t, o2, 0);
+  EXPECT_EQ(a->pins, po);
+  EXPECT_EQ(po->signext, p0);
+  EXPECT_EQ(po2->sig, a);
+  EXPECT_EQ(po2->signext, nullptr);
+}
+
+std::vector<std::string> pwr_names(const pwr* p) {
+  std::vector<std::string> v;
+  for (; p; p = p->next) v.push_back(p->name);
+  return v;
+}
+
+TEST_F(NetutilTest, PowerListsKeepTheirOwnEntries) {
+  network* net = initnetwork(nullptr);
+  EXPECT_EQ(findpwr(net, nullptr), nullptr);
+  pwr* loose = findpwr(net, "VCC");
+  EXPECT_EQ(loose->next, nullptr);
+  EXPECT_EQ(net->vdd, nullptr);  // unlinked
+  addpwr_vdd(net, "VCC");
+  addpwr_vdd(net, "V2");
+  addpwr_vdd(net, "vcc");
+  addpwr_gnd(net, "GND");
+  addpwr_gnd(net, "VCC");  // both polarities: a node in each list
+  addpwr_gnd(net, "gnd");
+  addpwr_vdd(net, "X");
+  EXPECT_EQ(pwr_names(net->vdd), (std::vector<std::string>{"VCC", "V2", "X"}));
+  EXPECT_EQ(pwr_names(net->gnd), (std::vector<std::string>{"GND", "VCC"}));
+  EXPECT_NE(net->vdd, net->gnd->next);
+  EXPECT_EQ(findpwr(net, "vcc"), net->vdd);  // vdd is searched first
+  EXPECT_EQ(findpwr(net, "gnd"), net->gnd);
+}
+
+TEST_F(NetutilTest, ListOrdersOfTheSmallRecords) {
+  network* net = initnetwork(nullptr);
+  bus* b1 = mkbus(net);
+  bus* b2 = mkbus(net);
+  EXPECT_EQ(net->buses, b2);
+  EXPECT_EQ(b2->next, b1);
+  modext* e1 = mkmodext(net);
+  modext* e2 = mkmodext(net);
+  EXPECT_EQ(net->modexts, e2);
+  EXPECT_EQ(e2->next, e1);
+
+  sym* s = mksym();
+  modsym* m1 = mkmodsym(s);
+  modsym* m2 = mkmodsym(s);
+  EXPECT_EQ(s->model, m1);
+  EXPECT_EQ(m1->next, m2);
+  char a[] = "A", b[] = "B", a2[] = "a";
+  modpin* pa = mkmodpin(m1, a);
+  modpin* pb = mkmodpin(m1, b);
+  EXPECT_EQ(mkmodpin(m1, a2), pa);
+  EXPECT_EQ(m1->pins, pa);
+  EXPECT_EQ(pa->next, pb);
+  EXPECT_EQ(pa->name, a);
+
+  setup* s1 = mksetup(s, m1);
+  setup* s2 = mksetup(s, nullptr);
+  EXPECT_EQ(s->setups, s2);
+  EXPECT_EQ(s2->next, s1);
+  EXPECT_EQ(m1->setups, nullptr);
+  setup* s3 = mksetup(nullptr, m1);
+  EXPECT_EQ(m1->setups, s3);
+  setup* lone = mksetup(nullptr, nullptr);
+  EXPECT_EQ(lone->next, nullptr);
+  EXPECT_NE(s->setups, lone);
+
+  EXPECT_EQ(stralloc(nullptr), nullptr);
+  const char* t = "text";
+  char* c = stralloc(t);
+  EXPECT_NE(c, t);
+  EXPECT_STREQ(c, "text");
+  EXPECT_STREQ(stralloc(""), "");
+}
+
+}  // namespace
+}  // namespace torvask
