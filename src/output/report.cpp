@@ -117,7 +117,13 @@ void rptopen(options* opts) {
   }
   if (!opts->report) opts->report = stralloc(name.c_str());
 
-  FILE* f = tc_file_canwrite(name.c_str()) ? openreport(name) : nullptr;
+  // A report named like the output netlist is opened in place: the netlist
+  // moved there later then wins, as it would over any file of that name.
+  bool outputname = !opts->tostdout && opts->outfile &&
+                    hostpath(name.c_str()) == hostpath(opts->outfile);
+  FILE* f = nullptr;
+  if (tc_file_canwrite(name.c_str()))
+    f = outputname ? std::fopen(hostpath(name.c_str()).c_str(), "w") : openreport(name);
   if (!f) {
     rptfp = nullptr;
     fmtmsg("Unable to open report file %s\n", name.c_str());

@@ -84,6 +84,22 @@ TEST_F(ReportTest, ReportNameOnlyEverHoldsACompleteReport) {
   rptclose();  // a second close does nothing
 }
 
+TEST_F(ReportTest, ReportNamedLikeTheOutputGivesWayToTheNetlist) {
+  std::string name = dir + "/x.mrg";
+  options o{};
+  o.outfile = stralloc(name.c_str());
+  o.report = stralloc(name.c_str());
+  rptopen(&o);
+  int count = 0;
+  test::stdout_of([&] {
+    writeqel(&o, top, &count);
+    report(top, &o, count);
+  });
+  rptclose();
+  EXPECT_EQ(test::read_file(name).rfind("ZEBNET, 4\n", 0), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(ReportTest, UnopenableReportFallsBackToTheConsole) {
   std::string name = dir + "/ro.mrg";
   test::write_file(name, "kept\n");
