@@ -97,8 +97,11 @@ char* getfield(qelfile* fp, bool comma_ends) {
     unsigned char c = static_cast<unsigned char>(*p);
     switch (cls[c]) {
       case C_ORD:
-        ++p;
-        fieldbuf[count++] = static_cast<char>(c);
+        // Runs of ordinary characters are copied in one tight loop.
+        do {
+          fieldbuf[count++] = static_cast<char>(c);
+          c = static_cast<unsigned char>(*++p);
+        } while (cls[c] == C_ORD && count < FIELDMAX);
         textlen = count;
         break;
       case C_BLANK:
