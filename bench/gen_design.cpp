@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
     FILE* f = openw(dir + "/flat.qel");
     std::fprintf(f, "ZEBNET, 4\nPART, 4005PC84\n");
     for (long i = 0; i < n; ++i) {
-      std::fprintf(f, "SYM, FF%ld, DFF, INIT=R\nPIN, D, I, D%ld, 1.5:2\nPIN, C, I, CLK\nPIN, Q, O, Q%ld\nEND\n", i, i, i);
-      std::fprintf(f, "SYM, G%ld, NAND, BLKNM=B%ld\nPIN, I0, I, Q%ld\nPIN, I1, I, Q%ld\nPIN, O, O, D%ld, , INV\nEND\n",
-                   i, i, i, (i + 1) % n, (i + 7) % n);
+      std::fprintf(f, "SYM, FF%ld, DFF, INIT=R, BLKNM=B%ld\nPIN, D, I, D%ld, 1.5:2\nPIN, C, I, CLK\nPIN, Q, O, Q%ld\nEND\n", i, i, i, i);
+      std::fprintf(f, "SYM, G%ld, NAND\nPIN, I0, I, Q%ld\nPIN, I1, I, Q%ld\nPIN, O, O, D%ld, , INV\nEND\n",
+                   i, i, (i + 1) % n, (i + 7) % n);
     }
     std::fprintf(f, "EXT, CLK, I, P12, LOC=P12, FAST\n");
     for (long i = 0; i < n; i += 97) std::fprintf(f, "SIG, Q%ld, C, W=3\n", i);
