@@ -1,10 +1,12 @@
 // Reader driver: the version record, the file-level record loop, PROG, PART, USER.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/testutil.h"
 #include "driver/error.h"
+#include "driver/run.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
@@ -199,6 +201,74 @@ TEST_F(NetReadLoop, DispatchesEveryFileLevelRecord) {
   EXPECT_EQ(users(r.net), std::vector<std::string>{"note"});
   EXPECT_EQ(progs(r.net), std::vector<std::string>{"OTHER|v1"});
   EXPECT_STREQ(r.net->parttype, "4005");
+}
+
+// Where each record may stand: file level, symbol group, MODEL group, model
+// symbol group. A null cell is a record that changes the group structure.
+TEST_F(NetReadLoop, RecordPlacementInEveryContext) {
+  enum { FILELEVEL, SYMGRP, MODGRP, MODSYMGRP };
+  auto wrap = [](int ctx, const std::string& rec) {
+    switch (ctx) {
+      case FILELEVEL: return rec + "\n";
+      case SYMGRP: return "SYM, U1, CLB\n" + rec + "\nEND\n";
+      case MODGRP: return "SYM, U1, CLB\nMODEL\n" + rec + "\nENDMOD\nEND\n";
+      default: return "SYM, U1, CLB\nMODEL\nSYM, M1, DFF\n" + rec + "\nEND\nENDMOD\nEND\n";
+    }
+  };
+  auto at = [](int ctx) { return " at line " + std::to_string(ctx + 3) + ": "; };
+  auto e = [&](int code, const char* text) {
+    return [=](int ctx) { return "ERROR " + std::to_string(code) + at(ctx) + text; };
+  };
+  auto none = [](int) { return std::string(); };
+  auto e2 = e(2, "Unexpected ZEBNET record.\n");
+  auto e4 = e(4, "Symbol sub-record outside of symbol group.\n\tRecord ignored.\n");
+  auto e5 = e(5, "Illegal record inside symbol group.\n\tRecord ignored.\n");
+  auto e7 = e(7, "Illegal record inside MODEL group.\n\tRecord ignored.\n");
+  auto e3 = e(3, "ENDMOD with no matching MODEL record.\n");
+  auto e6 = e(6, "Premature EOF record in symbol group.\n");
+  auto e8 = e(8, "Premature EOF record in MODEL group.\n");
+  auto internal = [&](int code, const char* rest) {
+    return [=](int ctx) {
+      std::string s = "INTERNAL ERROR: Bad rectype " + std::to_string(code) + " in netread()\n";
+      if (*rest) s += "WARNING 11" + at(ctx) + "Input ignored: '" + rest + "'.\n";
+      return s;
+    };
+  };
+  auto inrdmod = [&](int ctx) {
+    return "INTERNAL ERROR: Unknown record type 17 in rdmod()\nWARNING 11" + at(ctx) +
+           "Input ignored: ' D, 0'.\n";
+  };
+  using cell = std::function<std::string(int)>;
+  struct Row {
+    const char* record;
+    cell want[4];
+  } rows[] = {
+      {"ZEBNET, 2", {e2, e5, e4, e7}},
+      {"PROG, X, y", {none, e5, e4, e7}},
+      {"PART, 4005", {none, e5, e4, e7}},
+      {"PIN, A, I, N1", {e4, none, e4, none}},
+      {"SETUP, A, K, +, 1, 2", {e4, none, e4, none}},
+      {"PULSE, K, +, 3", {e4, none, e4, none}},
+      {"CFG, X Y", {e4, none, e4, e7}},
+      {"SIG, N1", {none, e5, e4, e7}},
+      {"EXT, P1, I", {none, e5, e4, e7}},
+      {"HIERG, 1, T, U, f, 0", {none, e5, e4, e7}},
+      {"PWR, 1, VCC", {none, none, none, none}},
+      {"USER, u", {none, none, none, none}},
+      {"BUS, D, 0", {none, internal(17, " D, 0"), inrdmod, internal(17, " D, 0")}},
+      {"HIER", {none, internal(16, ""), none, internal(16, "")}},
+      {"MODEL", {e4, nullptr, nullptr, e7}},
+      {"ENDMOD", {e4, e3, nullptr, e7}},
+      {"EOF", {nullptr, e6, nullptr, e8}},
+  };
+  for (const Row& row : rows) {
+    for (int ctx = FILELEVEL; ctx <= MODSYMGRP; ++ctx) {
+      if (!row.want[ctx]) continue;
+      reset_run();
+      Read r = readtext("ZEBNET, 4\nPART, 4005\n" + wrap(ctx, row.record) + "EOF\n");
+      EXPECT_EQ(r.out, row.want[ctx](ctx)) << row.record << " in context " << ctx;
+    }
+  }
 }
 
 using NetReadHeader = RunTest;

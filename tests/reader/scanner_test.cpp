@@ -226,6 +226,7 @@ TEST_F(ScannerTyped, IntField) {
   } cases[] = {
       {"+7", 0, 7}, {"-12", 0, -12}, {" 42 ", 0, 42}, {"7a", -1, 7},
       {"1 2", -1, 1}, {",", 1, 0},   {"", 1, 0},      {"x", -1, 0},
+      {"-", 0, 0},    {"4294967303", 0, 7},  // beyond the int range: wraps
   };
   for (const Case& c : cases) {
     Scan s(c.text);
