@@ -33,3 +33,29 @@ TEST_F(VersionTest, BannerLines) {
 
 }  // namespace
 }  // namespace torvask
+
+namespace torvask {
+namespace {
+
+class BreakTest : public test::RunTest {};
+
+TEST_F(BreakTest, InterruptOnlySetsTheFlagUntilAPollStopsTheRun) {
+  setint();
+  std::raise(SIGINT);  // would end the test binary without the handler
+  EXPECT_EQ(breakflg, 1);
+  int code = 0;
+  std::string out = test::stdout_of([&] { code = test::exit_code_of(chkbreak); });
+  EXPECT_EQ(code, 10);
+  EXPECT_EQ(out, "TORVASK: Break detected.\n");
+  // errexit has put the previous handling back.
+  struct sigaction now;
+  sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(BreakTest, PollWithoutBreakDoesNothing) {
+  EXPECT_EQ(test::exit_code_of(chkbreak), -1);
+}
+
+}  // namespace
+}  // namespace torvask

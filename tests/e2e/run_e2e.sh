@@ -12,6 +12,7 @@
 #
 # With UPDATE=1 the expect/ files of the selected cases are rewritten (review them!).
 set -u
+shopt -s nullglob
 cases_dir=$(readlink -f "${1:?cases folder}")
 shift
 : "${TORVASK:?set TORVASK to the binary}"
