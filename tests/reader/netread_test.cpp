@@ -1,6 +1,7 @@
 // Reader driver: the version record, the file-level record loop, PROG, PART, USER.
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,50 @@ TEST_F(NetReadLoop, RecordPlacementInEveryContext) {
       Read r = readtext("ZEBNET, 4\nPART, 4005\n" + wrap(ctx, row.record) + "EOF\n");
       EXPECT_EQ(r.out, row.want[ctx](ctx)) << row.record << " in context " << ctx;
     }
+  }
+}
+
+// Mostly well-formed random netlists through every record handler: each read
+// ends (a result or an exit code), and never reads or writes out of bounds.
+TEST_F(NetReadLoop, RandomRecordsThroughEveryHandler) {
+  const char* const words[] = {"SYM", "PIN", "END", "SIG", "EXT", "PWR", "BUS", "HIERG",
+                               "MODEL", "ENDMOD", "SETUP", "PULSE", "CFG", "USER", "PROG",
+                               "HIER", "EOF", "ZEBNET", "PART", "FOO", ""};
+  const char* const tokens[] = {"U1", "CLB", "IOB", "DFF", "IBUF", "BITCFG", "ADDER8", "I", "o",
+                                "1", "0", "-3", "2:5", "x", "", " ", "LOC=AA", "LOC<>P12",
+                                "LOC=CLB_R1C1;CLB_R2C2", "LOC=**", "=u", "THI=5ns", "TLO=3q",
+                                "FAST", "W=9", "PIN=CK", "INV", "DS-T=3", "MAP=PLO", "+", "END",
+                                "4005", "N1", "HIERG=2", "FILE=f", "\xff\xfe", "<>"};
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 200; ++round) {
+    std::string text = "ZEBNET, 4\nPART, 4005\n";
+    int lines = 50 + static_cast<int>(rng() % 200);
+    for (int i = 0; i < lines; ++i) {
+      text += words[rng() % (sizeof words / sizeof *words)];
+      int n = static_cast<int>(rng() % 7);
+      for (int k = 0; k < n; ++k) {
+        text += rng() % 2 ? ", " : ",";
+        if (rng() % 40 == 0)
+          text += std::string(1500 + rng() % 1200, 'L');
+        else
+          text += tokens[rng() % (sizeof tokens / sizeof *tokens)];
+      }
+      text += rng() % 10 ? "\n" : "\r\n";
+    }
+    if (rng() % 2) text += "EOF\n";
+    reset_run();
+    network* net = initnetwork(nullptr);
+    qelfile* fp = qelfromtext(text.data(), text.size());
+    int rc = 99;
+    int code = 0;
+    stdout_of([&] { code = exit_code_of([&] { rc = readnet(net, fp); }); });
+    qelclose(fp);
+    if (code == -1) {
+      EXPECT_TRUE(rc == 0 || rc == 1 || rc == -1) << text;
+    } else {
+      EXPECT_TRUE(code == 6 || code == 7) << text;
+    }
+    ASSERT_LT(std::strlen(msg), static_cast<size_t>(MSGSIZE));
   }
 }
 
