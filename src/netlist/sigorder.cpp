@@ -8,8 +8,8 @@
 // rules (end of name, non-digit against non-digit, digit against non-digit,
 // digit runs by value from d) tell which of them x is not lower than.
 // Each trie node keeps the earliest-listed name below it; digit branches also
-// keep, per length of the digit run below them, the earliest-listed name with
-// that run length, which answers the digit-run comparisons. "Earliest-listed"
+// keep, per length k, the earliest-listed name below them whose digit run goes
+// on for at most k more digits, which answers the digit-run comparisons. "Earliest-listed"
 // is read from order labels kept on the list (64-bit labels with local
 // relabelling), so no list walk is needed.
 #include "netlist/sigorder.h"
@@ -31,7 +31,7 @@ struct tnode {
   std::uint32_t sibling;  // next child of the same parent
   std::uint32_t first;    // earliest-listed signal below (0 none)
   std::uint32_t self;     // signal whose folded name ends here
-  std::uint32_t ex;       // digit branches: offset of the run-length table
+  std::uint32_t ex;       // digit branches: offset of the run-length table in expool
   std::uint32_t exlen;    // entries in that table
   unsigned char ch;
 };
@@ -71,9 +71,7 @@ struct sigorder {
     if (k < 0) return;
     const tnode& n = nodes[m];
     if (!n.exlen) return;
-    std::uint32_t last = k < long(n.exlen) ? static_cast<std::uint32_t>(k) : n.exlen - 1;
-    const std::uint32_t* e = &expool[n.ex];
-    for (std::uint32_t j = 0; j <= last; ++j) cand(e[j]);
+    cand(expool[n.ex + (k < long(n.exlen) ? static_cast<std::uint32_t>(k) : n.exlen - 1)]);
   }
 
   // Names below digit branch `node` whose run so far equals s[0..k) (k >= 1,
@@ -85,17 +83,19 @@ struct sigorder {
         if (equal) runs_upto(node, 0);
         return;
       }
-      runs_upto(node, 0);  // the run ends here, shorter than s
+      // Every run shorter than s is lower; only runs of the same length need
+      // their digits compared, and there are none when no run below is long enough.
+      runs_upto(node, len - k - 1);
+      if (long(nodes[node].exlen) - 1 < len - k) return;
       std::uint32_t follow = 0;
       for (std::uint32_t c = nodes[node].child; c; c = nodes[c].sibling) {
         unsigned char ch = nodes[c].ch;
         if (!isdig(ch)) continue;
-        if (ch == s[k])
-          follow = c;
-        else if (ch < s[k])
-          runs_upto(c, len - k - 1);
-        else
-          runs_upto(c, len - k - 2);
+        if (ch >= s[k]) {
+          if (ch == s[k]) follow = c;
+          break;
+        }
+        runs_upto(c, len - k - 1);
       }
       if (!follow) return;
       node = follow;
@@ -118,7 +118,9 @@ struct sigorder {
   // run value is at most that of x.
   void zero_chain(std::uint32_t m, const unsigned char* x, long len) {
     for (std::uint32_t node = m; node;) {
-      runs_upto(node, 0);  // only zeros: value 0
+      // Runs below shorter than x hold fewer significant digits: lower.
+      runs_upto(node, len - 1);
+      if (long(nodes[node].exlen) - 1 < len) return;
       std::uint32_t zero = 0;
       for (std::uint32_t c = nodes[node].child; c; c = nodes[c].sibling) {
         unsigned char ch = nodes[c].ch;
@@ -149,6 +151,9 @@ struct sigorder {
         unsigned char ch = nodes[c].ch;
         if (ch == xd) {
           follow = c;
+          if (!xdig) break;  // nothing after it can be lower
+        } else if (!xdig && ch > xd) {
+          break;
         } else if (!isdig(ch)) {
           if (xdig || ch < xd) cand(nodes[c].first);
         } else if (xdig) {
@@ -197,11 +202,17 @@ struct sigorder {
         if (n.exlen) std::memmove(&expool[at], &expool[n.ex], n.exlen * sizeof(std::uint32_t));
         n.ex = at;
       }
-      for (std::uint32_t j = n.exlen; j < len; ++j) expool[n.ex + j] = 0;
+      std::uint32_t carry = n.exlen ? expool[n.ex + n.exlen - 1] : 0;
+      for (std::uint32_t j = n.exlen; j < len; ++j) expool[n.ex + j] = carry;
       n.exlen = len;
     }
-    std::uint32_t& e = expool[n.ex + r];
-    if (!e || earlier(id, e)) e = id;
+    // The entries only get earlier with the length: stop at the first one
+    // that is already earlier than the new signal.
+    for (std::uint32_t j = r; j < n.exlen; ++j) {
+      std::uint32_t& e = expool[n.ex + j];
+      if (e && !earlier(id, e)) break;
+      e = id;
+    }
   }
 
   void enter(std::uint32_t id) {
