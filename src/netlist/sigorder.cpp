@@ -154,6 +154,8 @@ struct sigorder {
           if (!xdig) break;  // nothing after it can be lower
         } else if (!xdig && ch > xd) {
           break;
+        } else if (best && !earlier(nodes[c].first, best)) {
+          continue;  // nothing below is listed before the best found so far
         } else if (!isdig(ch)) {
           if (xdig || ch < xd) cand(nodes[c].first);
         } else if (xdig) {
