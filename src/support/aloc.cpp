@@ -98,8 +98,9 @@ void* aloc(unsigned count, unsigned size) {
   if (count == 0 || size == 0) count = size = 1;
   std::size_t bytes = std::size_t(count) * std::size_t(size);
   if (!check_mode) {
-    // An object's alignment divides its size; 16 is the most any record needs.
-    std::size_t align = size & (~size + 1u);
+    // An object's alignment divides its size, so the lowest set bit of the
+    // byte count suits any object a request can hold; 16 is the most any needs.
+    std::size_t align = bytes & (~bytes + 1u);
     if (align > 16) align = 16;
     void* p = bump_alloc(bytes, align);
     if (!p) {
