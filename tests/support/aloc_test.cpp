@@ -52,6 +52,9 @@ TEST_F(AlocTest, ZeroFilledDistinctAndAligned) {
     double* d = static_cast<double*>(aloc(5, sizeof(double)));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(d) % alignof(double), 0u) << mode;
     EXPECT_TRUE(all_zero(d, 5 * sizeof(double))) << mode;
+    aloc(1, 1);  // leaves the next free byte unaligned
+    void* bytes = aloc(3 * 8, 1);  // a record asked for as plain bytes
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % 8, 0u) << mode;
     std::memset(text, 'x', 3);
     std::memset(d, 0xFF, 5 * sizeof(double));
     char* big = static_cast<char*>(aloc(3u << 20, 1));  // larger than a chunk
