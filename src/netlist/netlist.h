@@ -212,7 +212,8 @@ struct sig {
   sig* hashnext;
 };
 
-struct sigindex;  // name index of a network's signals (netutil.cpp)
+struct sigindex;  // name index of a network's signals (sigindex.cpp)
+struct pwrindex;  // name index of a network's power lists (pwrindex.cpp)
 
 struct network {
   char* parttype;
@@ -241,6 +242,7 @@ struct network {
   // Tail of hiergs (file order, O(1) append) and the signal name index.
   hierg* hiergtail;
   sigindex* sigidx;
+  pwrindex* pwridx;
 };
 
 network* initnetwork(network** out);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "netlist/netlist.h"
+#include "netlist/pwrindex.h"
 #include "netlist/sigindex.h"
 #include "support/aloc.h"
 #include "support/xstr.h"
@@ -110,29 +111,12 @@ pwr* findpwr(network* net, const char* name) {
   return p;
 }
 
-// Each polarity keeps its own entries: a name listed in both lists has one
-// node in each, so the lists never join.
-static void addpwr_to(pwr** list, const char* name) {
-  if (!name) return;
-  pwr* last = nullptr;
-  for (pwr* p = *list; p; p = p->next) {
-    if (fstrcmp(p->name, name) == 0) return;
-    last = p;
-  }
-  pwr* p = alocT<pwr>();
-  p->name = stralloc(name);
-  if (last)
-    last->next = p;
-  else
-    *list = p;
-}
-
 void addpwr_vdd(network* net, const char* name) {
-  if (net) addpwr_to(&net->vdd, name);
+  if (net && name) pwrlist_add(net, 1, name);
 }
 
 void addpwr_gnd(network* net, const char* name) {
-  if (net) addpwr_to(&net->gnd, name);
+  if (net && name) pwrlist_add(net, 0, name);
 }
 
 modsym* mkmodsym(sym* sy) {

@@ -2,6 +2,7 @@
 // sig.hashnext. Two names are the same signal exactly when fstrcmp gives 0,
 // which is when they are equal apart from ASCII letter case.
 #include "netlist/sigindex.h"
+#include "netlist/pwrindex.h"
 
 #include <cstdint>
 #include <vector>
@@ -97,6 +98,7 @@ void sigindex_add(network* net, sig* s) {
 }
 
 void reset_netlist() {
+  reset_pwrindex();
   for (sigindex* ix : all_indexes) {
     sigorder_free(ix->order);
     delete ix;

@@ -1,0 +1,76 @@
+// Keeps one hash set of case-folded names per power list, so that adding a
+// name costs O(1) however long the list grows.
+#include "netlist/pwrindex.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "netlist/netlist.h"
+#include "support/aloc.h"
+#include "support/fold.h"
+
+namespace torvask {
+
+namespace {
+
+struct pwrlist {
+  std::unordered_set<std::string> names;
+  pwr* head = nullptr;
+  pwr* tail = nullptr;
+};
+
+std::string folded(const char* name) {
+  std::string key;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+    key.push_back(static_cast<char>(fold_weight[*p]));
+  return key;
+}
+
+}  // namespace
+
+struct pwrindex {
+  pwrlist lists[2];  // 0 ground, 1 power
+};
+
+namespace {
+
+std::vector<pwrindex*> all_indexes;
+
+// Takes over a list that was filled or changed outside this index.
+void resync(pwrlist& l, pwr* head) {
+  l.names.clear();
+  l.head = head;
+  l.tail = nullptr;
+  for (pwr* p = head; p; p = p->next) {
+    if (p->name) l.names.insert(folded(p->name));
+    l.tail = p;
+  }
+}
+
+}  // namespace
+
+void pwrlist_add(network* net, int polarity, const char* name) {
+  if (!net->pwridx) {
+    net->pwridx = new pwrindex;
+    all_indexes.push_back(net->pwridx);
+  }
+  pwr** list = polarity ? &net->vdd : &net->gnd;
+  pwrlist& l = net->pwridx->lists[polarity ? 1 : 0];
+  if (l.head != *list || (l.tail && l.tail->next)) resync(l, *list);
+  if (!l.names.insert(folded(name)).second) return;
+  pwr* p = alocT<pwr>();
+  p->name = stralloc(name);
+  if (l.tail)
+    l.tail->next = p;
+  else
+    *list = l.head = p;
+  l.tail = p;
+}
+
+void reset_pwrindex() {
+  for (pwrindex* ix : all_indexes) delete ix;
+  all_indexes.clear();
+}
+
+}  // namespace torvask

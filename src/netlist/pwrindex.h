@@ -1,0 +1,15 @@
+// Name index of the power and ground lists of a network.
+#pragma once
+
+namespace torvask {
+
+struct network;
+
+// Makes sure the name is in the power list (polarity 1) or the ground list
+// (polarity 0), appending it at the end when absent. Each list keeps its own
+// entries, so a name of both polarities has one node in each list.
+void pwrlist_add(network* net, int polarity, const char* name);
+
+void reset_pwrindex();
+
+}  // namespace torvask
