@@ -91,6 +91,27 @@ TEST_F(SigOrderTest, FastOrderEqualsWalkOnAdversarialNames) {
   }
 }
 
+TEST_F(SigOrderTest, NetworksFilledInTurnKeepTheWalkOrder) {
+  // Two networks filled alternately in runs of varying length: each switch
+  // gives up the placement structure of one network and rebuilds the other's
+  // from its list.
+  std::mt19937 r(99);
+  std::vector<std::string> names[2];
+  network* nets[2] = {initnetwork(nullptr), initnetwork(nullptr)};
+  for (int turn = 0; turn < 400; ++turn) {
+    int which = turn % 2;
+    int run = 1 + int(r() % 12);
+    for (int i = 0; i < run; ++i) {
+      names[which].push_back(adversarial_name(r));
+      findsig(nets[which], names[which].back().c_str());
+    }
+    // A lookup of an existing name never disturbs the order.
+    if (!names[1 - which].empty()) findsig(nets[1 - which], names[1 - which].front().c_str());
+  }
+  EXPECT_EQ(names_of(nets[0]), walk_order(names[0]));
+  EXPECT_EQ(names_of(nets[1]), walk_order(names[1]));
+}
+
 TEST_F(SigOrderTest, FastOrderEqualsWalkOnDigitHeavyNames) {
   // Mostly digit runs over a tiny alphabet, with leading zeros and prefixes of
   // one another, so that the run comparisons dominate.
