@@ -2,8 +2,8 @@
 // and printing an entry back as text.
 #include "location/locutil.h"
 
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "driver/error.h"
@@ -154,6 +154,21 @@ const char* readcorner2(loc* e, const char* item) {
 
 inline bool isstar(const char* t) { return t && t[0] == '*' && t[1] == '\0'; }
 
+// Value of the leading decimal digits, read like atoi but held at the int
+// limits: a long row or column number must not wrap around and compare as a
+// small one.
+int leadingvalue(const char* t) {
+  while (*t == ' ' || (*t >= '\t' && *t <= '\r')) ++t;
+  bool neg = *t == '-';
+  if (*t == '-' || *t == '+') ++t;
+  long long v = 0;
+  for (; isdigitc(*t); ++t) {
+    v = v * 10 + (*t - '0');
+    if (v > INT_MAX) return neg ? INT_MIN : INT_MAX;
+  }
+  return static_cast<int>(neg ? -v : v);
+}
+
 // Appends text to locstring, never past its last byte.
 void putloc(size_t* n, const char* text) {
   if (!text) return;
@@ -248,7 +263,7 @@ void trans_locvals(const loc* entry, int* row, int* col, int* row2, int* col2) {
   const char* texts[4] = {entry->row, entry->col, entry->row2, entry->col2};
   for (int i = 0; i < 4; ++i) {
     if (!texts[i] || !outs[i]) continue;
-    *outs[i] = isstar(texts[i]) ? -1 : std::atoi(texts[i]);
+    *outs[i] = isstar(texts[i]) ? -1 : leadingvalue(texts[i]);
   }
 }
 

@@ -151,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{B, 0, "CLB_R1C1;CLB_R100C2", 7, nullptr, {}, kAlnum},
         Case{B, 0, "CLB_R10C1;CLB_R9C2", 7, nullptr, {}, kOrder},
         Case{B, 0, "CLB_R9C1;CLB_R10C2", 7, "LOC=CLB_R9C1;CLB_R10C2", {4}, nullptr},
+        // Numbers past the int range still compare by size, never wrapped around.
+        Case{B, 0, "CLB_R4294967297C1;CLB_R2C2", 7, nullptr, {}, kOrder},
+        Case{B, 0, "CLB_R99999999999999999999C1;CLB_R9C2", 7, nullptr, {}, kOrder},
+        Case{B, 0, "CLB_R1C1;CLB_R2C4294967296", 7, "LOC=CLB_R1C1;CLB_R2C4294967296", {4}, nullptr},
         Case{B, 0, "AA;LOC<>AB", 7, "LOC=AA;LOC<>AB", {1, 1}, nullptr},
         Case{B, 0, "CLB.AB;LOC=AD", 7, "LOC=CLB.AB;LOC=CLB.AD", {1, 1}, nullptr},
         Case{B, 0, "AA;;AB", 7, "LOC=AA", {1}, nullptr},
@@ -325,6 +329,10 @@ TEST_F(LocText, TransLocvals) {
   EXPECT_EQ(c, -1);
   EXPECT_EQ(r2, 3);
   EXPECT_EQ(c2, 0);
+
+  e->col2 = stralloc("99999999999999999999");
+  trans_locvals(e, &r, &c, &r2, &c2);
+  EXPECT_EQ(c2, 2147483647);
 
   e->rcform = 0;
   trans_locvals(e, &r, &c, &r2, &c2);
