@@ -25,6 +25,8 @@ constexpr int KIND_MACRO = 13;
 // The report file this module opened (null while the report is standard
 // output or standard error), and, when it is written through a work file, the
 // work file's name and the report name it is moved to when finished.
+// Both names are kept as host paths, so that finishing the report at exit
+// needs no memory.
 FILE* rpt_file = nullptr;
 std::string rpt_work;
 std::string rpt_name;
@@ -43,23 +45,41 @@ std::string dirpart(const std::string& name) {
   return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
 }
 
+// Whether two file names name the same file: the same text, or the same last
+// component in the same directory however that directory is spelled.
+bool samefile(const char* a, const char* b) {
+  std::string ha = hostpath(a);
+  std::string hb = hostpath(b);
+  if (ha == hb) return true;
+  std::string da = dirpart(ha);
+  std::string db = dirpart(hb);
+  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0)
+    return false;
+  struct stat sa, sb;
+  return stat(da.empty() ? "." : da.c_str(), &sa) == 0 &&
+         stat(db.empty() ? "." : db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 // The report is written into a work file in the report's directory, so that
-// the report name only ever holds a complete report. A name that is not a
-// plain file we may write (a link, a device, a directory, another user's
-// file), or a directory where no work file can be made, is opened in place.
+// the report name only ever holds a report that was finished. A name that is
+// not a plain file of our own with one link (a symbolic link, a device, a
+// directory, another user's file, a file shared under a second name), or a
+// directory where no work file can be made, is opened in place.
 FILE* openreport(const std::string& name) {
   std::string host = hostpath(name.c_str());
   struct stat st;
   bool exists = lstat(host.c_str(), &st) == 0;
-  if (!exists || (S_ISREG(st.st_mode) && access(host.c_str(), W_OK) == 0)) {
+  if (!exists || (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
+                  access(host.c_str(), W_OK) == 0)) {
     std::string work = dirpart(name) + "RPTXXXXX";
     int fd = tc_mktemp_create(work.data());
     if (fd >= 0) {
       if (exists) fchmod(fd, st.st_mode & 07777);
       FILE* f = fdopen(fd, "w");
       if (f) {
-        rpt_work = work;
-        rpt_name = name;
+        rpt_work = hostpath(work.c_str());
+        rpt_name = host;
         return f;
       }
       close(fd);
@@ -119,8 +139,7 @@ void rptopen(options* opts) {
 
   // A report named like the output netlist is opened in place: the netlist
   // moved there later then wins, as it would over any file of that name.
-  bool outputname = !opts->tostdout && opts->outfile &&
-                    hostpath(name.c_str()) == hostpath(opts->outfile);
+  bool outputname = !opts->tostdout && opts->outfile && samefile(name.c_str(), opts->outfile);
   FILE* f = nullptr;
   if (tc_file_canwrite(name.c_str()))
     f = outputname ? std::fopen(hostpath(name.c_str()).c_str(), "w") : openreport(name);
@@ -206,13 +225,13 @@ void rptclose() {
   FILE* f = rpt_file;
   rpt_file = nullptr;
   if (rptfp == f) rptfp = nullptr;
-  bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  if (!rpt_work.empty() && ok) ok = fsync(fileno(f)) == 0;
-  ok = std::fclose(f) == 0 && ok;
+  std::fflush(f);
+  if (!rpt_work.empty()) fsync(fileno(f));
+  std::fclose(f);
   if (!rpt_work.empty()) {
-    // A report that could not be written whole stays in its work file; the
-    // report name keeps what it held before.
-    if (ok) std::rename(hostpath(rpt_work.c_str()).c_str(), hostpath(rpt_name.c_str()).c_str());
+    // Write errors on the report are ignored: what this run could write is
+    // its report, and an earlier run's report must not stay under the name.
+    std::rename(rpt_work.c_str(), rpt_name.c_str());
     rpt_work.clear();
   }
   rpt_name.clear();

@@ -21,8 +21,8 @@ void rptunexpanded(network* net);
 void rptcount(network* net, int* nprim, int* nunres);
 
 // Finishes the report file: the report is written into a work file next to it
-// and moved under the report name here, complete. Runs at program exit by
-// itself; safe to call more than once.
+// and moved under the report name here, once nothing more can be written to
+// it. Runs at program exit by itself; safe to call more than once.
 void rptclose();
 
 void reset_report();

@@ -1,9 +1,11 @@
 // The merge report: its name, opening, header, file list and closing sections.
 #include "output/report.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,76 @@ TEST_F(ReportTest, ReportNamedLikeTheOutputGivesWayToTheNetlist) {
   });
   rptclose();
   EXPECT_EQ(test::read_file(name).rfind("ZEBNET, 4\n", 0), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(ReportTest, ReportNamedLikeTheOutputThroughAnotherPathGivesWayToo) {
+  // The same file spelled through another path to its directory.
+  std::string name = dir + "/x.mrg";
+  fs::create_directory(dir + "/sub");
+  options o{};
+  o.outfile = stralloc(name.c_str());
+  o.report = stralloc((dir + "/sub/../x.mrg").c_str());
+  rptopen(&o);
+  int count = 0;
+  test::stdout_of([&] {
+    writeqel(&o, top, &count);
+    report(top, &o, count);
+  });
+  rptclose();
+  EXPECT_EQ(test::read_file(name).rfind("ZEBNET, 4\n", 0), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(ReportTest, ReportFileSharedWithOthersIsWrittenInPlace) {
+  // A report file with a second link, or one that belongs to another user,
+  // is rewritten in place: the link still shares it and its owner stays.
+  std::string name = dir + "/out.mrg";
+  std::string link = dir + "/alias.mrg";
+  test::write_file(name, "old\n");
+  fs::create_hard_link(name, link);
+  options o{};
+  o.report = stralloc(name.c_str());
+  rptopen(&o);
+  rptclose();
+  EXPECT_EQ(test::read_file(link), headertext());
+  EXPECT_EQ(fs::hard_link_count(name), 2u);
+  fs::remove(link);
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs to hand the file to another owner";
+  ASSERT_EQ(chown(name.c_str(), 4242, 4242), 0);
+  chmod(name.c_str(), 0666);
+  reset_report();
+  rptopen(&o);
+  rptclose();
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4242u);
+  EXPECT_EQ(test::read_file(name), headertext());
+}
+
+TEST_F(ReportTest, ReportCutShortByAWriteErrorStillReplacesTheLastOne) {
+  // Write errors on the report are ignored: what this run wrote is its report,
+  // and the report of an earlier run does not stay behind under its name.
+  std::string name = dir + "/out.mrg";
+  test::write_file(name, "report of the last run\n");
+  options o{};
+  o.report = stralloc(name.c_str());
+  rptopen(&o);
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  auto oldxfsz = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  test::stdout_of([] {
+    for (int i = 0; i < 400; ++i) rptfiles("some/rather/long/directory/name/file.qel");
+  });
+  rptclose();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldxfsz);
+  std::string got = test::read_file(name);
+  EXPECT_EQ(got.rfind(headertext() + "\nList of files read\n", 0), 0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
