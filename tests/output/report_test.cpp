@@ -161,9 +161,8 @@ TEST_F(ReportTest, ReportCutShortByAWriteErrorStillReplacesTheLastOne) {
   small.rlim_cur = 4096;
   auto oldxfsz = std::signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  test::stdout_of([] {
-    for (int i = 0; i < 400; ++i) rptfiles("some/rather/long/directory/name/file.qel");
-  });
+  test::stdout_of([] { rptfiles("top.qel"); });
+  for (int i = 0; i < 400; ++i) std::fputs("    a line of the report that will not fit\n", rptfp);
   rptclose();
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldxfsz);
