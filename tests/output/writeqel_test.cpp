@@ -211,12 +211,15 @@ TEST_F(WriteQelTest, WorkFileNeverOpensAPlantedName) {
 }
 
 TEST_F(WriteQelTest, WorkFileInTheOutputsDirectoryCannotBeMade) {
-  std::string deep = dir + "/missing/out.qel";
-  opts.outfile = stralloc(deep.c_str());
-  EXPECT_EQ(run(), 4);
-  EXPECT_EQ(printed,
-            "ERROR 281:\n    Unable to open temporary work file '" + dir + "/missing/MRG01234'\n");
-  EXPECT_EQ(errcnt, 1);
+  // The work file goes into the whole directory of the output, however long.
+  for (const std::string& missing : {std::string("/missing/"), "/" + std::string(1100, 'd') + "/"}) {
+    errcnt = 0;
+    opts.outfile = stralloc((dir + missing + "out.qel").c_str());
+    EXPECT_EQ(run(), 4);
+    EXPECT_EQ(printed, "ERROR 281:\n    Unable to open temporary work file '" + dir + missing +
+                           "MRG01234'\n");
+    EXPECT_EQ(errcnt, 1);
+  }
 }
 
 TEST_F(WriteQelTest, WriteErrorStopsWithError250AndKeepsTheWorkFile) {
