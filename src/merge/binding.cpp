@@ -95,17 +95,19 @@ void appendparms(sig* rep, const strnode* from) {
 
 void mergelocs(sig* rep, const sig* lower) {
   if (!lower->loc) return;
-  if (!rep->loc) {
-    // The upper signal gets its own copy of the LOC: a lower signal that is bound
-    // again later (found for a second pin) has entries removed from its list by
-    // the conflict check, which must never change a net bound before.
+  // Without a LOC of its own the upper signal takes the lower one whole, as a
+  // copy: a lower signal that is bound again later (found for a second pin)
+  // has entries removed from its list by the conflict check, which must never
+  // change a net bound before.
+  const bool whole = !rep->loc;
+  if (whole) {
     rep->loc = mkzebloc();
     rep->loc->text = stralloc(lower->loc->text);
   }
   loc** tail = &rep->loc->locs;
   while (*tail) tail = &(*tail)->next;
   for (const loc* e = lower->loc->locs; e; e = e->next) {
-    if (duplicateloc(e, rep->loc->locs)) continue;
+    if (!whole && duplicateloc(e, rep->loc->locs)) continue;
     loc* c = copyloc(e);
     *tail = c;
     tail = &c->next;

@@ -186,6 +186,20 @@ TEST_F(Binding, FlagMergeWithoutConflict) {
        [](sig* r) { return r->slow && !r->fast; }},
       {"lower cflag", [](sig*, sig* l) { l->cflag = 1; }, [](sig* r) { return bool(r->cflag); }},
       {"lower nflag", [](sig*, sig* l) { l->nflag = 1; }, [](sig* r) { return bool(r->nflag); }},
+      // Each step sees what the steps before it gave the upper signal.
+      {"lower vdd and gnd", [](sig*, sig* l) { l->vdd = l->gnd = 1; },
+       [](sig* r) { return r->vdd && !r->gnd; }},
+      {"lower fast and slow", [](sig*, sig* l) { l->fast = l->slow = 1; },
+       [](sig* r) { return r->fast && !r->slow; }},
+      {"lower slow and medfast", [](sig*, sig* l) { l->slow = l->medfast = 1; },
+       [](sig* r) { return r->slow && !r->medfast; }},
+      {"lower medfast and medslow", [](sig*, sig* l) { l->medfast = l->medslow = 1; },
+       [](sig* r) { return r->medfast && !r->medslow; }},
+      {"lower slow and medslow", [](sig*, sig* l) { l->slow = l->medslow = 1; },
+       [](sig* r) { return r->slow && !r->medslow; }},
+      // The critical flag is decided before the noncritical one arrives.
+      {"lower cflag and nflag", [](sig*, sig* l) { l->cflag = l->nflag = 1; },
+       [](sig* r) { return r->cflag && r->nflag; }},
   };
   for (const Case& c : cases) {
     OnePin d;
@@ -333,6 +347,23 @@ TEST_F(Binding, UpperWithoutLocTakesACopyOfTheLowerLoc) {
   ASSERT_NE(d.up->loc->locs, nullptr);
   EXPECT_STREQ(d.up->loc->locs->iotext, "P13");
   EXPECT_NE(d.up->loc->locs, d.down->loc->locs);
+}
+
+TEST_F(Binding, UpperWithoutLocCopiesEveryLowerEntryEvenARepeatedOne) {
+  // The copy stands for the lower LOC itself: a pad written twice in the lower
+  // EXT record is written twice for the upper signal too.
+  OnePin d;
+  addloc(d.down, "P12", 1, 0);
+  addloc(d.down, "P12", 1, 0);
+  addloc(d.down, "T", 6, 1);
+  d.down->loc->text = stralloc("LOC=P12;P12;LOC<>T");
+  dobinding(d.top);
+  ASSERT_NE(d.up->loc, nullptr);
+  std::string got;
+  for (loc* e = d.up->loc->locs; e; e = e->next)
+    got += std::string(e->prohibit ? "<>" : "=") + e->iotext + ";";
+  EXPECT_EQ(got, "=P12;=P12;<>T;");
+  EXPECT_STREQ(d.up->loc->text, "LOC=P12;P12;LOC<>T");
 }
 
 TEST_F(Binding, RebindingALowerSignalLeavesTheFirstNetsLocAlone) {

@@ -32,6 +32,7 @@ constexpr int kGlobal = 5;
 // A top network with n instances of a cell; pins C0..C4 of every instance are
 // on the global nets G0..G4 (clocks, resets...), and every lower signal on
 // them carries a parameter.
+// Each network is filled in one go, as the reader fills one file at a time.
 network* builddesign(int n) {
   network* top = test::mknet("top.qel");
   sig* global[kGlobal];
@@ -40,6 +41,11 @@ network* builddesign(int n) {
     std::snprintf(name, sizeof name, "G%d", g);
     global[g] = findsig(top, name);
   }
+  for (int i = 0; i < n; ++i)
+    for (int p = kGlobal; p < kPins; ++p) {
+      std::snprintf(name, sizeof name, "U%d_N%d", i, p);
+      findsig(top, name);
+    }
   for (int i = 0; i < n; ++i) {
     std::snprintf(name, sizeof name, "U%d", i);
     sym* u = test::addmacro(top, name);
@@ -69,7 +75,7 @@ network* builddesign(int n) {
         test::connect(u, pinname, global[p]);
       } else {
         std::snprintf(name, sizeof name, "U%d_N%d", i, p);
-        test::connect(u, pinname, findsig(top, name));
+        test::connect(u, pinname, lookupsig(top, name));
       }
     }
   }
