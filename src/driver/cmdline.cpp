@@ -102,66 +102,49 @@ bool same_nocase(const char* a, const char* b) {
   return *a == *b;
 }
 
-// A candidate exists when its lower-case name exists; otherwise a directory
-// entry equal to its last component without regard to letter case stands in
-// for it (the first such entry by plain byte order). The directory is looked
-// for in lower case, then as written.
-bool resolve(std::string& cand, const std::string& written) {
+// A candidate exists when its name exists; otherwise an entry of its directory
+// equal to its last component without regard to letter case stands in for it
+// (the first such entry by plain byte order).
+bool resolve(std::string& cand) {
   if (exists(cand)) return true;
   size_t cut = cand.find_last_of("/\\");
   std::string dirpart = cut == std::string::npos ? "" : cand.substr(0, cut + 1);
   std::string last = cut == std::string::npos ? cand : cand.substr(cut + 1);
   if (last.empty()) return false;
-  std::string dirs[2] = {dirpart, written.substr(0, cut == std::string::npos ? 0 : cut + 1)};
-  for (int i = 0; i < 2; ++i) {
-    if (i == 1 && dirs[1] == dirs[0]) break;
-    std::string host = dirs[i].empty() ? "." : hostpath(dirs[i].c_str());
-    DIR* d = ::opendir(host.c_str());
-    if (!d) continue;
-    std::string best;
-    bool found = false;
-    while (struct dirent* e = ::readdir(d)) {
-      if (same_nocase(e->d_name, last.c_str()) && (!found || std::strcmp(e->d_name, best.c_str()) < 0)) {
-        best = e->d_name;
-        found = true;
-      }
-    }
-    ::closedir(d);
-    if (found) {
-      cand = dirs[i] + best;
-      return true;
+  DIR* d = ::opendir(dirpart.empty() ? "." : hostpath(dirpart.c_str()).c_str());
+  if (!d) return false;
+  std::string best;
+  bool found = false;
+  while (struct dirent* e = ::readdir(d)) {
+    if (same_nocase(e->d_name, last.c_str()) && (!found || std::strcmp(e->d_name, best.c_str()) < 0)) {
+      best = e->d_name;
+      found = true;
     }
   }
-  return false;
+  ::closedir(d);
+  if (found) cand = dirpart + best;
+  return found;
 }
 
 // Searches one candidate: the name itself when its directory is explicit,
 // else the base name in the input's directory, then in each -d directory.
 void findfile(options* opts, const xfn* x, std::string& cand, const char* ext, int explicit_dir) {
-  std::string written = cand;
   lowercase(cand);
-  if (explicit_dir && resolve(cand, written)) return;
+  if (explicit_dir && resolve(cand)) return;
   std::string base = x->base;
-  std::string baselow = base;
-  lowercase(baselow);
+  lowercase(base);
   xfn* t = nullptr;
   xfn_make(&t);
   auto attempt = [&](const char* dir) {
     xfn_init(t);
     xfn_spath(t, dir);
-    xfn_sbase(t, baselow.c_str());
+    xfn_sbase(t, base.c_str());
     xfn_sext(t, ext);
     char* text = nullptr;
     xfn_get(t, &text);
-    std::string name = text;
+    cand = text;
     xfmem(text);
-    xfn_spath(t, dir);
-    xfn_sbase(t, base.c_str());
-    xfn_get(t, &text);
-    std::string asw = text;
-    xfmem(text);
-    cand = name;
-    return resolve(cand, asw);
+    return resolve(cand);
   };
   bool found = attempt(opts->indir);
   for (strnode* d = opts->dirs; !found && d; d = d->next) found = attempt(d->str);

@@ -175,9 +175,14 @@ TEST_F(CmdlineTest, QelOrMapByExtensionAndDate) {
 
 TEST_F(CmdlineTest, DirectorySearchAndLetterCase) {
   mkdir("lib", 0777);
+  mkdir("sub", 0777);
   mkdir("Other", 0777);
   touch("lib/cell.qel", 1000);
-  touch("Other/MixedCase.QEL", 1000);
+  touch("lib/next.qel", 1000);
+  touch("sub/MixedCase.QEL", 1000);
+  touch("sub/MIXEDCASE.qel", 1000);
+  touch("sub/next.qel", 1000);
+  touch("Other/Deep.QEL", 1000);
   options opts{};
   opts.dirs = alocT<strnode>();
   opts.dirs->str = stralloc("nowhere");
@@ -187,12 +192,23 @@ TEST_F(CmdlineTest, DirectorySearchAndLetterCase) {
   // Found through the -d list; a missing file yields the last name tried.
   EXPECT_STREQ(getfilenm(&opts, "CELL", &dir, 0), "lib/cell.qel");
   EXPECT_STREQ(getfilenm(&opts, "absent", &dir, 0), "lib/absent.map");
-  // A path written with the name is remembered in the slot and used as written.
-  EXPECT_STREQ(getfilenm(&opts, "Other/mixedcase", &dir, 0), "Other/MixedCase.QEL");
-  EXPECT_STREQ(dir, "Other/");
+  EXPECT_EQ(dir, nullptr);
+  // A written path is lower-cased with the rest of the name; only the last
+  // component is matched without regard to case, the first entry by byte order.
+  EXPECT_STREQ(getfilenm(&opts, "Sub/mixedcase", &dir, 0), "sub/MIXEDCASE.qel");
+  EXPECT_STREQ(dir, "Sub/");  // remembered as written
   // The next name without a path is looked for in the remembered directory first.
-  touch("Other/next.qel", 1000);
-  EXPECT_STREQ(getfilenm(&opts, "next", &dir, 0), "Other/next.qel");
+  EXPECT_STREQ(getfilenm(&opts, "next", &dir, 0), "sub/next.qel");
+  // A directory whose lower-case name does not exist is not searched as written;
+  // the search goes on through the input's directory and the -d list.
+  char* other = nullptr;
+  EXPECT_STREQ(getfilenm(&opts, "Other/deep", &other, 0), "lib/deep.map");
+  // A -d directory is used as written, the base name in lower case.
+  options odir{};
+  odir.dirs = alocT<strnode>();
+  odir.dirs->str = stralloc("Other");
+  char* none = nullptr;
+  EXPECT_STREQ(getfilenm(&odir, "DEEP", &none, 0), "Other/Deep.QEL");
 }
 
 }  // namespace
