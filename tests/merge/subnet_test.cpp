@@ -262,6 +262,20 @@ TEST_F(Subnet, AFailedOpenDoesNotMoveWhereTheNextSymbolIsLookedFor) {
   EXPECT_STREQ(u1->subnet->filename, "leaf.qel");
 }
 
+TEST_F(Subnet, AWrittenQelExtensionDoesNotForceTheQelFileBelowTheTop) {
+  // Sub-netlist names are never explicit: with both files present the map file
+  // is read unless it is older, whatever extension the FILE text carries.
+  file("cell.qel", cell);
+  file("cell.map", "SYM, FROMMAP, INV\nEND\n");
+  file("top.qel", "SYM, U1, X, FILE=cell.qel\nEND\n");
+  network* top = nullptr;
+  test::stdout_of([&] { top = readtop("top.qel"); });
+  std::string out;
+  ASSERT_EQ(expand(top, &out), 0);
+  ASSERT_NE(top->macros->subnet, nullptr);
+  EXPECT_STREQ(top->macros->subnet->filename, "cell.map");
+}
+
 TEST_F(Subnet, SymbolWithoutFileOrTypeNamesTheEmptyFile) {
   network* top = test::mknet("top.qel");
   test::addmacro(top, "M1");
