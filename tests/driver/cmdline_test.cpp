@@ -122,6 +122,37 @@ TEST_F(CmdlineTest, OptionsAndValues) {
   EXPECT_EQ(opts_->dirs->next->next, nullptr);
 }
 
+// The output name may exist and keep any extension; a directory is refused.
+TEST_F(CmdlineTest, OutputNameCheck) {
+  touch("design.qel", 1000);
+  touch("old.qel", 1000);
+  mkdir("outdir.qel", 0777);
+  struct Case {
+    const char* name;
+    const char* want;
+  } cases[] = {{"out.net", "out.net"}, {"old", "old.qel"}, {"lib\\o", "lib\\o.qel"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(parse({"design", c.name}), -1) << c.name;
+    EXPECT_STREQ(opts_->outfile, c.want);
+  }
+  std::string out;
+  EXPECT_EQ(parse({"design", "outdir"}, &out), 1);
+  EXPECT_EQ(out, std::string("UIERR 1005: outdir.qel is a directory, not a file.\n"
+                             "            Specify a filename.\n\n") + kUsage);
+  // Too many names is found before the third name is looked at.
+  EXPECT_EQ(parse({"design", "out", "outdir"}, &out), 1);
+  EXPECT_EQ(out, std::string("ERROR 283:\n    Too many file names - check usage of program.\n") +
+                     kUsage);
+  // An existing report is accepted; a report that is a directory is not.
+  touch("rep.mrg", 1000);
+  mkdir("rdir.mrg", 0777);
+  ASSERT_EQ(parse({"-o", "rep", "design", "out"}), -1);
+  EXPECT_STREQ(opts_->report, "rep.mrg");
+  EXPECT_EQ(parse({"-ordir", "design", "out"}, &out), 1);
+  EXPECT_EQ(out, std::string("UIERR 1005: rdir.mrg is a directory, not a file.\n"
+                             "            Specify a filename.\n\n") + kUsage);
+}
+
 TEST_F(CmdlineTest, LaterUpperCaseLetterIgnoredAndStdout) {
   touch("design.qel", 1000);
   ASSERT_EQ(parse({"-qA", "-f", "design"}), -1);
