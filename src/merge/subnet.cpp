@@ -84,6 +84,7 @@ int readsub(options* opts, network* net, char* dir) {
 
     scanner_start();
     const int status = readnet(sub, fp);
+    sigs_settle(sub);
     movemac(sub, 0);
     qelclose(fp);
 

@@ -266,6 +266,10 @@ char* stralloc(const char* text);
 // kept as the plain reference for any faster structure.
 void sigs_insert_walk(network* net, sig* s);
 
+// The network is complete: the structure that places new signals is given up
+// (a later new signal rebuilds it from the list, at a cost linear in the list).
+void sigs_settle(network* net);
+
 void reset_netlist();
 
 }  // namespace torvask

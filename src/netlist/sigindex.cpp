@@ -22,11 +22,6 @@ namespace {
 
 std::vector<sigindex*> all_indexes;
 
-// The network that made a signal last. Networks are filled one at a time, so
-// when another network makes a signal the placement structure of this one is
-// given up; should it make a signal again later, the structure is rebuilt
-// from its list.
-sigindex* active = nullptr;
 
 std::uint64_t fold_hash(const char* name) {
   std::uint64_t h = 1469598103934665603ull;
@@ -99,19 +94,18 @@ sig* sigindex_find(network* net, const char* name) {
 
 void sigindex_add(network* net, sig* s) {
   sigindex* ix = index_of(net);
-  if (ix != active) {
-    if (active) {
-      sigorder_free(active->order);
-      active->order = nullptr;
-    }
-    active = ix;
-  }
   if (!ix->order) {
     ix->order = sigorder_make();
     for (sig* t = net->sigs; t; t = t->next) sigorder_adopt(ix->order, t);
   }
   sigorder_insert(ix->order, &net->sigs, s);
   if (s->name) enter(ix, s);
+}
+
+void sigs_settle(network* net) {
+  if (!net || !net->sigidx) return;
+  sigorder_free(net->sigidx->order);
+  net->sigidx->order = nullptr;
 }
 
 void reset_netlist() {
@@ -121,7 +115,6 @@ void reset_netlist() {
     delete ix;
   }
   all_indexes.clear();
-  active = nullptr;
 }
 
 }  // namespace torvask

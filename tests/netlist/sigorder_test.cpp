@@ -91,25 +91,23 @@ TEST_F(SigOrderTest, FastOrderEqualsWalkOnAdversarialNames) {
   }
 }
 
-TEST_F(SigOrderTest, NetworksFilledInTurnKeepTheWalkOrder) {
-  // Two networks filled alternately in runs of varying length: each switch
-  // gives up the placement structure of one network and rebuilds the other's
-  // from its list.
+TEST_F(SigOrderTest, SettledNetworkThatMakesSignalsAgainKeepsTheWalkOrder) {
+  // A network given up as complete and then filled further: the placement
+  // structure is rebuilt from the list each time.
   std::mt19937 r(99);
-  std::vector<std::string> names[2];
-  network* nets[2] = {initnetwork(nullptr), initnetwork(nullptr)};
-  for (int turn = 0; turn < 400; ++turn) {
-    int which = turn % 2;
+  std::vector<std::string> names;
+  network* net = initnetwork(nullptr);
+  for (int turn = 0; turn < 200; ++turn) {
     int run = 1 + int(r() % 12);
     for (int i = 0; i < run; ++i) {
-      names[which].push_back(adversarial_name(r));
-      findsig(nets[which], names[which].back().c_str());
+      names.push_back(adversarial_name(r));
+      findsig(net, names.back().c_str());
     }
+    sigs_settle(net);
     // A lookup of an existing name never disturbs the order.
-    if (!names[1 - which].empty()) findsig(nets[1 - which], names[1 - which].front().c_str());
+    findsig(net, names.front().c_str());
   }
-  EXPECT_EQ(names_of(nets[0]), walk_order(names[0]));
-  EXPECT_EQ(names_of(nets[1]), walk_order(names[1]));
+  EXPECT_EQ(names_of(net), walk_order(names));
 }
 
 TEST_F(SigOrderTest, FastOrderEqualsWalkOnDigitHeavyNames) {
