@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "driver/error.h"
 #include "netlist/netlist.h"
@@ -20,7 +21,6 @@ namespace torvask {
 
 int qelonly = 0;
 
-void reset_cmdline() { qelonly = 0; }
 
 void usage() {
   std::printf("\n");
@@ -92,14 +92,31 @@ bool exists(const std::string& name) {
   return ::stat(hostpath(name.c_str()).c_str(), &st) == 0;
 }
 
-bool same_nocase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-    if (ca >= 'A' && ca <= 'Z') ca += 32;
-    if (cb >= 'A' && cb <= 'Z') cb += 32;
-    if (ca != cb) return false;
+// The entries of one directory by their lower-case names, each standing for the
+// entry that sorts first by plain byte order among those equal to it without
+// regard to case. A directory is read once per run: the program itself makes no
+// netlist files while it searches for them.
+using foldedentries = std::unordered_map<std::string, std::string>;
+std::unordered_map<std::string, foldedentries> dircache;
+
+const foldedentries& entries_of(const std::string& hostdir) {
+  auto found = dircache.find(hostdir);
+  if (found != dircache.end()) return found->second;
+  foldedentries& list = dircache[hostdir];
+  if (DIR* d = ::opendir(hostdir.c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      std::string key = name;
+      lowercase(key);
+      auto at = list.find(key);
+      if (at == list.end())
+        list.emplace(std::move(key), std::move(name));
+      else if (name < at->second)
+        at->second = std::move(name);
+    }
+    ::closedir(d);
   }
-  return *a == *b;
+  return list;
 }
 
 // A candidate exists when its name exists; otherwise an entry of its directory
@@ -111,19 +128,20 @@ bool resolve(std::string& cand) {
   std::string dirpart = cut == std::string::npos ? "" : cand.substr(0, cut + 1);
   std::string last = cut == std::string::npos ? cand : cand.substr(cut + 1);
   if (last.empty()) return false;
-  DIR* d = ::opendir(dirpart.empty() ? "." : hostpath(dirpart.c_str()).c_str());
-  if (!d) return false;
-  std::string best;
-  bool found = false;
-  while (struct dirent* e = ::readdir(d)) {
-    if (same_nocase(e->d_name, last.c_str()) && (!found || std::strcmp(e->d_name, best.c_str()) < 0)) {
-      best = e->d_name;
-      found = true;
+  std::string hostdir = dirpart.empty() ? "." : hostpath(dirpart.c_str());
+  lowercase(last);
+  for (int pass = 0; pass < 2; ++pass) {
+    const foldedentries& list = entries_of(hostdir);
+    auto at = list.find(last);
+    if (at == list.end()) return false;
+    std::string hit = dirpart + at->second;
+    if (exists(hit)) {
+      cand = hit;
+      return true;
     }
+    dircache.erase(hostdir);  // the entry has gone since the directory was read
   }
-  ::closedir(d);
-  if (found) cand = dirpart + best;
-  return found;
+  return false;
 }
 
 // Searches one candidate: the name itself when its directory is explicit,
@@ -168,6 +186,11 @@ void fixext(xfn* x, const char* written) {
 }
 
 }  // namespace
+
+void reset_cmdline() {
+  qelonly = 0;
+  dircache.clear();
+}
 
 char* getfilenm(options* opts, const char* name, char** dir, int explicit_top) {
   if (!name) return nullptr;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,8 @@ TEST_F(CmdlineTest, DirectorySearchAndLetterCase) {
   // component is matched without regard to case, the first entry by byte order.
   EXPECT_STREQ(getfilenm(&opts, "Sub/mixedcase", &dir, 0), "sub/MIXEDCASE.qel");
   EXPECT_STREQ(dir, "Sub/");  // remembered as written
+  unlink("sub/MIXEDCASE.qel");
+  EXPECT_STREQ(getfilenm(&opts, "Sub/mixedcase", &dir, 0), "sub/MixedCase.QEL");
   // The next name without a path is looked for in the remembered directory first.
   EXPECT_STREQ(getfilenm(&opts, "next", &dir, 0), "sub/next.qel");
   // A directory whose lower-case name does not exist is not searched as written;
@@ -240,6 +243,25 @@ TEST_F(CmdlineTest, DirectorySearchAndLetterCase) {
   odir.dirs->str = stralloc("Other");
   char* none = nullptr;
   EXPECT_STREQ(getfilenm(&odir, "DEEP", &none, 0), "Other/Deep.QEL");
+}
+
+// A large library directory is read once, not once per netlist looked up.
+TEST_F(CmdlineTest, SearchThroughLargeDirectoryIsNotRepeated) {
+  mkdir("big", 0777);
+  for (int i = 0; i < 10000; ++i) test::write_file("big/f" + std::to_string(i) + ".qel", "");
+  mkdir("cells", 0777);
+  touch("cells/cell.qel", 1000);
+  options opts{};
+  opts.indir = stralloc("big/");
+  opts.dirs = alocT<strnode>();
+  opts.dirs->str = stralloc("cells");
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2000; ++i) {
+    char* slot = nullptr;
+    ASSERT_STREQ(getfilenm(&opts, "CELL", &slot, 0), "cells/cell.qel");
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(seconds, 2.0);
 }
 
 }  // namespace
