@@ -21,7 +21,6 @@ namespace torvask {
 
 int qelonly = 0;
 
-
 void usage() {
   std::printf("\n");
   std::printf("Usage: %s [options] input_file[.qel|.map] output_file\n", pgm_name);
