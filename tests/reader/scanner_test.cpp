@@ -435,6 +435,124 @@ TEST_F(ScannerInput, FilesAreReadWholeAndMissingOnesGiveNull) {
   qelclose(nullptr);
 }
 
+// A plain one-character-at-a-time reader with one character of push-back, as
+// the field and record rules describe it; the real scanner, with its fast
+// paths, must agree with it on fields, line numbers and every message.
+struct LiteralScanner {
+  std::string d;
+  size_t pos = 0;
+  int line = 1;
+  bool ateof = false;
+  std::string out;
+
+  int get() { return pos < d.size() ? static_cast<unsigned char>(d[pos++]) : EOF; }
+  // Field text, or NOFIELD.
+  std::string field(bool comma_ends) {
+    std::string buf;
+    size_t textlen = 0;
+    int end = EOF;
+    for (;;) {
+      int c = get();
+      if (c == EOF) break;
+      if (c == '\n') {
+        --pos;
+        end = c;
+        break;
+      }
+      if (c == ',' && comma_ends) {
+        end = c;
+        break;
+      }
+      if (c == '\r') continue;
+      if (c == ' ' || c == '\t') {
+        if (buf.empty()) continue;
+        buf += ' ';
+      } else {
+        buf += static_cast<char>(c);
+        textlen = buf.size();
+      }
+      if (buf.size() == 2047) {
+        out += "ERROR 1 at line " + std::to_string(line) + ": Field too long.\n";
+        for (;;) {
+          int e = get();
+          if (e == EOF) break;
+          if (e == '\n') {
+            --pos;
+            end = e;
+            break;
+          }
+          if (e == ',' && comma_ends) {
+            end = e;
+            break;
+          }
+        }
+        break;
+      }
+    }
+    if (textlen == 0 && end != ',') return NOFIELD;
+    return buf.substr(0, textlen);
+  }
+  int nextrec() {
+    if (ateof) return -1;
+    std::string rest;
+    int c;
+    while ((c = get()) != EOF && c != '\n')
+      if (c != '\r' && rest.size() < 2047) rest += static_cast<char>(c);
+    if (!rest.empty()) {
+      std::string m = "Input ignored: '" + rest + "'.\n";
+      if (m.size() > 2047) m = "Input ignored: '" + rest.substr(0, 2047 - 19) + "'.\n";
+      out += "WARNING 11 at line " + std::to_string(line) + ": " + m;
+    }
+    if (c == '\n') ++line;
+    for (;;) {
+      c = get();
+      if (c == '\n') {
+        ++line;
+      } else if (c == EOF) {
+        ateof = true;
+        return 0;
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        --pos;
+        return 0;
+      }
+    }
+  }
+};
+
+TEST_F(ScannerInput, AgreesWithAPlainCharacterReader) {
+  std::mt19937 rng(4711);
+  const char alphabet[] = {',', '\n', '\r', ' ', '\t', 'a', 'B', '=', '\xe9'};
+  for (int round = 0; round < 1500; ++round) {
+    size_t len = rng() % (round % 10 == 0 ? 9000 : 300);
+    std::string text(len, ' ');
+    for (char& c : text) c = alphabet[rng() % sizeof alphabet];
+    if (round % 5 == 0)  // a run near the field limit, of text or of blanks
+      text.insert(rng() % (len + 1), std::string(2030 + rng() % 30, rng() % 2 ? 'x' : ' '));
+    LiteralScanner model;
+    model.d = text;
+    Scan s(text);
+    std::vector<std::string> got, want;
+    std::string out = stdout_of([&] {
+      for (int step = 0; step < 20000; ++step) {
+        int op = static_cast<int>(rng() % 4);
+        if (op == 3) {
+          int rc = nextrec(s.fp);
+          got.push_back("rec " + std::to_string(rc) + " line " + std::to_string(linenum));
+          int mrc = model.nextrec();
+          want.push_back("rec " + std::to_string(mrc) + " line " + std::to_string(model.line));
+          if (rc == -1 || mrc == -1) break;
+        } else {
+          char* f = op == 2 ? lastfield(s.fp) : nextfield(s.fp);
+          got.push_back(f ? f : NOFIELD);
+          want.push_back(model.field(op != 2));
+        }
+      }
+    });
+    ASSERT_EQ(got, want) << "round " << round;
+    ASSERT_EQ(out, model.out) << "round " << round;
+  }
+}
+
 // Drives the scanner over random bytes the way the record loops do: it must end
 // after at most one step per line, never read out of bounds, never overflow.
 TEST_F(ScannerInput, RandomBytesNeverCrashOrHang) {
