@@ -77,6 +77,27 @@ void modpinerror(qelfile* fp, const char* text) {
   lastfield(fp);
 }
 
+// The last model symbol of the symbol whose MODEL group is being read, so
+// that a new model symbol is appended without walking the model list.
+struct {
+  sym* owner;
+  modsym* last;
+} modtail;
+
+modsym* newmodsym(sym* s) {
+  if (modtail.owner != s || (modtail.last ? modtail.last->next != nullptr : s->model != nullptr))
+    return mkmodsym(s);
+  modsym* m = mkmodsym(nullptr);
+  if (modtail.last)
+    modtail.last->next = m;
+  else
+    s->model = m;
+  modtail.last = m;
+  return m;
+}
+
+void rdmodgroup(qelfile* fp, network* net, sym* s);
+
 }  // namespace
 
 void rdmodsymparms(qelfile* fp, modsym* m) {
@@ -185,13 +206,11 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
     modpinerror(fp, "Invalid PIN record.\n\tNon-numeric delay field. PIN record ignored.\n");
     return;
   }
-  for (modpin* p = m->pins; p; p = p->next) {
-    if (p->pulsepol == '?' && fstrcmp(p->name, name) == 0) {
-      plerror(fitmsg("Pin name '%s' used multiple times on symbol '%s'.\n", name, m->name), 1, 19);
-      break;  // pin names are unique on a model symbol
-    }
-  }
-  modpin* mp = mkmodpin(m, name);
+  // Pin names are unique on a model symbol: at most one earlier pin can match.
+  modpin* old = findmodpin(m, name);
+  if (old && old->pulsepol == '?')
+    plerror(fitmsg("Pin name '%s' used multiple times on symbol '%s'.\n", name, m->name), 1, 19);
+  modpin* mp = old ? old : addmodpin(m, name);
   mp->dir = dir;
   mp->signame = stralloc(signame.c_str());
   mp->dlymin = dmin;
@@ -263,15 +282,31 @@ void rdmodsym(qelfile* fp, network* net, sym* s) {
     skipsymgrp(fp);
     return;
   }
-  modsym* m = mkmodsym(s);
+  modsym* m = newmodsym(s);
   m->name = name;
   m->prim = prim;
   m->sym = s;
   rdmodsymparms(fp, m);
+  resetmodpins();
+  struct endgroup {
+    ~endgroup() { resetmodpins(); }  // also when a fatal stop unwinds the reader
+  } guard;
   rdmodgrp(fp, net, m, s);
 }
 
 void rdmod(qelfile* fp, network* net, sym* s) {
+  modsym* last = s->model;
+  while (last && last->next) last = last->next;
+  modtail = {s, last};
+  struct endgroup {
+    ~endgroup() { modtail = {}; }  // also when a fatal stop unwinds the reader
+  } guard;
+  rdmodgroup(fp, net, s);
+}
+
+namespace {
+
+void rdmodgroup(qelfile* fp, network* net, sym* s) {
   for (;;) {
     if (nextrec(fp) == -1) {
       plerror("Premature End-of-file. No EOF record found.\n", 1, 9);
@@ -308,5 +343,7 @@ void rdmod(qelfile* fp, network* net, sym* s) {
     }
   }
 }
+
+}  // namespace
 
 }  // namespace torvask

@@ -239,6 +239,56 @@ TEST_F(ModelRead, ModelPinRecords) {
   EXPECT_EQ(r.net->modexts, nullptr);  // no pad pin was read
 }
 
+TEST_F(ModelRead, LongModelsKeepFileOrderAndFindRepeatedPins) {
+  // Many model symbols, in two MODEL groups of one symbol, and one model
+  // symbol with far more pins than a direct search handles.
+  std::string body = "SYM, IO1, IOB\nMODEL\nSYM, M0, DFF\nEND\nENDMOD\nMODEL\n";  // 3..8
+  for (int i = 1; i < 60; ++i) body += "SYM, M" + std::to_string(i) + ", DFF\nEND\n";  // ..126
+  body += "SYM, B1, IBUF\n";                                                              // 127
+  for (int i = 0; i < 80; ++i) body += "PIN, Q" + std::to_string(i) + ", O, S\n";       // ..207
+  body +=
+      "PULSE, C, -, 2\n"      // 208
+      "PIN, q40, I, T\n"      // 209: repeat, letter case ignored
+      "PIN, c, I, K\n"        // 210: the PULSE-made pin, no ERROR 19
+      "PIN, I, I, PAD1\n"     // 211: the pad pin, after the long list
+      "PIN, Q79, I, U\n"      // 212
+      "END\nENDMOD\nEND\n"  // 213..215
+      "SYM, IO2, IOB\nMODEL\nSYM, B2, IBUF\nPIN, I, I, pad1\nEND\nENDMOD\nEND\n"  // 216..222
+      "EOF\n";
+  Read r = readbody(body);
+  EXPECT_EQ(r.out,
+            "ERROR 19 at line 209: Pin name 'q40' used multiple times on symbol 'B1'.\n"
+            "ERROR 19 at line 212: Pin name 'Q79' used multiple times on symbol 'B1'.\n"
+            "ERROR 40 at line 219: Two different IOBs use the same external signal 'pad1'.\n");
+  sym* io1 = symnamed(r.net->syms, "IO1");
+  ASSERT_NE(io1, nullptr);
+  std::vector<std::string> order;
+  modsym* b1 = nullptr;
+  for (modsym* m = io1->model; m; m = m->next) {
+    order.push_back(m->name);
+    EXPECT_EQ(m->sym, io1);
+    if (m->next == nullptr) b1 = m;
+  }
+  ASSERT_EQ(order.size(), 61u);
+  EXPECT_EQ(order[0], "M0");
+  EXPECT_EQ(order[59], "M59");
+  EXPECT_EQ(order[60], "B1");
+
+  std::vector<std::string> pins;
+  for (modpin* p = b1->pins; p; p = p->next) pins.push_back(p->name);
+  ASSERT_EQ(pins.size(), 82u);
+  EXPECT_EQ(pins[79], "Q79");
+  EXPECT_EQ(pins[80], "C");
+  EXPECT_EQ(pins[81], "I");
+  modpin* q40 = modpinnamed(b1, "Q40");
+  EXPECT_EQ(q40->dir, 'I');
+  EXPECT_STREQ(q40->signame, "T");
+  modpin* c = modpinnamed(b1, "C");
+  EXPECT_EQ(c->pulsepol, '-');
+  EXPECT_STREQ(c->signame, "K");
+  EXPECT_EQ(extnames(r.net), (std::vector<std::string>{"PAD1"}));
+}
+
 TEST_F(ModelRead, RecordPlacementInsideModelGroups) {
   Read r = readbody(
       "SYM, C1, CLB\n"   // 3

@@ -210,6 +210,48 @@ TEST_F(PinRead, PulseBeforePinConnectsThePinLater) {
   EXPECT_EQ(p->signext, nullptr);
 }
 
+TEST_F(PinRead, LongPinListsFindAndMakePinsLikeShortOnes) {
+  // Far more pins than a direct search handles: lookups, repeats, case and
+  // PULSE-made pins must behave exactly as on a short list.
+  std::string body;
+  for (int i = 0; i < 100; ++i) body += "PIN, P" + std::to_string(i) + ", I, N" + std::to_string(i) + "\n";
+  body +=
+      "PULSE, X1, +, 2\n"     // 104: a new pin without a signal
+      "PIN, p7, O, M7, 3\n"   // 105: repeat of P7, letter case ignored
+      "PIN, x1, I, CLK\n"     // 106: connects the PULSE-made pin, no ERROR 19
+      "PULSE, P99, -, 4\n"    // 107: sets the PULSE fields of an existing pin
+      "PIN, P99, O, M99\n"    // 108: no ERROR 19 either: its polarity is set
+      "PIN, P100, I, N100\n"  // 109
+      "PIN, P100, O, N5\n";   // 110
+  Group g = readgroup("SYM, U1, ADDER", body);
+  EXPECT_EQ(g.out,
+            "ERROR 19 at line 105: Pin name 'p7' used multiple times on symbol U1.\n"
+            "ERROR 19 at line 110: Pin name 'P100' used multiple times on symbol U1.\n");
+  ASSERT_EQ(countpins(g.s), 102);
+  std::vector<std::string> order;
+  for (pin* p = g.s->pins; p; p = p->next) order.push_back(p->name);
+  EXPECT_EQ(order[99], "P99");  // order of first mention
+  EXPECT_EQ(order[100], "X1");
+  EXPECT_EQ(order[101], "P100");
+  EXPECT_EQ(g.s->pintail, pinnamed(g.s, "P100"));
+
+  pin* p7 = pinnamed(g.s, "P7");
+  EXPECT_EQ(p7->dir, 'O');
+  EXPECT_DOUBLE_EQ(p7->dlymin, 3.0);
+  EXPECT_STREQ(p7->sig->name, "N7");  // keeps its first signal
+  pin* x1 = pinnamed(g.s, "X1");
+  EXPECT_EQ(x1->pulsepol, '+');
+  ASSERT_NE(x1->sig, nullptr);
+  EXPECT_STREQ(x1->sig->name, "CLK");
+  EXPECT_EQ(x1->sig->pins, x1);
+  pin* p99 = pinnamed(g.s, "P99");
+  EXPECT_EQ(p99->pulsepol, '-');
+  EXPECT_EQ(p99->dir, 'O');
+  EXPECT_STREQ(p99->sig->name, "N99");
+  EXPECT_EQ(pinnamed(g.s, "P100")->sig, lookupsig(g.net, "N100"));
+  EXPECT_EQ(lookupsig(g.net, "N5")->pins, pinnamed(g.s, "P5"));  // the repeat joined nothing
+}
+
 TEST_F(PinRead, PulseRecords) {
   Group g = readgroup("SYM, U1, DFF",
                       "PULSE, C, -, 12.5, extra\n"  // 4

@@ -1,4 +1,6 @@
 // Symbol groups: SYM records, their parameters, the group loop, BITCFG lines.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -6,6 +8,7 @@
 
 #include "common/testutil.h"
 #include "driver/error.h"
+#include "driver/run.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"
@@ -380,6 +383,40 @@ TEST_F(SymRead, LongQuotedTextsAreCutToFitTheMessage) {
   const std::string end2 = "VVV' parameter will be ignored on SYM 'U2', type 'MACRO'.\n";
   EXPECT_EQ(m1.substr(m1.size() - end1.size()), end1);
   EXPECT_EQ(m2.substr(m2.size() - end2.size()), end2);
+}
+
+// A symbol with n pins, then an IOB whose model holds n model symbols and one
+// model symbol with n pins.
+std::string largegroups(int n) {
+  std::string body = "SYM, U1, ADDER\n";
+  for (int i = 0; i < n; ++i) body += "PIN, P" + std::to_string(i) + ", I, N" + std::to_string(i) + "\n";
+  body += "END\nSYM, IO1, IOB\nMODEL\n";
+  for (int i = 0; i < n; ++i) body += "SYM, M" + std::to_string(i) + ", DFF\nEND\n";
+  body += "SYM, B1, IBUF\n";
+  for (int i = 0; i < n; ++i) body += "PIN, Q" + std::to_string(i) + ", O, S\n";
+  return body + "END\nENDMOD\nEND\nEOF\n";
+}
+
+double readseconds(const std::string& body) {
+  reset_run();
+  auto t0 = std::chrono::steady_clock::now();
+  Read r = readbody(body);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out, "");
+  return seconds;
+}
+
+TEST_F(SymRead, LargeGroupsReadInLinearTime) {
+  const std::string small = largegroups(4000);
+  const std::string large = largegroups(16000);
+  double tsmall = 1e9, tlarge = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    tsmall = std::min(tsmall, readseconds(small));
+    tlarge = std::min(tlarge, readseconds(large));
+  }
+  // Four times the records: linear growth gives about four times the time.
+  EXPECT_LT(tlarge, 8 * tsmall + 0.05) << tsmall << " s, " << tlarge << " s";
 }
 
 }  // namespace
