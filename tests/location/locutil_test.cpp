@@ -138,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{B, 1, "AA;CC", 7, "LOC<>AA;CC", {4}, nullptr},
         Case{B, 0, "CC;AA", 7, nullptr, {}, kOrder},
         Case{B, 0, "BA;AB", 7, nullptr, {}, kOrder},
+        // Corner order compares character codes: lower-case letters come after upper-case.
+        Case{B, 0, "aA;BB", 7, nullptr, {}, kOrder},
+        Case{B, 0, "AA;bB", 7, "LOC=AA;bB", {4}, nullptr},
         Case{B, 0, "AA;AA", 7, "LOC=AA", {1}, nullptr},
         Case{B, 0, "AA;aa", 7, "LOC=AA", {1}, nullptr},
         Case{B, 0, "AA;CC;BB", 7, "LOC=AA;BB", {4}, nullptr},
