@@ -252,12 +252,16 @@ sig* findsig(network* net, const char* name);
 // Lookup without creating: the signal of that name, or null.
 sig* lookupsig(network* net, const char* name);
 pin* mkpin(sig* s, sym* sy, char* name, int linksig);
+// The pin of that name on the symbol (fstrcmp), or null.
+pin* findpin(sym* sy, const char* name);
 bus* mkbus(network* net);
 pwr* findpwr(network* net, const char* name);
 void addpwr_vdd(network* net, const char* name);
 void addpwr_gnd(network* net, const char* name);
 modsym* mkmodsym(sym* sy);
 modpin* mkmodpin(modsym* ms, char* name);
+// The model pin of that name (fstrcmp), or null.
+modpin* findmodpin(modsym* ms, const char* name);
 modext* mkmodext(network* net);
 setup* mksetup(sym* sy, modsym* ms);
 char* stralloc(const char* text);

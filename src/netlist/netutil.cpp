@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "netlist/netlist.h"
+#include "netlist/pinindex.h"
 #include "netlist/pwrindex.h"
 #include "netlist/sigindex.h"
 #include "support/aloc.h"
@@ -61,13 +62,24 @@ sig* findsig(network* net, const char* name) {
   return s;
 }
 
+namespace {
+pinindex<sym, pin> sympins;
+pinindex<modsym, modpin> modpins;
+// The last model symbol made and its owner, so that appending needs no walk.
+sym* modowner = nullptr;
+modsym* modlast = nullptr;
+}  // namespace
+
+pin* findpin(sym* sy, const char* name) {
+  if (!sy || !name) return nullptr;
+  pin* last;
+  return sympins.find(sy, sy->pins, name, &last);
+}
+
 pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
   pin* last = nullptr;
   if (sy) {
-    for (pin* p = sy->pins; p; p = p->next) {
-      if (fstrcmp(p->name, name) == 0) return p;
-      last = p;
-    }
+    if (pin* old = sympins.find(sy, sy->pins, name, &last)) return old;
   }
   pin* p = alocT<pin>();
   p->sym = sy;
@@ -81,6 +93,7 @@ pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
     else
       sy->pins = p;
     sy->pintail = p;
+    sympins.appended(sy, last, p);
   }
   if (linksig && s) {
     p->signext = s->pins;
@@ -126,20 +139,29 @@ modsym* mkmodsym(sym* sy) {
   m->freq = m->period = m->thi = m->tlo = -1.0f;
   m->mode = -1;
   if (sy) {
-    modsym** at = &sy->model;
-    while (*at) at = &(*at)->next;
-    *at = m;
+    if (modowner == sy && modlast && !modlast->next) {
+      modlast->next = m;
+    } else {
+      modsym** at = &sy->model;
+      while (*at) at = &(*at)->next;
+      *at = m;
+    }
+    modowner = sy;
+    modlast = m;
   }
   return m;
+}
+
+modpin* findmodpin(modsym* ms, const char* name) {
+  if (!ms || !name) return nullptr;
+  modpin* last;
+  return modpins.find(ms, ms->pins, name, &last);
 }
 
 modpin* mkmodpin(modsym* ms, char* name) {
   modpin* last = nullptr;
   if (ms) {
-    for (modpin* p = ms->pins; p; p = p->next) {
-      if (fstrcmp(p->name, name) == 0) return p;
-      last = p;
-    }
+    if (modpin* old = modpins.find(ms, ms->pins, name, &last)) return old;
   }
   modpin* p = alocT<modpin>();
   p->name = name;
@@ -150,8 +172,16 @@ modpin* mkmodpin(modsym* ms, char* name) {
       last->next = p;
     else
       ms->pins = p;
+    modpins.appended(ms, last, p);
   }
   return p;
+}
+
+void reset_pinindex() {
+  sympins.reset();
+  modpins.reset();
+  modowner = nullptr;
+  modlast = nullptr;
 }
 
 modext* mkmodext(network* net) {

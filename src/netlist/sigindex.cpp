@@ -108,8 +108,11 @@ void sigs_settle(network* net) {
   net->sigidx->order = nullptr;
 }
 
+void reset_pinindex();
+
 void reset_netlist() {
   reset_pwrindex();
+  reset_pinindex();
   for (sigindex* ix : all_indexes) {
     sigorder_free(ix->order);
     delete ix;

@@ -57,16 +57,4 @@ void skipsymgrp(qelfile* fp);
 // when the name is not of that form.
 bool rddsparm(const char* name, const char* value, dsparm** list);
 
-// Pin lookups of the symbol or model symbol whose group is being read. They
-// find and make pins exactly like mkpin and mkmodpin, but a long pin list gets
-// a name index so that a group with many pins reads in linear time. The index
-// lives only while one group is read: the group readers call the reset
-// functions when a group starts and when it ends.
-pin* findsympin(sym* s, const char* name);
-pin* addsympin(struct sig* sg, sym* s, char* name, int linksig);
-modpin* findmodpin(modsym* m, const char* name);
-modpin* addmodpin(modsym* m, char* name);
-void resetsympins();
-void resetmodpins();
-
 }  // namespace torvask

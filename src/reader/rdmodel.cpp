@@ -77,25 +77,6 @@ void modpinerror(qelfile* fp, const char* text) {
   lastfield(fp);
 }
 
-// The last model symbol of the symbol whose MODEL group is being read, so
-// that a new model symbol is appended without walking the model list.
-struct {
-  sym* owner;
-  modsym* last;
-} modtail;
-
-modsym* newmodsym(sym* s) {
-  if (modtail.owner != s || (modtail.last ? modtail.last->next != nullptr : s->model != nullptr))
-    return mkmodsym(s);
-  modsym* m = mkmodsym(nullptr);
-  if (modtail.last)
-    modtail.last->next = m;
-  else
-    s->model = m;
-  modtail.last = m;
-  return m;
-}
-
 void rdmodgroup(qelfile* fp, network* net, sym* s);
 
 }  // namespace
@@ -210,7 +191,7 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
   modpin* old = findmodpin(m, name);
   if (old && old->pulsepol == '?')
     plerror(fitmsg("Pin name '%s' used multiple times on symbol '%s'.\n", name, m->name), 1, 19);
-  modpin* mp = old ? old : addmodpin(m, name);
+  modpin* mp = old ? old : mkmodpin(m, name);
   mp->dir = dir;
   mp->signame = stralloc(signame.c_str());
   mp->dlymin = dmin;
@@ -282,27 +263,15 @@ void rdmodsym(qelfile* fp, network* net, sym* s) {
     skipsymgrp(fp);
     return;
   }
-  modsym* m = newmodsym(s);
+  modsym* m = mkmodsym(s);
   m->name = name;
   m->prim = prim;
   m->sym = s;
   rdmodsymparms(fp, m);
-  resetmodpins();
-  struct endgroup {
-    ~endgroup() { resetmodpins(); }  // also when a fatal stop unwinds the reader
-  } guard;
   rdmodgrp(fp, net, m, s);
 }
 
-void rdmod(qelfile* fp, network* net, sym* s) {
-  modsym* last = s->model;
-  while (last && last->next) last = last->next;
-  modtail = {s, last};
-  struct endgroup {
-    ~endgroup() { modtail = {}; }  // also when a fatal stop unwinds the reader
-  } guard;
-  rdmodgroup(fp, net, s);
-}
+void rdmod(qelfile* fp, network* net, sym* s) { rdmodgroup(fp, net, s); }
 
 namespace {
 

@@ -1,7 +1,5 @@
 // PIN, CFG, SETUP and PULSE records, and the pin parameters.
 #include <cstring>
-#include <string>
-#include <unordered_map>
 
 #include "driver/error.h"
 #include "netlist/netlist.h"
@@ -21,90 +19,7 @@ void pinerror(qelfile* fp, const char* text) {
   lastfield(fp);
 }
 
-// Names that are equal under fstrcmp are equal once ASCII letters are folded.
-std::string foldkey(const char* name) {
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
-
-// Pin lists up to this length are searched directly.
-constexpr int SCANPINS = 32;
-
-// Name index over the pins of one owner (a symbol or a model symbol). It is
-// built once the owner's list is longer than SCANPINS and then kept up to
-// date by the appends below; it covers its owner only while its tail is still
-// the last pin of the list.
-template <class Owner, class Pin>
-struct pinindex {
-  const Owner* owner = nullptr;
-  Pin* tail = nullptr;
-  std::unordered_map<std::string, Pin*> byname;
-
-  void reset() {
-    if (owner) *this = pinindex();
-  }
-  bool covers(const Owner* o) const { return owner && owner == o && !tail->next; }
-
-  Pin* find(const Owner* o, Pin* head, const char* name) {
-    if (covers(o)) {
-      auto it = byname.find(foldkey(name));
-      return it == byname.end() ? nullptr : it->second;
-    }
-    int count = 0;
-    Pin* last = nullptr;
-    for (Pin* p = head; p; p = p->next, ++count) {
-      if (fstrcmp(p->name, name) == 0) return p;
-      last = p;
-    }
-    if (count > SCANPINS) {
-      reset();
-      owner = o;
-      tail = last;
-      byname.reserve(2 * static_cast<size_t>(count));
-      for (Pin* p = head; p; p = p->next) byname.emplace(foldkey(p->name), p);  // first wins
-    }
-    return nullptr;
-  }
-
-  // Appends a pin that belongs to no list yet after the covered tail.
-  void append(Pin* p) {
-    tail->next = p;
-    tail = p;
-    byname.emplace(foldkey(p->name), p);
-  }
-};
-
-pinindex<sym, pin> sympins;
-pinindex<modsym, modpin> modpins;
-
 }  // namespace
-
-pin* findsympin(sym* s, const char* name) { return sympins.find(s, s->pins, name); }
-
-// Called right after findsympin found no pin of that name on the symbol.
-pin* addsympin(sig* sg, sym* s, char* name, int linksig) {
-  if (!sympins.covers(s)) return mkpin(sg, s, name, linksig);  // a short list
-  pin* p = mkpin(sg, nullptr, name, linksig);
-  p->sym = s;
-  sympins.append(p);
-  s->pintail = p;
-  return p;
-}
-
-modpin* findmodpin(modsym* m, const char* name) { return modpins.find(m, m->pins, name); }
-
-// Called right after findmodpin found no pin of that name on the model symbol.
-modpin* addmodpin(modsym* m, char* name) {
-  if (!modpins.covers(m)) return mkmodpin(m, name);  // a short list
-  modpin* p = mkmodpin(nullptr, name);
-  modpins.append(p);
-  return p;
-}
-
-void resetsympins() { sympins.reset(); }
-void resetmodpins() { modpins.reset(); }
 
 bool rddsparm(const char* name, const char* value, dsparm** list) {
   int ds;
@@ -199,11 +114,11 @@ void rdpin(qelfile* fp, network* net, sym* s) {
     return;
   }
   // Pin names are unique on a symbol: at most one earlier pin can match.
-  pin* old = findsympin(s, name);
+  pin* old = findpin(s, name);
   if (old && old->pulsepol == '?')
     plerror(fitmsg("Pin name '%s' used multiple times on symbol %s.\n", name, s->name), 1, 19);
   sig* sg = findsig(net, signame);
-  pin* p = old ? old : addsympin(sg, s, name, 1);
+  pin* p = old ? old : mkpin(sg, s, name, 1);
   if (!p->sig) {
     // A pin first named by a PULSE record gets its signal now.
     p->sig = sg;
@@ -313,13 +228,11 @@ void rdpulse(qelfile* fp, sym* s, modsym* m) {
   }
   lastfield(fp);
   if (s) {
-    pin* p = findsympin(s, name);
-    if (!p) p = addsympin(nullptr, s, name, 0);
+    pin* p = mkpin(nullptr, s, name, 0);
     p->pulsepol = pol;
     p->pulsewidth = tofloat(width);
   } else if (m) {
-    modpin* mp = findmodpin(m, name);
-    if (!mp) mp = addmodpin(m, name);
+    modpin* mp = mkmodpin(m, name);
     mp->pulsepol = pol;
     mp->pulsewidth = tofloat(width);
   }

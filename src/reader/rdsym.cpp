@@ -287,13 +287,7 @@ void rdsym(qelfile* fp, network* net) {
     s->prim = symtype(net, "MACRO");
   }
   rdsymparms(fp, s);
-  resetsympins();
-  {
-    struct endgroup {
-      ~endgroup() { resetsympins(); }  // also when a fatal stop unwinds the reader
-    } guard;
-    rdsymgrp(fp, net, s);
-  }
+  rdsymgrp(fp, net, s);
 
   const int kind = primkind(s->prim);
   if ((kind == 11 || kind == 22) && (s->maptype == 1 || s->maptype == 3)) {

@@ -3,6 +3,7 @@
 
 #include "common/testutil.h"
 #include "netlist/netlist.h"
+#include "support/aloc.h"
 
 namespace torvask {
 namespace {
@@ -124,6 +125,42 @@ std::vector<std::string> pwr_names(const pwr* p) {
   std::vector<std::string> v;
   for (; p; p = p->next) v.push_back(p->name);
   return v;
+}
+
+TEST_F(NetutilTest, LongPinListsStayExactThroughTheirIndex) {
+  // Past a few dozen pins lookups go through a name index; the list must stay
+  // the same as with the plain search, also when pins are added behind the
+  // index's back or another symbol is worked on in between.
+  network* net = initnetwork(nullptr);
+  sym* a = mksym();
+  sym* b = mksym();
+  sig* s = findsig(net, "S");
+  for (int i = 0; i < 100; ++i) {
+    std::string n = "P" + std::to_string(i);
+    mkpin(s, a, stralloc(n.c_str()), 1);
+    if (i % 10 == 0) mkpin(s, b, stralloc(n.c_str()), 1);
+  }
+  EXPECT_EQ(findpin(a, "p42"), mkpin(nullptr, a, stralloc("P42"), 0));
+  EXPECT_EQ(findpin(a, "P100"), nullptr);
+  pin* byhand = alocT<pin>();
+  byhand->name = stralloc("EXTRA");
+  a->pintail->next = byhand;  // appended without mkpin
+  EXPECT_EQ(findpin(a, "extra"), byhand);
+  pin* after = mkpin(nullptr, a, stralloc("LAST"), 0);
+  EXPECT_EQ(byhand->next, after);
+  int count = 0;
+  for (pin* p = a->pins; p; p = p->next) ++count;
+  EXPECT_EQ(count, 102);
+  EXPECT_EQ(findpin(b, "P90")->name, std::string("P90"));
+  EXPECT_EQ(findpin(b, "P91"), nullptr);
+
+  modsym* m = mkmodsym(a);
+  for (int i = 0; i < 100; ++i) mkmodpin(m, stralloc(("Q" + std::to_string(i)).c_str()));
+  modsym* m2 = mkmodsym(a);
+  EXPECT_EQ(a->model, m);
+  EXPECT_EQ(m->next, m2);
+  EXPECT_EQ(findmodpin(m, "q99"), mkmodpin(m, stralloc("Q99")));
+  EXPECT_EQ(findmodpin(m2, "Q1"), nullptr);
 }
 
 TEST_F(NetutilTest, PowerListsKeepTheirOwnEntries) {
