@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "reader/readtext.h"
 #include "driver/error.h"
 #include "driver/run.h"
 #include "netlist/netlist.h"
@@ -20,20 +21,8 @@ using test::exit_code_of;
 using test::RunTest;
 using test::stdout_of;
 
-struct Read {
-  network* net = nullptr;
-  std::string out;
-  int rc = 0;
-};
-
-Read readtext(const std::string& text) {
-  Read r;
-  initnetwork(&r.net);
-  qelfile* fp = qelfromtext(text.data(), text.size());
-  r.out = stdout_of([&] { r.rc = readnet(r.net, fp); });
-  qelclose(fp);
-  return r;
-}
+using test::Read;
+using test::readtext;
 
 std::vector<std::string> users(const network* net) {
   std::vector<std::string> v;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "reader/readtext.h"
 #include "driver/error.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
@@ -15,21 +16,10 @@ namespace {
 using test::RunTest;
 using test::stdout_of;
 
-struct Read {
-  network* net = nullptr;
-  std::string out;
-};
+using test::Read;
 
 // A netlist body read after "ZEBNET, 2": its first line is line 2.
-Read readbody(const std::string& body) {
-  Read r;
-  initnetwork(&r.net);
-  std::string text = "ZEBNET, 2\n" + body + "EOF\n";
-  qelfile* fp = qelfromtext(text.data(), text.size());
-  r.out = stdout_of([&] { readnet(r.net, fp); });
-  qelclose(fp);
-  return r;
-}
+Read readbody(const std::string& body) { return test::readtext("ZEBNET, 2\n" + body + "EOF\n"); }
 
 using HiergRead = RunTest;
 

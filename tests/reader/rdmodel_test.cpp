@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "reader/readtext.h"
 #include "driver/error.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
@@ -19,27 +20,10 @@ using test::RunTest;
 using test::stdout_of;
 
 // A netlist body after "ZEBNET, 4" and "PART, 4005": its first line is line 3.
-struct Read {
-  network* net = nullptr;
-  std::string out;
-  int rc = 0;
-};
+using test::Read;
+using test::symnamed;
 
-Read readbody(const std::string& body) {
-  Read r;
-  initnetwork(&r.net);
-  std::string text = "ZEBNET, 4\nPART, 4005\n" + body;
-  qelfile* fp = qelfromtext(text.c_str(), text.size());
-  r.out = stdout_of([&] { r.rc = readnet(r.net, fp); });
-  qelclose(fp);
-  return r;
-}
-
-sym* symnamed(sym* list, const char* name) {
-  for (sym* s = list; s; s = s->next)
-    if (std::strcmp(s->name, name) == 0) return s;
-  return nullptr;
-}
+Read readbody(const std::string& body) { return test::readtext("ZEBNET, 4\nPART, 4005\n" + body); }
 
 modpin* modpinnamed(modsym* m, const char* name) {
   for (modpin* p = m->pins; p; p = p->next)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "reader/readtext.h"
 #include "driver/error.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
@@ -16,23 +17,10 @@ namespace {
 using test::RunTest;
 using test::stdout_of;
 
-// A netlist body read after "ZEBNET, 2": its first line is line 2.
-struct Read {
-  network* net = nullptr;
-  std::string out;
-  int rc = 0;
-  sig* operator()(const char* name) const { return lookupsig(net, name); }
-};
+using test::Read;
 
-Read readbody(const std::string& body) {
-  Read r;
-  initnetwork(&r.net);
-  std::string text = "ZEBNET, 2\n" + body + "EOF\n";
-  qelfile* fp = qelfromtext(text.data(), text.size());
-  r.out = stdout_of([&] { r.rc = readnet(r.net, fp); });
-  qelclose(fp);
-  return r;
-}
+// A netlist body read after "ZEBNET, 2": its first line is line 2.
+Read readbody(const std::string& body) { return test::readtext("ZEBNET, 2\n" + body + "EOF\n"); }
 
 std::vector<std::string> texts(const strnode* list) {
   std::vector<std::string> v;

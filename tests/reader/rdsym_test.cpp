@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "reader/readtext.h"
 #include "driver/error.h"
 #include "driver/run.h"
 #include "location/locutil.h"
@@ -24,26 +25,11 @@ using test::RunTest;
 using test::stdout_of;
 
 // A netlist body read after "ZEBNET, 4" and "PART, 4005": its first line is line 3.
-struct Read {
-  network* net = nullptr;
-  std::string out;
-  int rc = 0;
-};
+using test::Read;
+using test::symnamed;
 
 Read readbody(const std::string& body, const char* part = "4005") {
-  Read r;
-  initnetwork(&r.net);
-  std::string text = std::string("ZEBNET, 4\nPART, ") + part + "\n" + body;
-  qelfile* fp = qelfromtext(text.c_str(), text.size());
-  r.out = stdout_of([&] { r.rc = readnet(r.net, fp); });
-  qelclose(fp);
-  return r;
-}
-
-sym* symnamed(sym* list, const char* name) {
-  for (sym* s = list; s; s = s->next)
-    if (std::strcmp(s->name, name) == 0) return s;
-  return nullptr;
+  return test::readtext(std::string("ZEBNET, 4\nPART, ") + part + "\n" + body);
 }
 
 std::vector<std::string> names(sym* list) {
