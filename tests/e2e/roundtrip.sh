@@ -2,7 +2,8 @@
 # Reads a merged netlist back in: the second merge must give no diagnostic and the same
 # symbol groups and signal records. Their order may change (symbols are kept newest
 # first, lists such as BITCFG lines and DS-/DE- pin parameters are kept newest first,
-# signal order depends on the order names are met), so all are compared as sets.
+# signal order depends on the order names are met, and power names of several
+# lists meet in one), so all are compared as sets; power names one by one.
 # Further arguments are options for the second merge.
 set -u
 merged=${1:?merged netlist}
@@ -37,7 +38,8 @@ records() {
     depth > 0 && /^END$/ && !inmodel { flush(); depth = 0; next }
     depth > 0 && /^PIN,/ { body = body "\n" dssorted($0); next }
     depth > 0 { body = body "\n" $0; next }
-    /^(SIG|EXT|PWR|USER),/ { print }
+    /^PWR,/ { n = split($0, f, ", "); for (i = 3; i <= n; i++) print "PWR " f[2] " " f[i]; next }
+    /^(SIG|EXT|USER),/ { print }
   ' "$1" | sort
 }
 diff <(records "$merged") <(records "$again") || { echo "records differ after reading back"; exit 1; }
