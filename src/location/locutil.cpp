@@ -460,42 +460,30 @@ char* getlocstring(const loc* e) {
     putloc(&n, e->iotext);
     return locstring;
   }
-  bool area = e->form == 4;
-  if (!e->rcform) {
-    auto corner = [&](const char* r, const char* c, const char* el) {
+  // One corner: "site.rowcol" or "site_R<row>C<col>", then ".elem" when given.
+  auto corner = [&](const char* r, const char* c, const char* el) {
+    if (e->rcform) {
+      putloc(&n, e->sitetype);
+      putloc(&n, "_R");
+      putloc(&n, r);
+      putloc(&n, "C");
+    } else {
       if (e->sitetype) {
         putloc(&n, e->sitetype);
         putloc(&n, ".");
       }
       putloc(&n, r);
-      putloc(&n, c);
-      if (el) {
-        putloc(&n, ".");
-        putloc(&n, el);
-      }
-    };
-    corner(e->row, e->col, e->elem);
-    if (area) {
-      putloc(&n, ";");
-      corner(e->row2, e->col2, e->elem2);
     }
-  } else {
-    auto corner = [&](const char* r, const char* c, const char* el) {
-      putloc(&n, e->sitetype);
-      putloc(&n, "_R");
-      putloc(&n, r);
-      putloc(&n, "C");
-      putloc(&n, c);
-      if (el) {
-        putloc(&n, ".");
-        putloc(&n, el);
-      }
-    };
-    corner(e->row, e->col, e->elem);
-    if (area) {
-      putloc(&n, ";");
-      corner(e->row2, e->col2, e->elem2);
+    putloc(&n, c);
+    if (el) {
+      putloc(&n, ".");
+      putloc(&n, el);
     }
+  };
+  corner(e->row, e->col, e->elem);
+  if (e->form == 4) {
+    putloc(&n, ";");
+    corner(e->row2, e->col2, e->elem2);
   }
   return locstring;
 }

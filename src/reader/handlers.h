@@ -18,6 +18,10 @@ void rduser(qelfile* fp, network* net);
 
 // Symbol groups (rdsym.cpp).
 void rdsym(qelfile* fp, network* net);
+// Reads the instance name (a private copy, the result) and the type (*type,
+// valid until the next field) of a SYM record; on a missing one reports
+// ERROR 17, skips the group and gives null.
+char* rdsymhead(qelfile* fp, char** type);
 void rdsymparms(qelfile* fp, sym* s);
 void ignparm(const char* text, sym* s);
 void rdsymgrp(qelfile* fp, network* net, sym* s);

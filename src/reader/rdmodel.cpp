@@ -244,19 +244,9 @@ void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s) {
 }
 
 void rdmodsym(qelfile* fp, network* net, sym* s) {
-  char* field = nextfield(fp);
-  if (!field || !*field) {
-    plerror("Missing name on SYM record.\n\tSYM record ignored.\n", 1, 17);
-    skipsymgrp(fp);
-    return;
-  }
-  char* name = stralloc(field);
-  field = nextfield(fp);
-  if (!field || !*field) {
-    plerror("Missing type on SYM record.\n\tSYM record ignored.\n", 1, 17);
-    skipsymgrp(fp);
-    return;
-  }
+  char* field = nullptr;
+  char* name = rdsymhead(fp, &field);
+  if (!name) return;
   const int prim = symtype(net, field);
   if (prim < 0) {
     plerror(fitmsg("Unknown symbol type '%s'. SYM record ignored.\n", field), 1, 17);

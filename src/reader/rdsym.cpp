@@ -263,21 +263,29 @@ void rdsymgrp(qelfile* fp, network* net, sym* s) {
   }
 }
 
-void rdsym(qelfile* fp, network* net) {
-  chkbreak();
+char* rdsymhead(qelfile* fp, char** type) {
   char* field = nextfield(fp);
   if (!field || !*field) {
     plerror("Missing name on SYM record.\n\tSYM record ignored.\n", 1, 17);
     skipsymgrp(fp);
-    return;
+    return nullptr;
   }
   char* name = stralloc(field);
   field = nextfield(fp);
   if (!field || !*field) {
     plerror("Missing type on SYM record.\n\tSYM record ignored.\n", 1, 17);
     skipsymgrp(fp);
-    return;
+    return nullptr;
   }
+  *type = field;
+  return name;
+}
+
+void rdsym(qelfile* fp, network* net) {
+  chkbreak();
+  char* field = nullptr;
+  char* name = rdsymhead(fp, &field);
+  if (!name) return;
   sym* s = mksym();
   s->name = name;
   s->prim = symtype(net, field);
