@@ -28,6 +28,16 @@ class ReportTest : public test::OutTest {
     OutTest::SetUp();
     dir = test::scratch_dir();
   }
+  // A whole run from the report's opening to its closing: netlist, then report.
+  void mergewith(options& o) {
+    rptopen(&o);
+    int count = 0;
+    test::stdout_of([&] {
+      writeqel(&o, top, &count);
+      report(top, &o, count);
+    });
+    rptclose();
+  }
 };
 
 TEST_F(ReportTest, NameChoiceAndHeader) {
@@ -91,13 +101,7 @@ TEST_F(ReportTest, ReportNamedLikeTheOutputGivesWayToTheNetlist) {
   options o{};
   o.outfile = stralloc(name.c_str());
   o.report = stralloc(name.c_str());
-  rptopen(&o);
-  int count = 0;
-  test::stdout_of([&] {
-    writeqel(&o, top, &count);
-    report(top, &o, count);
-  });
-  rptclose();
+  mergewith(o);
   EXPECT_EQ(test::read_file(name).rfind("ZEBNET, 4\n", 0), 0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
@@ -109,13 +113,7 @@ TEST_F(ReportTest, ReportNamedLikeTheOutputThroughAnotherPathGivesWayToo) {
   options o{};
   o.outfile = stralloc(name.c_str());
   o.report = stralloc((dir + "/sub/../x.mrg").c_str());
-  rptopen(&o);
-  int count = 0;
-  test::stdout_of([&] {
-    writeqel(&o, top, &count);
-    report(top, &o, count);
-  });
-  rptclose();
+  mergewith(o);
   EXPECT_EQ(test::read_file(name).rfind("ZEBNET, 4\n", 0), 0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
