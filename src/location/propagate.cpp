@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "driver/error.h"
 #include "location/locutil.h"
@@ -129,42 +130,68 @@ loc* assign_sym_loc(sym* s, sym* parentsym, int loctype, network* net) {
   return result;
 }
 
-void propogate_locs(network* net, sym* parentsym, int loctype) {
-  if (!net) return;
+namespace {
 
-  if (parentsym && parentsym->loc) {
-    for (sym* s = net->syms; s; s = s->next) {
-      if (s->loc) continue;
+// What a network inherits from the LOC of the instance it expands.
+void inherit(network* net, sym* parentsym, int loctype) {
+  if (!parentsym || !parentsym->loc) return;
+  for (sym* s = net->syms; s; s = s->next) {
+    if (s->loc) continue;
+    loc* r = assign_sym_loc(s, parentsym, loctype, net);
+    if (r) s->loc->locs = r;
+  }
+  for (sym* s = net->macros; s; s = s->next) {
+    if (!s->loc) {
       loc* r = assign_sym_loc(s, parentsym, loctype, net);
       if (r) s->loc->locs = r;
-    }
-    for (sym* s = net->macros; s; s = s->next) {
-      if (!s->loc) {
-        loc* r = assign_sym_loc(s, parentsym, loctype, net);
-        if (r) s->loc->locs = r;
-      } else if (!s->loc->locs) {
-        loc* r = getclbloc(s->name, "SYM", s->loc, primkind(s->prim));
-        s->loc->locs = r;
-        if (!r) s->loc = nullptr;
-      }
+    } else if (!s->loc->locs) {
+      loc* r = getclbloc(s->name, "SYM", s->loc, primkind(s->prim));
+      s->loc->locs = r;
+      if (!r) s->loc = nullptr;
     }
   }
+}
 
-  for (sym* m = net->macros; m; m = m->next) {
-    if (!m->loc) continue;
-    int t2 = get_loc_type(m->loc);
+}  // namespace
+
+void propogate_locs(network* net, sym* parentsym, int loctype) {
+  // The way down is kept on the heap, one level per network: a level ends when
+  // its instances are done, or at once on a LOC that cannot be carried down
+  // (its later instances, and the networks below them, then get nothing).
+  struct level {
+    network* net;
+    sym* cur;  // the instance whose network is being visited; null before the first
+  };
+  std::vector<level> way;
+  auto arrive = [&way](network* n, sym* ps, int t) {
+    if (!n) return;
+    inherit(n, ps, t);
+    way.push_back({n, nullptr});
+  };
+  arrive(net, parentsym, loctype);
+  while (!way.empty()) {
+    level& at = way.back();
+    sym* m = at.cur ? at.cur->next : at.net->macros;
+    while (m && !m->loc) m = m->next;  // an instance without LOC is not visited
+    if (!m) {
+      way.pop_back();
+      continue;
+    }
+    at.cur = m;
+    const int t2 = get_loc_type(m->loc);
     loc* r;
-    if (t2 == LT_IO || t2 == LT_DEC || (t2 == LT_PULLUP && net->family == 2)) {
+    if (t2 == LT_IO || t2 == LT_DEC || (t2 == LT_PULLUP && at.net->family == 2)) {
       r = getioloc(m->name, "SYM", m->loc);
     } else if (t2 == LT_BLOCK) {
       r = getclbloc(m->name, "SYM", m->loc, primkind(m->prim));
     } else {
       warn292(m->name);
-      return;
+      way.pop_back();
+      continue;
     }
     m->loc->locs = r;
     if (!r) m->loc = nullptr;
-    propogate_locs(m->subnet, m, t2);
+    arrive(m->subnet, m, t2);
   }
 }
 

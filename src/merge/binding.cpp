@@ -10,6 +10,7 @@
 #include "driver/error.h"
 #include "location/locs.h"
 #include "location/locutil.h"
+#include "merge/foldkey.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "support/aloc.h"
@@ -20,30 +21,6 @@ namespace torvask {
 namespace {
 
 const char* nz(const char* text) { return text ? text : ""; }
-
-inline unsigned char foldch(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
-
-// Names equal under fstrcmp are exactly the names equal apart from the case of
-// ASCII letters, so a case-folded hash and comparison index them.
-struct FoldHash {
-  size_t operator()(const char* s) const {
-    size_t h = 1469598103934665603ull;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
-      h = (h ^ foldch(*p)) * 1099511628211ull;
-    return h;
-  }
-};
-struct FoldEq {
-  bool operator()(const char* a, const char* b) const {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-    for (; foldch(*p) == foldch(*q); ++p, ++q)
-      if (!*p) return true;
-    return false;
-  }
-};
 
 // PIN= aliases of one lower-level network: for each alias, the first signal in
 // list order that carries it. Built once, when the first pin needs it.
@@ -117,25 +94,29 @@ void mergelocs(sig* rep, const sig* lower) {
 }  // namespace
 
 void dobinding(network* net) {
-  if (!net->parent) parmtails.clear();
-  for (sym* s = net->macros; s; s = s->next) {
-    network* sub = s->subnet;
-    if (!sub) continue;
-    AliasIndex aliases(sub);
-    for (pin* p = s->pins; p; p = p->next) {
-      if (!p->sig) continue;  // a pin known only from a PULSE record
-      sig* lower = aliases.find(p->name);
-      if (!lower) lower = lookupsig(sub, p->name);
-      if (lower) {
-        bindsigs(net, p->sig, sub, lower);
-      } else {
-        fitmsg("Binding mismatch on pin %s in symbol %s, file %s\n", nz(p->name), nz(s->name),
-               nz(net->filename));
-        prerror(msg, 0, 285);
-      }
-    }
-    dobinding(sub);
-  }
+  // Each symbol's own pins are bound before the networks below its subnet.
+  walknets(
+      net,
+      [](network* n) {
+        if (!n->parent) parmtails.clear();
+      },
+      [](network* n, sym* s) {
+        network* sub = s->subnet;
+        AliasIndex aliases(sub);
+        for (pin* p = s->pins; p; p = p->next) {
+          if (!p->sig) continue;  // a pin known only from a PULSE record
+          sig* lower = aliases.find(p->name);
+          if (!lower) lower = lookupsig(sub, p->name);
+          if (lower) {
+            bindsigs(n, p->sig, sub, lower);
+          } else {
+            fitmsg("Binding mismatch on pin %s in symbol %s, file %s\n", nz(p->name),
+                   nz(s->name), nz(n->filename));
+            prerror(msg, 0, 285);
+          }
+        }
+      },
+      [](network*) {});
 }
 
 void bindsigs(network* net, sig* upper, network* lowernet, sig* lower) {

@@ -32,7 +32,10 @@ sym* movesym(network* net, sym* pred, sym* cur) {
 
 }  // namespace
 
-void movemac(network* net, int mode) {
+namespace {
+
+// One walk over net->macros, moving every symbol that qualifies for the mode.
+void movelist(network* net, int mode) {
   sym* pred = nullptr;
   sym* cur = net->macros;
   while (cur) {
@@ -41,59 +44,67 @@ void movemac(network* net, int mode) {
       cur = movesym(net, pred, cur);
       continue;
     }
-    if (mode == 1) movemac(cur->subnet, 1);
     pred = cur;
     cur = cur->next;
   }
 }
 
+}  // namespace
+
+void movemac(network* net, int mode) {
+  if (mode == 0) {
+    movelist(net, 0);
+    return;
+  }
+  // Each network's list is sorted on arrival, then the walk goes down through
+  // the symbols that stay: the moves of one network touch only its own lists,
+  // so this ends exactly as moving and descending in turn would.
+  walknets(
+      net, [](network* n) { movelist(n, 1); }, [](network*) {});
+}
+
 void dohier(network* net) {
-  if (!net->parent) {
-    strnode* top = alocT<strnode>();
-    top->str = static_cast<char*>(aloc(1, 1));
-    net->prefix = top;
-  }
-  const char* ptext = net->prefix && net->prefix->str ? net->prefix->str : "";
-  const size_t plen = std::strlen(ptext);
-
-  for (sym* s = net->macros; s; s = s->next) {
-    if (!s->subnet) continue;
-    const char* name = s->name ? s->name : "";
-    const size_t nlen = std::strlen(name);
-    strnode* node = alocT<strnode>();
-    node->str = static_cast<char*>(aloc(static_cast<unsigned>(plen + nlen + 2), 1));
-    std::memcpy(node->str, ptext, plen);
-    std::memcpy(node->str + plen, name, nlen);
-    node->str[plen + nlen] = '/';
-    node->str[plen + nlen + 1] = '\0';
-    if (net->prefixtail)
-      net->prefixtail->next = node;
-    else
-      net->prefixes = node;
-    net->prefixtail = node;
-    s->subnet->prefix = node;
-    dohier(s->subnet);
-  }
-
-  for (sym* s = net->syms; s; s = s->next)
-    if (!s->prefix) s->prefix = net->prefix;
-  for (sym* s = net->macros; s; s = s->next)
-    if (!s->prefix) s->prefix = net->prefix;
-  for (sig* g = net->sigs; g; g = g->next)
-    if (!g->prefix) g->prefix = net->prefix;
+  walknets(
+      net,
+      [](network* n) {
+        if (!n->parent) n->prefix = mkprefix(nullptr, nullptr);
+      },
+      [](network* n, sym* s) {
+        // The child's node names only the instance and links to this level's.
+        prefixnode* node = mkprefix(n->prefix, s->name ? s->name : "");
+        if (n->prefixtail)
+          n->prefixtail->next = node;
+        else
+          n->prefixes = node;
+        n->prefixtail = node;
+        s->subnet->prefix = node;
+      },
+      [](network* n) {
+        for (sym* s = n->syms; s; s = s->next)
+          if (!s->prefix) s->prefix = n->prefix;
+        for (sym* s = n->macros; s; s = s->next)
+          if (!s->prefix) s->prefix = n->prefix;
+        for (sig* g = n->sigs; g; g = g->next)
+          if (!g->prefix) g->prefix = n->prefix;
+      });
 }
 
 void track_old_ids(network* net) {
-  for (sym* s = net->macros; s; s = s->next)
-    if (s->subnet) track_old_ids(s->subnet);
-  for (hierg* h = net->hiergs; h; h = h->next)
-    if (h->id >= 0 && h->id <= 1023) idarray[h->id >> 3] |= idmask(h->id);
+  walknets(
+      net, [](network*) {},
+      [](network* n) {
+        for (hierg* h = n->hiergs; h; h = h->next)
+          if (h->id >= 0 && h->id <= 1023) idarray[h->id >> 3] |= idmask(h->id);
+      });
 }
 
 void add_hierg_ids(network* net) {
-  for (sym* s = net->macros; s; s = s->next)
-    if (s->subnet) add_hierg_ids(s->subnet);
-  if (net->hierid == -1) assignid(net);
+  // Children before their parent.
+  walknets(
+      net, [](network*) {},
+      [](network* n) {
+        if (n->hierid == -1) assignid(n);
+      });
 }
 
 void assignid(network* net) {

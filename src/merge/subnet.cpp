@@ -3,11 +3,14 @@
 #include "merge/subnet.h"
 
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 #include "driver/cmdline.h"
 #include "driver/error.h"
 #include "driver/options.h"
 #include "merge/binding.h"
+#include "merge/foldkey.h"
 #include "merge/hier.h"
 #include "netlist/netlist.h"
 #include "netlist/symtbl.h"
@@ -52,12 +55,42 @@ void mksubfname(options* opts, sym* s, char** name, char** dir) {
   *name = given ? getfilenm(opts, given, dir, 0) : nullptr;
 }
 
+namespace {
+
+void recursionerr(const char* name) {
+  tobothstreams("ERROR 221:  Filename %s called recursively.\n", name);
+  tobothstreams("%s", "\tCan't accept recursive designs\n");
+}
+
+// The file names of the networks on the way from the top down to the network
+// being expanded, so that the recursion check costs the same at every depth.
+class filesonway {
+ public:
+  explicit filesonway(network* net) {
+    for (network* n = net; n; n = n->parent) enter(n);
+  }
+  void enter(const network* n) {
+    if (n->filename) names_.insert(n->filename);
+  }
+  void leave(const network* n) {
+    if (!n->filename) return;
+    auto it = names_.find(n->filename);
+    if (it != names_.end()) names_.erase(it);
+  }
+  bool has(const char* name) const { return name && names_.count(name) > 0; }
+
+ private:
+  // Equal under fstrcmp: the same name apart from letter case.
+  std::unordered_multiset<const char*, FoldHash, FoldEq> names_;
+};
+
+}  // namespace
+
 int chksubfname(network* net, const char* name) {
   if (!name) return 0;
   for (network* n = net; n; n = n->parent) {
     if (fstrcmp(name, n->filename) == 0) {
-      tobothstreams("ERROR 221:  Filename %s called recursively.\n", name);
-      tobothstreams("%s", "\tCan't accept recursive designs\n");
+      recursionerr(name);
       return -1;
     }
   }
@@ -65,10 +98,29 @@ int chksubfname(network* net, const char* name) {
 }
 
 int readsub(options* opts, network* net, char* dir) {
-  for (sym* s = net->macros; s; s = s->next) {
+  // The way down is kept on the heap: one level per network being expanded,
+  // with the directory remembered for it and the symbol being expanded.
+  struct level {
+    network* net;
+    char* dir;
+    sym* cur;  // null before the first symbol
+  };
+  std::vector<level> way;
+  way.push_back({net, dir, nullptr});
+  filesonway onway(net);
+  while (!way.empty()) {
+    level& at = way.back();
+    sym* s = at.cur ? at.cur->next : at.net->macros;
+    if (!s) {
+      if (way.size() > 1) onway.leave(at.net);
+      way.pop_back();
+      continue;
+    }
+    at.cur = s;
+    network* up = at.net;
     // Every symbol starts from this level's directory, also after a sibling
     // whose file could not be opened.
-    char* slot = dir;
+    char* slot = at.dir;
     chkbreak();
 
     network* sub = nullptr;
@@ -76,7 +128,10 @@ int readsub(options* opts, network* net, char* dir) {
 
     char* name = nullptr;
     mksubfname(opts, s, &name, &slot);
-    if (chksubfname(net, name) == -1) return -1;
+    if (onway.has(name)) {
+      recursionerr(name);
+      return -1;
+    }
 
     qelfile* fp = nullptr;
     opennet(sub, name, &fp, opts);
@@ -96,10 +151,12 @@ int readsub(options* opts, network* net, char* dir) {
     }
 
     s->subnet = sub;
-    sub->parent = net;
+    sub->parent = up;
     sub->parentsym = s;
 
-    if (readsub(opts, sub, slot) == -1) return -1;
+    // The symbol's network is read to the bottom before the next symbol.
+    onway.enter(sub);
+    way.push_back({sub, slot, nullptr});
   }
   return 0;
 }

@@ -1,7 +1,10 @@
 // In-memory records of a netlist: one network per file read, linked into a tree.
 // Records are allocated zero-filled with aloc and live until the process ends.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace torvask {
 
@@ -14,6 +17,20 @@ struct sig;
 struct strnode {
   strnode* next;
   char* str;
+};
+
+// One level of a hierarchical name prefix. A network's node holds only the
+// instance name of the symbol it expands and a link to the node of the network
+// above; the full text (every instance name from the top down, each followed
+// by "/"; empty at the top) is put together only where it is written. Symbols
+// and signals share their network's node.
+struct prefixnode {
+  const prefixnode* up;  // node of the parent network; null at the top
+  prefixnode* next;      // next node made by the same network for its children
+  const char* seg;       // instance name; null for the top node, which adds nothing
+  std::size_t seglen;
+  std::size_t len;       // length of the full text
+  std::uint32_t depth;   // number of nodes above this one
 };
 
 struct dsparm {
@@ -146,7 +163,7 @@ struct sym {
   unsigned decode : 1;
   unsigned nodelay : 1;
   unsigned ns : 1;
-  strnode* prefix;
+  prefixnode* prefix;
   network* subnet;
   // Tail of pins, so that appending stays O(1).
   pin* pintail;
@@ -187,7 +204,7 @@ struct sig {
   float freq, period, thi, tlo;  // -1.0 at creation
   strnode* sigparms;
   strnode* extparms;
-  strnode* prefix;
+  prefixnode* prefix;
   sig* boundto;
   struct bus* bus;
   sig* busnext;
@@ -223,9 +240,9 @@ struct network {
   network* parent;
   sym* parentsym;
   int hierid;  // -1 at creation
-  strnode* prefix;
-  strnode* prefixes;
-  strnode* prefixtail;
+  prefixnode* prefix;
+  prefixnode* prefixes;
+  prefixnode* prefixtail;
   hierg* hiergs;
   sym* syms;
   sig* sigs;
@@ -266,6 +283,12 @@ modext* mkmodext(network* net);
 setup* mksetup(sym* sy, modsym* ms);
 char* stralloc(const char* text);
 
+// A new prefix node below `up` for the instance `name` (the top node when
+// `name` is null), not linked into any list.
+prefixnode* mkprefix(const prefixnode* up, const char* name);
+// The full text of a prefix ("" for null), built by walking up: O(depth).
+std::string prefixstr(const prefixnode* p);
+
 // The specified insertion walk over network.sigs (descending fstrcmp order),
 // kept as the plain reference for any faster structure.
 void sigs_insert_walk(network* net, sig* s);
@@ -275,5 +298,46 @@ void sigs_insert_walk(network* net, sig* s);
 void sigs_settle(network* net);
 
 void reset_netlist();
+
+// Visits `net` and every network below it in the order of a recursive walk:
+// `arrive(n)` on reaching a network; then, for each symbol `s` of its macros in
+// list order that has a subnet, `down(n, s)` followed by the whole walk below
+// `s->subnet`; `leave(n)` when the list is done. A symbol's successor is read
+// only after the walk below it has come back, as a recursive walk would.
+// The way down is kept on the heap: a hierarchy may be hundreds of thousands
+// of levels deep, far more than the call stack holds.
+template <class Arrive, class Down, class Leave>
+void walknets(network* net, Arrive&& arrive, Down&& down, Leave&& leave) {
+  struct level {
+    network* net;
+    sym* cur;  // the symbol whose subnet is being walked; null before the first
+  };
+  std::vector<level> way;
+  arrive(net);
+  way.push_back({net, nullptr});
+  while (!way.empty()) {
+    level& at = way.back();
+    sym* s = at.cur ? at.cur->next : at.net->macros;
+    while (s && !s->subnet) s = s->next;
+    if (!s) {
+      network* done = at.net;
+      way.pop_back();
+      leave(done);
+      continue;
+    }
+    at.cur = s;
+    network* above = at.net;
+    down(above, s);
+    network* sub = s->subnet;
+    arrive(sub);
+    way.push_back({sub, nullptr});
+  }
+}
+
+// The same walk with nothing to do on the way down.
+template <class Arrive, class Leave>
+void walknets(network* net, Arrive&& arrive, Leave&& leave) {
+  walknets(net, arrive, [](network*, sym*) {}, leave);
+}
 
 }  // namespace torvask

@@ -18,6 +18,32 @@ char* stralloc(const char* text) {
   return copy;
 }
 
+prefixnode* mkprefix(const prefixnode* up, const char* name) {
+  prefixnode* p = alocT<prefixnode>();
+  p->up = up;
+  if (name) {
+    p->seg = name;
+    p->seglen = std::strlen(name);
+    p->len = (up ? up->len : 0) + p->seglen + 1;  // the name and "/"
+  } else {
+    p->len = up ? up->len : 0;
+  }
+  p->depth = up ? up->depth + 1 : 0;
+  return p;
+}
+
+std::string prefixstr(const prefixnode* p) {
+  std::string text(p ? p->len : 0, '\0');
+  // Filled from the end, one segment per level.
+  for (std::size_t end = text.size(); p; p = p->up) {
+    if (!p->seg) continue;
+    text[--end] = '/';
+    end -= p->seglen;
+    std::memcpy(&text[end], p->seg, p->seglen);
+  }
+  return text;
+}
+
 network* initnetwork(network** out) {
   network* net = alocT<network>();
   net->hierid = -1;

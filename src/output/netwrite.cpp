@@ -160,57 +160,97 @@ void writepart(outbuf* fp, network* net) {
   fp->putc('\n');
 }
 
+namespace {
+
+void puthiergrec(outbuf* fp, const hierg* h) {
+  fp->put("HIERG, ");
+  fp->putint(h->id);
+  fp->put(", ");
+  fp->put(h->type);
+  fp->put(", ");
+  fp->put(h->name);
+  fp->put(", ");
+  fp->put(h->filename);
+  fp->put(", ");
+  fp->putint(h->parentid);
+  if (h->loc) {
+    fp->put(", ");
+    fp->put(h->loc->text);
+  }
+  fp->putc('\n');
+}
+
+// A network's own record, under the id of its nearest numbered ancestor.
+void putownhierg(outbuf* fp, const network* net, int parentid) {
+  const sym* ps = net->parentsym;
+  fp->put("HIERG, ");
+  fp->putint(net->hierid);
+  fp->put(", ");
+  fp->put(ps->type ? ps->type : primname(ps->prim));
+  fp->put(", ");
+  fp->put(ps->name);
+  fp->put(", ");
+  fp->put(net->filename);
+  fp->put(", ");
+  fp->putint(parentid);
+  fp->putc('\n');
+}
+
+// The id that a network's own record names as its parent: the nearest
+// network above with an id (networks beyond the id capacity have none); the
+// top counts as 0.
+int numberedabove(const network* net) {
+  for (const network* n = net->parent; n; n = n->parent)
+    if (n->hierid >= 0) return n->hierid;
+  return 0;
+}
+
+}  // namespace
+
 void writehierg(outbuf* fp, network* net) {
-  for (sym* s = net->macros; s; s = s->next)
-    if (s->subnet) writehierg(fp, s->subnet);
-  for (hierg* h = net->hiergs; h; h = h->next) {
-    fp->put("HIERG, ");
-    fp->putint(h->id);
-    fp->put(", ");
-    fp->put(h->type);
-    fp->put(", ");
-    fp->put(h->name);
-    fp->put(", ");
-    fp->put(h->filename);
-    fp->put(", ");
-    fp->putint(h->parentid);
-    if (h->loc) {
-      fp->put(", ");
-      fp->put(h->loc->text);
-    }
-    fp->putc('\n');
-  }
-  if (net->hierid != 0 && net->parentsym) {
-    const sym* ps = net->parentsym;
-    fp->put("HIERG, ");
-    fp->putint(net->hierid);
-    fp->put(", ");
-    fp->put(ps->type ? ps->type : primname(ps->prim));
-    fp->put(", ");
-    fp->put(ps->name);
-    fp->put(", ");
-    fp->put(net->filename);
-    fp->put(", ");
-    fp->putint(net->parent ? net->parent->hierid : 0);
-    fp->putc('\n');
-  }
+  // For each level of the walk, the id its children name as their parent.
+  std::vector<int> idabove;
+  const int first = numberedabove(net);
+  walknets(
+      net,
+      [&](network* n) {
+        const int inherited = idabove.empty() ? first : idabove.back();
+        idabove.push_back(n->hierid >= 0 ? n->hierid : inherited);
+      },
+      [&](network* n) {
+        idabove.pop_back();
+        for (hierg* h = n->hiergs; h; h = h->next) puthiergrec(fp, h);
+        // Only a network that got an id has a record of its own: one left
+        // without (more networks than ids) would write an id that reads back
+        // as an error.
+        if (n->hierid > 0 && n->parentsym)
+          putownhierg(fp, n, idabove.empty() ? first : idabove.back());
+      });
 }
 
 void writenet(outbuf* fp, options* opts, network* net, int* count) {
-  writeprog(fp, net);
-  diskcheck(fp);
-  writeuser(fp, net);
-  diskcheck(fp);
-  writesym(fp, opts, net, count);
-  diskcheck(fp);
-  // A non-primitive symbol is written as the contents of its network.
-  for (sym* s = net->macros; s; s = s->next)
-    if (s->subnet) writenet(fp, opts, s->subnet, count);
-  wrbreak(fp);
-  writesig(fp, net, count);
-  diskcheck(fp);
-  writepwr(fp, net);
-  diskcheck(fp);
+  // Every writer below moves this one way down the tree, so that a prefix is
+  // never built twice.
+  pathscope way(net);
+  walknets(
+      net,
+      [&](network* n) {
+        writeprog(fp, n);
+        diskcheck(fp);
+        writeuser(fp, n);
+        diskcheck(fp);
+        writesym(fp, opts, n, count);
+        diskcheck(fp);
+        // A non-primitive symbol is written as the contents of its network,
+        // which the walk visits next.
+      },
+      [&](network* n) {
+        wrbreak(fp);
+        writesig(fp, n, count);
+        diskcheck(fp);
+        writepwr(fp, n);
+        diskcheck(fp);
+      });
 }
 
 void writeprog(outbuf* fp, network* net) {

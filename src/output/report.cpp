@@ -38,7 +38,6 @@ bool unresolved_header = true;
 bool unexpanded_header = true;
 
 const char* nz(const char* s) { return s ? s : ""; }
-const char* ptext(const strnode* p) { return p && p->str ? p->str : ""; }
 
 std::string dirpart(const std::string& name) {
   std::size_t cut = name.find_last_of("/:\\");
@@ -95,30 +94,38 @@ void both(const char* fmt, const char* arg) {
   std::printf(fmt, arg);
 }
 
+// The symbol lists below follow the tree from each network's own symbols to
+// the networks of its instances, in list order.
 void unresolvedwalk(network* net) {
-  for (sym* s = net->syms; s; s = s->next) {
-    if (primkind(s->prim) != KIND_MACRO || s->subnet || s->def) continue;
-    if (unresolved_header) {
-      unresolved_header = false;
-      std::fputs("Report of unresolved symbols:\n", rptfp);
-    }
-    std::fprintf(rptfp, "    Symbol %s in file %s.\n", nz(s->name), nz(net->filename));
-  }
-  for (sym* s = net->macros; s; s = s->next)
-    if (s->subnet) unresolvedwalk(s->subnet);
+  walknets(
+      net,
+      [](network* n) {
+        for (sym* s = n->syms; s; s = s->next) {
+          if (primkind(s->prim) != KIND_MACRO || s->subnet || s->def) continue;
+          if (unresolved_header) {
+            unresolved_header = false;
+            std::fputs("Report of unresolved symbols:\n", rptfp);
+          }
+          std::fprintf(rptfp, "    Symbol %s in file %s.\n", nz(s->name), nz(n->filename));
+        }
+      },
+      [](network*) {});
 }
 
 void unexpandedwalk(network* net) {
-  for (sym* s = net->syms; s; s = s->next) {
-    if (primkind(s->prim) != KIND_MACRO || !s->def) continue;
-    if (unexpanded_header) {
-      unexpanded_header = false;
-      std::fputs("Report of symbols not expanded:\n", rptfp);
-    }
-    std::fprintf(rptfp, "    Symbol %s in file %s.\n", nz(s->name), nz(net->filename));
-  }
-  for (sym* s = net->macros; s; s = s->next)
-    if (s->subnet) unexpandedwalk(s->subnet);
+  walknets(
+      net,
+      [](network* n) {
+        for (sym* s = n->syms; s; s = s->next) {
+          if (primkind(s->prim) != KIND_MACRO || !s->def) continue;
+          if (unexpanded_header) {
+            unexpanded_header = false;
+            std::fputs("Report of symbols not expanded:\n", rptfp);
+          }
+          std::fprintf(rptfp, "    Symbol %s in file %s.\n", nz(s->name), nz(n->filename));
+        }
+      },
+      [](network*) {});
 }
 
 }  // namespace
@@ -191,13 +198,15 @@ void report(network* top, options* opts, int count) {
 
 void rptbinding(network* net) {
   if (!rptfp) return;
+  // Only the top two levels are listed, so building each prefix by walking up
+  // costs little.
   std::string joined;
   for (sig* s = net->sigs; s; s = s->next) {
     if (!s->boundto) continue;
-    joined.assign(ptext(s->prefix));
+    joined.assign(prefixstr(s->prefix));
     joined.append(nz(s->name));
-    std::fprintf(rptfp, "%10s bound to %s%s\n", joined.c_str(), ptext(s->boundto->prefix),
-                 nz(s->boundto->name));
+    std::fprintf(rptfp, "%10s bound to %s%s\n", joined.c_str(),
+                 prefixstr(s->boundto->prefix).c_str(), nz(s->boundto->name));
   }
 }
 
@@ -210,14 +219,17 @@ void rptunexpanded(network* net) {
 }
 
 void rptcount(network* net, int* nprim, int* nunres) {
-  for (sym* s = net->macros; s; s = s->next)
-    if (s->subnet) rptcount(s->subnet, nprim, nunres);
-  for (sym* s = net->syms; s; s = s->next) {
-    if (primkind(s->prim) == KIND_MACRO && !s->subnet && !s->def)
-      ++*nunres;
-    else
-      ++*nprim;
-  }
+  // The networks below first, then each network's own symbols.
+  walknets(
+      net, [](network*) {},
+      [&](network* n) {
+        for (sym* s = n->syms; s; s = s->next) {
+          if (primkind(s->prim) == KIND_MACRO && !s->subnet && !s->def)
+            ++*nunres;
+          else
+            ++*nprim;
+        }
+      });
 }
 
 void rptclose() {

@@ -6,6 +6,7 @@
 namespace torvask {
 
 void writesig(outbuf* fp, network* net, int* count) {
+  pathscope way(net);
   const char* netpfx = netprefix(net);
   for (sig* s = net->sigs; s; s = s->next) {
     wrbreak(fp);
@@ -42,6 +43,7 @@ void writesig(outbuf* fp, network* net, int* count) {
 }
 
 void writeext(outbuf* fp, sig* s, network* net) {
+  pathscope way(net);
   fp->put("EXT, ", 5);
   putname(fp, s->prefix ? prefixtext(s->prefix) : netprefix(net), s->name);
   fp->put(", ", 2);
@@ -71,6 +73,7 @@ namespace {
 // One PWR list, at most five names a line. A name whose signal has lost the
 // list's polarity (binding gave the conflict to the other level) is left out.
 void putpwrlist(outbuf* fp, network* net, const pwr* list, bool power) {
+  pathscope way(net);
   const char* head = power ? "PWR, 1" : "PWR, 0";
   const char* netpfx = netprefix(net);
   int written = 0;

@@ -46,10 +46,11 @@ void puthierid(outbuf* fp, const sym* s, const network* net) {
 }  // namespace
 
 void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
+  pathscope way(net);
   const char* netpfx = netprefix(net);
   for (sym* s = net->syms; s; s = s->next) {
     wrbreak(fp);
-    const char* pfx = s->prefix ? prefixtext(s->prefix) : netpfx;
+    std::string_view pfx = s->prefix ? prefixtext(s->prefix) : netpfx;
     int kind = primkind(s->prim);
     fp->put("SYM, ", 5);
     putname(fp, pfx, s->name);
@@ -133,11 +134,11 @@ void writepin(outbuf* fp, pin* p, const char* prefix) {
 }
 
 void writemodel(outbuf* fp, sym* s, network* net) {
-  const char* pfx = s->prefix ? prefixtext(s->prefix) : netprefix(net);
+  pathscope way(net);
   fp->put("MODEL\n", 6);
   for (modsym* m = s->model; m; m = m->next) {
     fp->put("SYM, ", 5);
-    putname(fp, pfx, m->name);
+    putname(fp, s->prefix ? prefixtext(s->prefix) : netprefix(net), m->name);
     fp->put(", ", 2);
     fp->put(primname(m->prim));
     putloclist(fp, m->loc);
@@ -171,6 +172,7 @@ void writemodel(outbuf* fp, sym* s, network* net) {
 }
 
 void writemodpin(outbuf* fp, modpin* mp, network* net, modsym* ms) {
+  pathscope way(net);
   fp->put("PIN, ", 5);
   fp->put(mp->name);
   fp->put(", ", 2);

@@ -5,17 +5,84 @@
 
 namespace torvask {
 
-void putname(outbuf* fp, const char* prefix, const char* name) {
-  prefix = nz(prefix);
+namespace {
+
+// The way of the writer call in progress (null outside the writers), and the
+// texts of nodes looked up while there is none.
+prefixpath* curpath = nullptr;
+std::string loose;
+std::string loosenet;
+
+}  // namespace
+
+void prefixpath::enter(const prefixnode* node) {
+  if (!node) {
+    nodes_.clear();
+    path_.clear();
+    return;
+  }
+  if (onway(node)) {
+    nodes_.resize(node->depth + 1);
+    path_.resize(node->len);
+    return;
+  }
+  const bool child = node->depth == nodes_.size() &&
+                     (node->up ? !nodes_.empty() && nodes_.back() == node->up : nodes_.empty());
+  if (!child) {
+    // Not next to the way: the way from the top to the node's parent first.
+    nodes_.assign(node->depth, nullptr);
+    for (const prefixnode* p = node->up; p; p = p->up) nodes_[p->depth] = p;
+    path_ = prefixstr(node->up);
+  }
+  nodes_.push_back(node);
+  if (node->seg) {
+    path_.append(node->seg, node->seglen);
+    path_.push_back('/');
+  }
+}
+
+std::string_view prefixpath::text(const prefixnode* node) {
+  if (!node) return {};
+  if (onway(node)) return std::string_view(path_.data(), node->len);
+  offway_ = prefixstr(node);
+  return offway_;
+}
+
+pathscope::pathscope(const network* net) : saved_(curpath) {
+  if (!curpath) curpath = &own_;
+  curpath->enter(net ? net->prefix : nullptr);
+}
+
+pathscope::~pathscope() { curpath = saved_; }
+
+std::string_view prefixtext(const prefixnode* p) {
+  if (!p) return {};
+  if (curpath) return curpath->text(p);
+  loose = prefixstr(p);
+  return loose;
+}
+
+const char* netprefix(const network* net) {
+  if (!net || !net->prefix) return "";
+  if (curpath)
+    if (const char* text = curpath->innermost(net->prefix)) return text;
+  loosenet = prefixstr(net->prefix);
+  return loosenet.c_str();
+}
+
+void putname(outbuf* fp, std::string_view prefix, const char* name) {
   name = nz(name);
-  fp->put(prefix);
-  if (*prefix && *name == '/') ++name;
+  if (!prefix.empty()) fp->put(prefix.data(), prefix.size());
+  if (!prefix.empty() && *name == '/') ++name;
   fp->put(name);
 }
 
 void putsigname(outbuf* fp, const sig* s, const char* fallback) {
   if (s->boundto) s = s->boundto;
-  putname(fp, s->prefix ? prefixtext(s->prefix) : fallback, s->name);
+  if (s->prefix)
+    putname(fp, prefixtext(s->prefix), s->name);
+  else
+    putname(fp, nz(fallback), s->name);
 }
 
 void putloclist(outbuf* fp, const zebloc* z) {

@@ -1,6 +1,10 @@
 // Pieces shared by the netlist writers: names with prefixes, LOC lists,
 // parameter fields and the break and disk checks.
 #pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "driver/error.h"
 #include "netlist/netlist.h"
 #include "output/outbuf.h"
@@ -11,12 +15,58 @@ struct zebloc;
 struct dsparm;
 
 inline const char* nz(const char* s) { return s ? s : ""; }
-inline const char* prefixtext(const strnode* p) { return p ? nz(p->str) : ""; }
-inline const char* netprefix(const network* net) { return net ? prefixtext(net->prefix) : ""; }
+
+// The prefix texts of the networks on the writer's way down the tree, kept in
+// one growing string: entering a network appends its instance name and "/",
+// going back up cuts the string. The text of every network on the way is then
+// a leading part of that string, found in constant time.
+class prefixpath {
+ public:
+  // Makes `node` the innermost level: one segment added for a child of the
+  // innermost level, a cut for a level already on the way, otherwise the way
+  // is built anew from the top (null: the empty way).
+  void enter(const prefixnode* node);
+  // The full text of `node`. A node off the way is built by walking up; that
+  // text stays valid only until the next such call.
+  std::string_view text(const prefixnode* node);
+  // The innermost level's text, with its terminator.
+  const char* innermost(const prefixnode* node) const {
+    return !nodes_.empty() && nodes_.back() == node ? path_.c_str() : nullptr;
+  }
+
+ private:
+  bool onway(const prefixnode* node) const {
+    return node->depth < nodes_.size() && nodes_[node->depth] == node;
+  }
+  std::string path_;
+  std::vector<const prefixnode*> nodes_;  // nodes_[d]: the level of depth d
+  std::string offway_;
+};
+
+// Gives the writer the way down to `net` for the length of one writer call. A
+// writer called from the tree walk moves the walk's way (in constant time for
+// a child or an ancestor of the last network); one called on its own gets a
+// way of its own.
+class pathscope {
+ public:
+  explicit pathscope(const network* net);
+  ~pathscope();
+  pathscope(const pathscope&) = delete;
+  pathscope& operator=(const pathscope&) = delete;
+
+ private:
+  prefixpath own_;
+  prefixpath* saved_;
+};
+
+// The full text of a prefix node ("" for null).
+std::string_view prefixtext(const prefixnode* p);
+// The network's own prefix text, terminated ("" without a network or node).
+const char* netprefix(const network* net);
 
 // Prefix text then the name; one leading '/' of the name is dropped when the
 // prefix text is not empty.
-void putname(outbuf* fp, const char* prefix, const char* name);
+void putname(outbuf* fp, std::string_view prefix, const char* name);
 // A signal's written name: a bound signal stands for the signal it is bound to;
 // a signal without a prefix node takes `fallback`.
 void putsigname(outbuf* fp, const sig* s, const char* fallback);

@@ -64,17 +64,17 @@ TEST_F(Hier, PrefixesFollowTheInstancePathAndAreShared) {
   network* n2 = expand(n1, u2, "c.qel");
   sig* deep = findsig(n2, "A");
   sig* t = findsig(top, "T");
-  strnode* own = static_cast<strnode*>(aloc(1, sizeof(strnode)));
+  prefixnode* own = alocT<prefixnode>();
   sig* preset = findsig(n3, "K");
   preset->prefix = own;
 
   dohier(top);
 
   ASSERT_NE(top->prefix, nullptr);
-  EXPECT_STREQ(top->prefix->str, "");
-  EXPECT_STREQ(n1->prefix->str, "U1/");
-  EXPECT_STREQ(n2->prefix->str, "U1/U2/");
-  EXPECT_STREQ(n3->prefix->str, "U3/");
+  EXPECT_EQ(prefixstr(top->prefix), "");
+  EXPECT_EQ(prefixstr(n1->prefix), "U1/");
+  EXPECT_EQ(prefixstr(n2->prefix), "U1/U2/");
+  EXPECT_EQ(prefixstr(n3->prefix), "U3/");
   // The nodes made for the children, in macros order.
   EXPECT_EQ(top->prefixes, n1->prefix);
   EXPECT_EQ(top->prefixes->next, n3->prefix);
@@ -94,7 +94,7 @@ TEST_F(Hier, DesignWithoutLowerFilesHasOnlyTheEmptyPrefix) {
   network* top = mknet("top.qel");
   sym* s = addprim(top, "U1");
   dohier(top);
-  EXPECT_STREQ(top->prefix->str, "");
+  EXPECT_EQ(prefixstr(top->prefix), "");
   EXPECT_EQ(top->prefixes, nullptr);
   EXPECT_EQ(s->prefix, top->prefix);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -37,6 +38,15 @@ inline strnode* textnode(const char* text) {
   strnode* n = alocT<strnode>();
   n->str = stralloc(text);
   return n;
+}
+
+// The prefix node whose full text is `text`: one level for every name ended by
+// "/" below a top node ("" gives the top node itself).
+inline prefixnode* prefixfor(const char* text) {
+  prefixnode* node = mkprefix(nullptr, nullptr);
+  for (const char* seg = text; const char* slash = std::strchr(seg, '/'); seg = slash + 1)
+    node = mkprefix(node, stralloc(std::string(seg, slash).c_str()));
+  return node;
 }
 
 // Pushes a node on the front of a list, as the reader keeps unnamed parameters.
@@ -80,7 +90,7 @@ class OutTest : public RunTest {
     initnetwork(&top);
     setpart(top, "4005");
     top->filename = stralloc("top.qel");
-    top->prefix = textnode("");
+    top->prefix = prefixfor("");
     std::snprintf(createtime, sizeof createtime, "Mon Jan  6 14:03:09 1992");
   }
 
@@ -115,8 +125,7 @@ class OutTest : public RunTest {
     sub->parent = parent;
     sub->parentsym = s;
     s->subnet = sub;
-    std::string pfx = std::string(parent->prefix->str) + name + "/";
-    sub->prefix = textnode(pfx.c_str());
+    sub->prefix = mkprefix(parent->prefix, s->name);
     s->prefix = parent->prefix;
     return sub;
   }

@@ -60,7 +60,7 @@ TEST_F(WriteSigTest, SigRecordsOnlyForSignalsWithSomethingToSay) {
   };
   for (const auto& c : cases) {
     network* net = initnetwork(nullptr);
-    net->prefix = test::textnode("");
+    net->prefix = test::prefixfor("");
     c.set(findsig(net, "N"));
     count = 0;
     EXPECT_EQ(sigs(net), c.want);
@@ -129,7 +129,7 @@ TEST_F(WriteSigTest, PwrLinesHoldAtMostFiveNames) {
   };
   for (const auto& c : cases) {
     network* net = initnetwork(nullptr);
-    net->prefix = test::textnode("");
+    net->prefix = test::prefixfor("");
     power(net, true, c.names);
     EXPECT_EQ(pwrs(net), c.want);
   }
@@ -153,7 +153,7 @@ TEST_F(WriteSigTest, PwrNamesFollowPrefixesBindingAndLostPolarity) {
             "PWR, 0, U1/g1, lone\n");
   // A list whose every name lost its polarity writes no line at all.
   network* net = initnetwork(nullptr);
-  net->prefix = test::textnode("");
+  net->prefix = test::prefixfor("");
   power(net, false, {"g"});
   findsig(net, "g")->gnd = 0;
   EXPECT_EQ(pwrs(net), "");

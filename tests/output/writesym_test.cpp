@@ -74,7 +74,7 @@ TEST_F(WriteSymTest, TypeNamesAndPrefixes) {
   };
   for (const Case& c : cases) {
     network* net = initnetwork(nullptr);
-    net->prefix = test::textnode(c.prefix);
+    net->prefix = test::prefixfor(c.prefix);
     sym* s = c.type ? addsym(net, c.name, c.type) : mksym();
     if (!c.type) {
       s->name = stralloc(c.name);
@@ -174,7 +174,7 @@ TEST_F(WriteSymTest, PinSignalsPulseAndMissingSignal) {
   upper->prefix = top->prefix;
   sig* own = findsig(sub, "/Q");  // no prefix node: takes the network's, '/' dropped
   sig* marked = findsig(sub, "N1");
-  marked->prefix = test::textnode("X/");
+  marked->prefix = test::prefixfor("X/");
   addpin(s, "I1", 'I', lower);
   pin* q = addpin(s, "O", 'O', own);
   q->pulsepol = '+';
@@ -246,7 +246,7 @@ TEST_F(WriteSymTest, HierarchyIdParameter) {
   for (const Case& c : cases) {
     network* net = initnetwork(nullptr);
     setpart(net, "4005");
-    net->prefix = test::textnode("U9/");
+    net->prefix = test::prefixfor("U9/");
     net->hierid = c.hierid;
     if (c.hiergs) net->hiergs = alocT<hierg>();
     sym* s = addsym(net, "G1", "INV");
