@@ -193,6 +193,46 @@ TEST_F(Subnet, RecursionThroughAnAncestorIsRefused) {
   EXPECT_EQ(errcnt, 0);
 }
 
+TEST_F(Subnet, RecursionIsFoundAtAnyDepthAndOnlyOnTheWayDown) {
+  // b.qel is read below a.qel and, once that branch is done, again at the
+  // top; the chain c1 .. c40 then names c3 again at its bottom.
+  file("b.qel", cell);
+  file("a.qel", "SYM, X, B\nEND\n");
+  for (int i = 1; i < 40; ++i)
+    file("c" + std::to_string(i) + ".qel", "SYM, U, C" + std::to_string(i + 1) + "\nEND\n");
+  file("c40.qel", "SYM, U, C3\nEND\n");
+  file("top.qel", "SYM, T3, C1\nEND\nSYM, T2, B\nEND\nSYM, T1, A\nEND\n");
+  network* top = nullptr;
+  test::stdout_of([&] { top = readtop("top.qel"); });
+  std::string out;
+  EXPECT_EQ(expand(top, &out), -1);
+  const std::string refused =
+      "ERROR 221:  Filename c3.qel called recursively.\n\tCan't accept recursive designs\n";
+  EXPECT_EQ(count(out, "ERROR 221"), 1u) << out;
+  EXPECT_NE(out.find("    Read file c40.qel\n" + refused), std::string::npos) << out;
+  EXPECT_EQ(count(out, "    Read file b.qel\n"), 2u);
+  sym* t1 = top->macros;
+  ASSERT_STREQ(t1->name, "T1");
+  ASSERT_NE(t1->subnet, nullptr);
+  EXPECT_NE(t1->subnet->macros->subnet, nullptr);  // X, below a.qel
+  EXPECT_NE(t1->next->subnet, nullptr);            // T2, b.qel at the top
+}
+
+TEST_F(Subnet, RecursionCheckStartsFromTheWholeChainAboveAndIgnoresLetterCase) {
+  file("top.qel", cell);
+  file("mid.qel", "SYM, M, TOP\nEND\n");
+  // A network already linked under a parent whose name differs in case only.
+  network* up = test::mknet("TOP.QEL");
+  network* sub = test::expand(up, test::addmacro(up, "U"), "other.qel");
+  sym* s = test::addmacro(sub, "V");
+  s->type = stralloc("MID");
+  std::string out;
+  EXPECT_EQ(expand(sub, &out), -1);
+  EXPECT_NE(out.find("Read file mid.qel\nERROR 221:  Filename top.qel called recursively.\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(Subnet, SubFileWithErrorsStopsTheExpansion) {
   struct Case {
     const char* what;
