@@ -26,9 +26,12 @@ void prefixpath::enter(const prefixnode* node) {
     path_.resize(node->len);
     return;
   }
-  const bool child = node->depth == nodes_.size() &&
-                     (node->up ? !nodes_.empty() && nodes_.back() == node->up : nodes_.empty());
-  if (!child) {
+  if (!node->up || onway(node->up)) {
+    // A child of a level on the way (the next network down, or a sibling of
+    // one visited before): cut back to its parent and add its segment.
+    nodes_.resize(node->depth);
+    path_.resize(node->up ? node->up->len : 0);
+  } else {
     // Not next to the way: the way from the top to the node's parent first.
     nodes_.assign(node->depth, nullptr);
     for (const prefixnode* p = node->up; p; p = p->up) nodes_[p->depth] = p;
