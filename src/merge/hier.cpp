@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "netlist/netlist.h"
-#include "support/aloc.h"
 
 namespace torvask {
 
@@ -29,10 +28,6 @@ sym* movesym(network* net, sym* pred, sym* cur) {
   net->syms = cur;
   return after;
 }
-
-}  // namespace
-
-namespace {
 
 // One walk over net->macros, moving every symbol that qualifies for the mode.
 void movelist(network* net, int mode) {
