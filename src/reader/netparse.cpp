@@ -26,6 +26,7 @@
 #include <string>
 
 #include "driver/error.h"
+#include "reader/cfgorder.h"
 #include "support/aloc.h"
 #include "support/sysunix.h"
 #include "support/xstr.h"
@@ -285,6 +286,7 @@ void scanner_start() {
 
 void reset_scanner() {
   qelcloseall();
+  cfg_release();
   linenum = 0;
   ateof = 0;
   fieldbuf[0] = '\0';
