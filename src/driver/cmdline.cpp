@@ -197,6 +197,7 @@ bool matchcase(const std::string& held, std::string& out) {
     }
     i = j + 1;
   }
+  if (!isnetlist(host)) return false;  // a name ending in a directory, "." or ".."
   out = result;
   return true;
 }
