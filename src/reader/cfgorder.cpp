@@ -15,12 +15,12 @@
 // Every node keeps the earliest-listed command below it; a digit node also
 // keeps a staircase of (r, command): the earliest-listed command below it
 // whose digit run goes on for at least r more digits, which answers the run
-// comparisons. A text shares nodes only as far as another text shares its
-// characters: below that, one leaf stands for the rest of it, and a leaf is
-// compared with x directly (from the depth where they part, which gives the
-// same answer as the whole texts). "Earliest-listed" is read from order labels on the list
-// (64-bit labels, spread out locally when two neighbours leave no room), so
-// the list is never walked.
+// comparisons. A text has nodes of its own only as far as another text
+// shares its characters: below that, one leaf stands for the rest of it and
+// is compared with x directly, so long texts cost little memory.
+// "Earliest-listed" is read from order labels on the list (64-bit labels,
+// spread out locally when two neighbours leave no room), so the list is
+// never walked.
 #include "reader/cfgorder.h"
 
 #include <algorithm>
@@ -88,9 +88,7 @@ struct cfgorder {
   }
   bool useless(std::uint32_t node) const { return best && !earlier(nodes[node].first, best); }
 
-  // Leaf c against x. Its text agrees with x, folded, up to where the two
-  // part, and fstrcmp decides from there on alone, so the whole texts are
-  // compared (the first characters cost little).
+  // Leaf c against x: one comparison answers for every command of the leaf.
   void direct(std::uint32_t c) {
     if (useless(c)) return;
     if (fstrcmp(cfgof[nodes[c].first]->text, xtext) > 0) cand(nodes[c].first);
