@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "driver/error.h"
 #include "netlist/netlist.h"
@@ -67,18 +69,19 @@ char* fullname(const xfn* x) {
 }
 
 // Prints the file-name message of a check result and shows the usage text.
-[[noreturn]] void badname(const char* ext, const xfn* x, int code) {
+[[noreturn]] void badname(const char* ext, xfn* x, int code) {
   char* text = nullptr;
   if (ui_emsg(ext, x, code, &text) == 0 && text) std::printf("%s\n", text);
+  xfmem(text);
+  xfn_free(x);
   usage();
 }
 
-void appenddir(options* opts, const char* dir) {
+void appenddir(strnode**& tail, const char* dir) {
   strnode* node = alocT<strnode>();
   node->str = stralloc(dir);
-  strnode** tail = &opts->dirs;
-  while (*tail) tail = &(*tail)->next;
   *tail = node;
+  tail = &node->next;
 }
 
 void lowercase(std::string& s) {
@@ -86,82 +89,160 @@ void lowercase(std::string& s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
 }
 
-bool exists(const std::string& name) {
+bool issep(char c) { return c == '/' || c == '\\'; }
+
+// A netlist exists only as a regular file (or a link to one): a directory,
+// FIFO or device of that name is not a netlist and must never be opened as one.
+bool isnetlist(const std::string& hostname) {
   struct stat st;
-  return ::stat(hostpath(name.c_str()).c_str(), &st) == 0;
+  return ::stat(hostname.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The entries of one directory by their lower-case names, each standing for the
-// entry that sorts first by plain byte order among those equal to it without
-// regard to case. A directory is read once per run: the program itself makes no
-// netlist files while it searches for them.
-using foldedentries = std::unordered_map<std::string, std::string>;
-std::unordered_map<std::string, foldedentries> dircache;
+bool isdirectory(const std::string& hostname) {
+  struct stat st;
+  return ::stat(hostname.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
-const foldedentries& entries_of(const std::string& hostdir) {
+bool exists(const std::string& name) { return isnetlist(hostpath(name.c_str())); }
+
+time_t netdate(const std::string& name) {
+  struct stat st;
+  if (::stat(hostpath(name.c_str()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return st.st_mtime;
+}
+
+// The entries of one directory by their lower-case names; the names equal
+// without regard to case are kept in plain byte order. A directory is read at
+// most once while the cache holds it: the program makes no netlist files while
+// it looks for them. The cache is emptied when it grows past a bound, so a
+// design that names very many large directories cannot exhaust memory.
+struct listing {
+  bool readable = false;
+  std::unordered_map<std::string, std::vector<std::string>> byfold;
+};
+std::unordered_map<std::string, listing> dircache;
+size_t cachednames = 0;
+constexpr size_t MAXCACHEDNAMES = size_t(1) << 21;
+
+const listing& entries_of(const std::string& hostdir) {
   auto found = dircache.find(hostdir);
   if (found != dircache.end()) return found->second;
-  foldedentries& list = dircache[hostdir];
-  if (DIR* d = ::opendir(hostdir.c_str())) {
-    while (struct dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      std::string key = name;
-      lowercase(key);
-      auto at = list.find(key);
-      if (at == list.end())
-        list.emplace(std::move(key), std::move(name));
-      else if (name < at->second)
-        at->second = std::move(name);
-    }
+  std::vector<std::string> names;
+  DIR* d = ::opendir(hostdir.empty() ? "." : hostdir.c_str());
+  if (d) {
+    while (struct dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
     ::closedir(d);
   }
+  if (cachednames + names.size() > MAXCACHEDNAMES) {
+    dircache.clear();
+    cachednames = 0;
+  }
+  cachednames += names.size();
+  listing& list = dircache[hostdir];
+  list.readable = d != nullptr;
+  for (std::string& name : names) {
+    std::string key = name;
+    lowercase(key);
+    list.byfold[key].push_back(std::move(name));
+  }
+  for (auto& entry : list.byfold) std::sort(entry.second.begin(), entry.second.end());
   return list;
 }
 
-// A candidate exists when its name exists; otherwise an entry of its directory
-// equal to its last component without regard to letter case stands in for it
-// (the first such entry by plain byte order).
-bool resolve(std::string& cand) {
-  if (exists(cand)) return true;
-  size_t cut = cand.find_last_of("/\\");
-  std::string dirpart = cut == std::string::npos ? "" : cand.substr(0, cut + 1);
-  std::string last = cut == std::string::npos ? cand : cand.substr(cut + 1);
-  if (last.empty()) return false;
-  std::string hostdir = dirpart.empty() ? "." : hostpath(dirpart.c_str());
-  lowercase(last);
-  for (int pass = 0; pass < 2; ++pass) {
-    const foldedentries& list = entries_of(hostdir);
-    auto at = list.find(last);
-    if (at == list.end()) return false;
-    std::string hit = dirpart + at->second;
-    if (exists(hit)) {
-      cand = hit;
-      return true;
-    }
-    dircache.erase(hostdir);  // the entry has gone since the directory was read
+// Matches the name component by component from its first directory, each
+// component against the entries of the directory found so far without regard
+// to ASCII letter case; of several matches the first in plain byte order that
+// is a directory (for a directory component) or a netlist (for the last one)
+// is taken. A directory that cannot be listed only admits the component as
+// written. The separators stay as held, so the result prints like the name.
+bool matchcase(const std::string& held, std::string& out) {
+  std::string result;  // the name found so far, separators as held
+  std::string host;    // the same as a host path
+  size_t i = 0;
+  if (i < held.size() && issep(held[i])) {
+    result += held[i];
+    host += '/';
+    ++i;
   }
-  return false;
+  while (i < held.size()) {
+    size_t j = i;
+    while (j < held.size() && !issep(held[j])) ++j;
+    const bool last = j == held.size();
+    std::string part = held.substr(i, j - i);
+    if (!part.empty() && part != "." && part != "..") {
+      auto fits = [&](const std::string& name) {
+        return last ? isnetlist(host + name) : isdirectory(host + name);
+      };
+      const listing& list = entries_of(host);
+      std::string key = part;
+      lowercase(key);
+      auto at = list.byfold.find(key);
+      const std::string* hit = nullptr;
+      if (at != list.byfold.end())
+        for (const std::string& name : at->second)
+          if (fits(name)) {
+            hit = &name;
+            break;
+          }
+      if (hit)
+        part = *hit;
+      else if (list.readable || !fits(part))
+        return false;
+    }
+    result += part;
+    host += part;
+    if (!last) {
+      result += held[j];
+      host += '/';
+    }
+    i = j + 1;
+  }
+  if (!isnetlist(host)) return false;  // a name ending in a directory, "." or ".."
+  out = result;
+  return true;
+}
+
+// Looks for one name: as held, in its lower-case form, then component by
+// component without regard to case. The name found is the one to open and print.
+bool lookfor(const std::string& held, const std::string& lower, std::string& found) {
+  if (exists(held)) {
+    found = held;
+    return true;
+  }
+  if (lower != held && exists(lower)) {
+    found = lower;
+    return true;
+  }
+  return matchcase(held, found);
 }
 
 // Searches one candidate: the name itself when its directory is explicit,
 // else the base name in the input's directory, then in each -d directory.
+// When no name exists, the candidate is the lower-case form of the last one tried.
 void findfile(options* opts, const xfn* x, std::string& cand, const char* ext, int explicit_dir) {
-  lowercase(cand);
-  if (explicit_dir && resolve(cand)) return;
+  std::string lower = cand;
+  lowercase(lower);
+  if (explicit_dir && lookfor(cand, lower, cand)) return;
   std::string base = x->base;
-  lowercase(base);
+  std::string lowbase = base;
+  lowercase(lowbase);
   xfn* t = nullptr;
   xfn_make(&t);
-  auto attempt = [&](const char* dir) {
+  auto nameof = [&](const char* dir, const std::string& b) {
     xfn_init(t);
     xfn_spath(t, dir);
-    xfn_sbase(t, base.c_str());
+    xfn_sbase(t, b.c_str());
     xfn_sext(t, ext);
     char* text = nullptr;
     xfn_get(t, &text);
-    cand = text;
+    std::string name = text;
     xfmem(text);
-    return resolve(cand);
+    return name;
+  };
+  auto attempt = [&](const char* dir) {
+    std::string held = nameof(dir, base);
+    cand = nameof(dir, lowbase);
+    return lookfor(held, cand, cand);
   };
   bool found = attempt(opts->indir);
   for (strnode* d = opts->dirs; !found && d; d = d->next) found = attempt(d->str);
@@ -189,6 +270,7 @@ void fixext(xfn* x, const char* written) {
 void reset_cmdline() {
   qelonly = 0;
   dircache.clear();
+  cachednames = 0;
 }
 
 char* getfilenm(options* opts, const char* name, char** dir, int explicit_top) {
@@ -215,8 +297,8 @@ char* getfilenm(options* opts, const char* name, char** dir, int explicit_top) {
   findfile(opts, x, map, ".map", explicit_dir);
   findfile(opts, x, qel, ".qel", explicit_dir);
   xfn_free(x);
-  time_t mapdate = fdate(map.c_str());
-  time_t qeldate = fdate(qel.c_str());
+  time_t mapdate = netdate(map);
+  time_t qeldate = netdate(qel);
   bool qelhere = exists(qel), maphere = exists(map);
   const std::string* chosen;
   if (qelonly)
@@ -238,6 +320,7 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
   opts->infile = opts->outfile = opts->indir = opts->parttype = opts->report = nullptr;
   opts->dirs = nullptr;
   opts->tostdout = opts->quiet = opts->hierids = opts->abbrev = 0;
+  strnode** dirtail = &opts->dirs;
   if (argc < 2) usage();
   while (--argc > 0) {
     ++argv;
@@ -270,7 +353,7 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
         case 'h': opts->hierids = 1; break;
         case 'q': opts->quiet = 1; break;
         case 'x': qelonly = 1; break;
-        case 'd': appenddir(opts, scanname(&argc, &argv, 'd')); valued = true; break;
+        case 'd': appenddir(dirtail, scanname(&argc, &argv, 'd')); valued = true; break;
         case 'o': {
           char* value = scanname(&argc, &argv, 'o');
           xfn* x = nullptr;

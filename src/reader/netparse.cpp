@@ -26,13 +26,14 @@
 #include <string>
 
 #include "driver/error.h"
+#include "reader/cfgorder.h"
 #include "support/aloc.h"
 #include "support/sysunix.h"
 #include "support/xstr.h"
 
 namespace torvask {
 
-int linenum = 0;
+long long linenum = 0;
 
 namespace {
 
@@ -61,6 +62,8 @@ constexpr classtable line_classes(false);
 
 enum fieldend { END_EOF, END_LF, END_COMMA };
 
+qelfile* openfiles = nullptr;  // every record not yet closed
+
 qelfile* makeqel(char* data, size_t len) {
   qelfile* fp = static_cast<qelfile*>(std::malloc(sizeof(qelfile)));
   if (!fp) {
@@ -72,8 +75,20 @@ qelfile* makeqel(char* data, size_t len) {
   fp->data = data;
   fp->len = len;
   fp->pos = 0;
+  fp->prev = nullptr;
+  fp->next = openfiles;
+  if (openfiles) openfiles->prev = fp;
+  openfiles = fp;
   return fp;
 }
+
+// Closes a descriptor on every way out of qelopen, a fatal stop included.
+struct fdcloser {
+  int fd;
+  ~fdcloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 char* allocdata(size_t size) {
   char* data = static_cast<char*>(std::malloc(size));
@@ -208,14 +223,15 @@ qelfile* qelfromtext(const char* text) { return qelfromtext(text, text ? std::st
 qelfile* qelopen(const char* name) {
   if (!name) return nullptr;
   std::string path = hostpath(name);
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return nullptr;
+  // Only a regular file is a netlist: a FIFO would block the open or the read,
+  // and a device may never end, so neither is opened at all. O_NONBLOCK keeps
+  // the open from waiting should a FIFO take the name after the check.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  size_t cap = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  fdcloser in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (in.fd < 0) return nullptr;
+  if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  size_t cap = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
   char* data = allocdata(cap + 1);
   size_t len = 0;
   for (;;) {
@@ -224,31 +240,43 @@ qelfile* qelopen(const char* name) {
       char* grown = static_cast<char*>(std::realloc(data, ncap + 1));
       if (!grown) {
         std::free(data);
-        ::close(fd);
         aloc_error(1, static_cast<unsigned>(ncap > 0xffffffffu ? 0xffffffffu : ncap));
         errexit(3);
       }
       data = grown;
       cap = ncap;
     }
-    ssize_t got = ::read(fd, data + len, cap - len);
+    ssize_t got = ::read(in.fd, data + len, cap - len);
     if (got < 0) {
       if (errno == EINTR) continue;
       std::free(data);
-      ::close(fd);
       return nullptr;
     }
     if (got == 0) break;
     len += static_cast<size_t>(got);
   }
-  ::close(fd);
   return makeqel(data, len);
 }
 
 void qelclose(qelfile* fp) {
   if (!fp) return;
+  if (fp->prev)
+    fp->prev->next = fp->next;
+  else
+    openfiles = fp->next;
+  if (fp->next) fp->next->prev = fp->prev;
   std::free(fp->data);
   std::free(fp);
+}
+
+void qelcloseall() {
+  while (openfiles) qelclose(openfiles);
+}
+
+size_t qelopencount() {
+  size_t n = 0;
+  for (qelfile* f = openfiles; f; f = f->next) ++n;
+  return n;
 }
 
 void scanner_start() {
@@ -257,6 +285,8 @@ void scanner_start() {
 }
 
 void reset_scanner() {
+  qelcloseall();
+  cfg_release();
   linenum = 0;
   ateof = 0;
   fieldbuf[0] = '\0';
@@ -290,11 +320,11 @@ int nextrec(qelfile* fp) {
     fitmsg("Input ignored: '%s'.\n", fieldbuf);
     plerror(msg, 0, 11);
   }
-  if (atlf) linenum = static_cast<int>(static_cast<unsigned>(linenum) + 1u);
+  if (atlf) ++linenum;
   for (;;) {
     char c = *p;
     if (c == '\n') {
-      linenum = static_cast<int>(static_cast<unsigned>(linenum) + 1u);
+      ++linenum;
       ++p;
     } else if (c == ' ' || c == '\t' || c == '\r') {
       ++p;
@@ -484,7 +514,8 @@ float getdutycycle(const char* kind, const char* objname, char* value, int* in_n
 }
 
 void plerror(const char* text, int is_error, int code) {
-  std::printf(is_error ? "ERROR %d at line %d: %s" : "WARNING %d at line %d: %s", code, linenum, text);
+  std::printf(is_error ? "ERROR %d at line %lld: %s" : "WARNING %d at line %lld: %s", code, linenum,
+              text);
   if (is_error)
     ++errcnt;
   else

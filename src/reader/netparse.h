@@ -8,25 +8,36 @@ namespace torvask {
 // data[len] is always a NUL sentinel (not part of the input); NUL bytes inside
 // the input are dropped by the scanner wherever they occur, exactly like
 // carriage returns, so they never reach a field or a message.
+// The reader owns every open record: qelclose releases one, and a reset of the
+// scanner releases those that a fatal stop left open.
 struct qelfile {
   char* data;
   size_t len;
   size_t pos;
+  qelfile* prev;  // the reader's list of open records
+  qelfile* next;
 };
 
-// Reads a whole file (name as held by the program); null when it cannot be opened.
+// Reads a whole file (name as held by the program); null when it cannot be
+// opened or is not a regular file (a directory, FIFO or device is no netlist).
 qelfile* qelopen(const char* name);
 // An in-memory netlist (copied); for tests and tools.
 qelfile* qelfromtext(const char* text, size_t len);
 qelfile* qelfromtext(const char* text);
 void qelclose(qelfile* fp);
+// Releases every record still open (a stop inside the reader leaves its file open).
+void qelcloseall();
+// How many records are open.
+size_t qelopencount();
 
 enum rectypes {
   R_ZEBNET = 0, R_PROG, R_PART, R_SYM, R_PIN, R_SETUP, R_PULSE, R_CFG, R_END,
   R_SIG, R_PWR, R_EXT, R_USER, R_EOF, R_MODEL, R_ENDMOD, R_HIER, R_BUS, R_HIERG,
 };
 
-extern int linenum;
+// The line of the current record, counted in 64 bits: a file of more than
+// 2^31 lines still shows its true line numbers.
+extern long long linenum;
 constexpr int FIELDSIZE = 2048;
 
 char* nextfield(qelfile* fp);

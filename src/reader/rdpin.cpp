@@ -3,6 +3,7 @@
 
 #include "driver/error.h"
 #include "netlist/netlist.h"
+#include "reader/cfgorder.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
@@ -149,10 +150,7 @@ void rdcfg(qelfile* fp, sym* s) {
   }
   cfg* c = alocT<cfg>();
   c->text = stralloc(text);
-  cfg** at = &s->cfgs;
-  while (*at && fstrcmp((*at)->text, c->text) <= 0) at = &(*at)->next;
-  c->next = *at;
-  *at = c;
+  cfg_insert(s, c);
 }
 
 void rdsetup(qelfile* fp, sym* s, modsym* m) {

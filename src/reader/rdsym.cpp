@@ -7,6 +7,7 @@
 #include "driver/error.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "reader/cfgorder.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
@@ -296,6 +297,7 @@ void rdsym(qelfile* fp, network* net) {
   }
   rdsymparms(fp, s);
   rdsymgrp(fp, net, s);
+  cfg_release();  // the group is complete: its commands are in place
 
   const int kind = primkind(s->prim);
   if ((kind == 11 || kind == 22) && (s->maptype == 1 || s->maptype == 3)) {

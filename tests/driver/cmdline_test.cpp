@@ -225,24 +225,63 @@ TEST_F(CmdlineTest, DirectorySearchAndLetterCase) {
   EXPECT_STREQ(getfilenm(&opts, "CELL", &dir, 0), "lib/cell.qel");
   EXPECT_STREQ(getfilenm(&opts, "absent", &dir, 0), "lib/absent.map");
   EXPECT_EQ(dir, nullptr);
-  // A written path is lower-cased with the rest of the name; only the last
-  // component is matched without regard to case, the first entry by byte order.
+  // Each component is matched without regard to case, the first entry by byte order.
   EXPECT_STREQ(getfilenm(&opts, "Sub/mixedcase", &dir, 0), "sub/MIXEDCASE.qel");
   EXPECT_STREQ(dir, "Sub/");  // remembered as written
   unlink("sub/MIXEDCASE.qel");
   EXPECT_STREQ(getfilenm(&opts, "Sub/mixedcase", &dir, 0), "sub/MixedCase.QEL");
   // The next name without a path is looked for in the remembered directory first.
   EXPECT_STREQ(getfilenm(&opts, "next", &dir, 0), "sub/next.qel");
-  // A directory whose lower-case name does not exist is not searched as written;
-  // the search goes on through the input's directory and the -d list.
+  // A directory whose name holds capitals is found as written.
   char* other = nullptr;
-  EXPECT_STREQ(getfilenm(&opts, "Other/deep", &other, 0), "lib/deep.map");
+  EXPECT_STREQ(getfilenm(&opts, "Other/deep", &other, 0), "Other/Deep.QEL");
   // A -d directory is used as written, the base name in lower case.
   options odir{};
   odir.dirs = alocT<strnode>();
   odir.dirs->str = stralloc("Other");
   char* none = nullptr;
   EXPECT_STREQ(getfilenm(&odir, "DEEP", &none, 0), "Other/Deep.QEL");
+}
+
+// A name is looked for as written, then in lower case, then component by
+// component without regard to case; only regular files count as netlists.
+TEST_F(CmdlineTest, NameLookupOrder) {
+  for (const char* d : {"Lib", "both", "many", "dirs", "dirs/A.qel", "two", "two/lib", "fifo", "d2",
+                        "d2/x.map", "d3", "d3/y.qel", "Ann", "Ann/lib"})
+    ASSERT_EQ(mkdir(d, 0777), 0) << d;
+  for (const char* f : {"Lib/inner.qel", "both/Cell.qel", "both/cell.qel", "many/NET.qel",
+                        "many/Net.qel", "many/net.QEL", "dirs/a.QEL", "two/LIB", "two/lib/x.qel",
+                        "fifo/CELL.qel", "d2/x.qel", "Ann/lib/cell.qel"})
+    touch(f, 1000);
+  ASSERT_EQ(mkfifo("fifo/cell.qel", 0666), 0);
+  const std::string abs = dir_ + "/Ann/lib/cell.qel";
+  std::string absupper = dir_ + "/ANN/LIB/CELL";
+  struct Case {
+    std::string name;
+    int top;
+    std::string want;
+  } cases[] = {
+      {"Lib/inner", 0, "Lib/inner.qel"},
+      {"LIB/Inner", 0, "Lib/inner.qel"},
+      {"Lib\\INNER", 0, "Lib\\inner.qel"},  // separators stay as written
+      {"Lib/INNER.QEL", 1, "Lib/inner.qel"},
+      {dir_ + "/Ann/lib/cell", 0, abs},
+      {absupper, 0, abs},
+      {"both/Cell", 0, "both/Cell.qel"},  // as written before lower case
+      {"both/CELL", 0, "both/cell.qel"},
+      {"many/nEt", 0, "many/NET.qel"},    // first of several by byte order
+      {"dirs/A", 0, "dirs/a.QEL"},        // a directory is no netlist
+      {"two/Lib/x", 0, "two/lib/x.qel"},  // a file is no directory
+      {"fifo/cell", 0, "fifo/CELL.qel"},  // nor is a FIFO a netlist
+      {"d2/x", 0, "d2/x.qel"},            // a directory's date counts for nothing
+      {"d3/y", 0, "y.map"},               // none exists: the last name tried
+      {"Lib/Absent", 0, "absent.map"},
+  };
+  for (const auto& c : cases) {
+    options opts{};
+    char* slot = nullptr;
+    EXPECT_STREQ(getfilenm(&opts, c.name.c_str(), &slot, c.top), c.want.c_str()) << c.name;
+  }
 }
 
 // A large library directory is read once, not once per netlist looked up.

@@ -1,19 +1,28 @@
 // Record scanner: field splitting, keywords, record skipping, typed fields,
 // message fitting, and inputs of any bytes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/testutil.h"
 #include "driver/error.h"
+#include "netlist/netlist.h"
 #include "reader/netparse.h"
+#include "reader/netread.h"
 
 namespace torvask {
 namespace {
 
 using test::RunTest;
+using test::exit_code_of;
 using test::stdout_of;
 
 // Scans text as a fresh file.
@@ -394,6 +403,23 @@ TEST_F(ScannerMessages, PlerrorPrintsCountsAndKeepsTheText) {
   EXPECT_STREQ(msg, "second\n\tmore\n");
 }
 
+// Line numbers go on past 2^31 and print in full.
+TEST_F(ScannerMessages, LineNumbersBeyondTheIntRange) {
+  Scan s("A\n\n \nB, x\n");
+  linenum = 2147483646LL;
+  nextfield(s.fp);
+  std::string out = stdout_of([&] {
+    nextrec(s.fp);
+    nextfield(s.fp);
+    plerror("far\n", 1, 2);
+  });
+  EXPECT_EQ(linenum, 2147483649LL);
+  EXPECT_EQ(out, "ERROR 2 at line 2147483649: far\n");
+  linenum = 9000000000000000000LL;
+  out = stdout_of([&] { nextrec(s.fp); });
+  EXPECT_EQ(out, "WARNING 11 at line 9000000000000000000: Input ignored: ' x'.\n");
+}
+
 TEST_F(ScannerMessages, FitmsgCutsOnlyTheQuotedTexts) {
   EXPECT_STREQ(fitmsg("a '%s' b %d %c %%\n", "x", -5, 'Q'), "a 'x' b -5 Q %\n");
 
@@ -431,8 +457,65 @@ TEST_F(ScannerInput, FilesAreReadWholeAndMissingOnesGiveNull) {
   qelclose(fp);
 
   EXPECT_EQ(qelopen((dir + "/absent.qel").c_str()), nullptr);
-  EXPECT_EQ(qelopen(dir.c_str()), nullptr);  // a directory
   qelclose(nullptr);
+}
+
+// A directory, FIFO or device is no netlist: it is refused without being read,
+// so a FIFO without a writer or an endless device never holds up the run. A
+// link to a regular file is read.
+TEST_F(ScannerInput, OnlyRegularFilesAreRead) {
+  std::string dir = test::scratch_dir();
+  test::write_file(dir + "/net.qel", "ZEBNET, 2\n");
+  ASSERT_EQ(symlink((dir + "/net.qel").c_str(), (dir + "/link.qel").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.qel").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "/pipe.qel").c_str(), 0666), 0);
+  qelfile* fp = qelopen((dir + "/link.qel").c_str());
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(std::string(fp->data, fp->len), "ZEBNET, 2\n");
+  qelclose(fp);
+  EXPECT_EQ(qelopen(dir.c_str()), nullptr);
+  EXPECT_EQ(qelopen((dir + "/zero.qel").c_str()), nullptr);
+  EXPECT_EQ(qelopen("/dev/null"), nullptr);
+
+  // Should the open wait for a writer, a writer is let in after a while to
+  // free it, and the test fails.
+  auto opened = std::async(std::launch::async, [&] { return qelopen((dir + "/pipe.qel").c_str()); });
+  if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+    int w = ::open((dir + "/pipe.qel").c_str(), O_RDWR);
+    ADD_FAILURE() << "opening a FIFO waited for a writer";
+    opened.wait();
+    ::close(w);
+  }
+  EXPECT_EQ(opened.get(), nullptr);
+}
+
+// The reader owns every record it opened: a fatal stop inside a handler
+// leaves the record to the reader, and its reset releases it.
+TEST_F(ScannerInput, RecordsLeftOpenByAStopAreReleasedOnReset) {
+  std::string dir = test::scratch_dir();
+  test::write_file(dir + "/nopart.qel", "ZEBNET, 2\nSYM, U1, DFF\nEND\nEOF\n");
+  network* net = initnetwork(nullptr);
+  qelfile* fp = qelopen((dir + "/nopart.qel").c_str());
+  ASSERT_NE(fp, nullptr);
+  int code = 0;
+  stdout_of([&] { code = exit_code_of([&] { readnet(net, fp); }); });
+  EXPECT_EQ(code, 6);
+  EXPECT_EQ(qelopencount(), 1u);
+  reset_scanner();
+  EXPECT_EQ(qelopencount(), 0u);
+
+  // Records close in any order.
+  qelfile* a = qelfromtext("a");
+  qelfile* b = qelfromtext("b");
+  qelfile* c = qelfromtext("c");
+  qelclose(b);
+  EXPECT_EQ(qelopencount(), 2u);
+  qelclose(c);
+  qelclose(a);
+  EXPECT_EQ(qelopencount(), 0u);
+  qelfromtext("left");
+  qelcloseall();
+  EXPECT_EQ(qelopencount(), 0u);
 }
 
 // A plain one-character-at-a-time reader with one character of push-back, as

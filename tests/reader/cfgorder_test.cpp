@@ -1,0 +1,194 @@
+// The fast placement of CFG commands against the plain insertion walk, and
+// the reader's CFG lists at scale.
+#include "reader/cfgorder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/testutil.h"
+#include "driver/run.h"
+#include "netlist/netlist.h"
+#include "reader/readtext.h"
+
+namespace torvask {
+namespace {
+
+using test::RunTest;
+
+// The same commands inserted by the walk and by the fast placement.
+struct Twin {
+  std::vector<std::string> texts;
+  std::vector<cfg> walked, placed;
+  cfg* walkhead = nullptr;
+  cfg* fasthead = nullptr;
+
+  explicit Twin(std::vector<std::string> t) : texts(std::move(t)), walked(texts.size()), placed(texts.size()) {}
+
+  // Arrival numbers of the list, from its head.
+  std::vector<size_t> order(cfg* head, const std::vector<cfg>& pool) const {
+    std::vector<size_t> v;
+    for (cfg* c = head; c; c = c->next) v.push_back(static_cast<size_t>(c - pool.data()));
+    return v;
+  }
+
+  // Inserts every command, comparing the two lists now and then.
+  void run(cfgorder* o, size_t checks) {
+    const size_t every = texts.size() / checks + 1;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      walked[i].text = texts[i].data();
+      placed[i].text = texts[i].data();
+      cfg_insert_walk(&walkhead, &walked[i]);
+      cfgorder_insert(o, &fasthead, &placed[i]);
+      if ((i + 1) % every == 0 || i + 1 == texts.size()) {
+        ASSERT_EQ(order(fasthead, placed), order(walkhead, walked)) << "after " << i + 1;
+      }
+    }
+  }
+};
+
+// Texts that meet every rule of the comparison often: letter case, digit runs
+// with leading zeros, runs that are prefixes of others, equal texts, and
+// characters on both sides of the digits.
+std::string adversarial(std::mt19937& rng) {
+  static const char alphabet[] = "0001129aAbB:~ _\x80";
+  std::uniform_int_distribution<int> len(1, 7), pick(0, sizeof alphabet - 2);
+  std::string s;
+  for (int n = len(rng); n > 0; --n) s += alphabet[pick(rng)];
+  return s;
+}
+
+// Names with long digit runs (far beyond any integer type) and shared stems.
+std::string longruns(std::mt19937& rng) {
+  std::uniform_int_distribution<int> zeros(0, 3), digits(0, 30), digit(0, 9), coin(0, 3);
+  std::string s = coin(rng) ? "F:" : "f:";
+  for (int part = 0; part < 2; ++part) {
+    s.append(static_cast<size_t>(zeros(rng)), '0');
+    for (int n = digits(rng); n > 0; --n) s += static_cast<char>('0' + digit(rng));
+    if (coin(rng)) s += coin(rng) ? "A" : "a";
+  }
+  return s;
+}
+
+TEST(CfgOrder, FastPlacementMatchesTheWalkOnRandomCommands) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> texts;
+    const size_t n = seed % 4 == 0 ? 4000 : 600;
+    for (size_t i = 0; i < n; ++i) texts.push_back(seed % 2 ? adversarial(rng) : longruns(rng));
+    Twin t(std::move(texts));
+    cfgorder* o = cfgorder_make();
+    t.run(o, 8);
+    cfgorder_free(o);
+    if (HasFatalFailure()) {
+      ADD_FAILURE() << "seed " << seed;
+      return;
+    }
+  }
+}
+
+// Arrival orders that drive the order labels into their tightest corners:
+// every command at the front, every one at the end, and always in the middle.
+TEST(CfgOrder, FastPlacementMatchesTheWalkAtTheListEnds) {
+  std::vector<std::string> down, up, middle;
+  for (int i = 0; i < 3000; ++i) {
+    down.push_back("A" + std::to_string(3000 - i));
+    up.push_back("A" + std::to_string(i));
+  }
+  for (int i = 0; i < 40; ++i) middle.push_back(i % 2 ? "Z" : "A");
+  for (int i = 0; i < 3000; ++i) middle.push_back("M" + std::string(static_cast<size_t>(i % 61), 'm'));
+  for (auto* texts : {&down, &up, &middle}) {
+    Twin t(*texts);
+    cfgorder* o = cfgorder_make();
+    t.run(o, 4);
+    cfgorder_free(o);
+  }
+}
+
+// A list built before the order takes over is adopted as it stands; a command
+// without text goes to the end, as the walk puts it.
+TEST(CfgOrder, AdoptedListsAndCommandsWithoutText) {
+  std::vector<std::string> first = {"B", "A10", "a9", "C", "b"};
+  std::vector<std::string> later = {"A", "a10", "B1", "Z", "0", "b"};
+  std::vector<cfg> w(first.size() + later.size() + 1), p(w.size());
+  cfg* wh = nullptr;
+  cfg* ph = nullptr;
+  for (size_t i = 0; i < first.size(); ++i) {
+    w[i].text = p[i].text = first[i].data();
+    cfg_insert_walk(&wh, &w[i]);
+    cfg_insert_walk(&ph, &p[i]);
+  }
+  cfgorder* o = cfgorder_make();
+  for (cfg* c = ph; c; c = c->next) cfgorder_adopt(o, c);
+  size_t k = first.size();
+  w[k].text = p[k].text = nullptr;
+  cfg_insert_walk(&wh, &w[k]);
+  cfgorder_insert(o, &ph, &p[k]);
+  for (size_t i = 0; i < later.size(); ++i) {
+    ++k;
+    w[k].text = p[k].text = later[i].data();
+    cfg_insert_walk(&wh, &w[k]);
+    cfgorder_insert(o, &ph, &p[k]);
+  }
+  cfgorder_free(o);
+  std::vector<long> gotw, gotp;
+  for (cfg* c = wh; c; c = c->next) gotw.push_back(c - w.data());
+  for (cfg* c = ph; c; c = c->next) gotp.push_back(c - p.data());
+  EXPECT_EQ(gotp, gotw);
+}
+
+using CfgRead = RunTest;
+
+// Commands for one symbol, then another, then the first again: each keeps the
+// walk's order.
+TEST_F(CfgRead, InsertingForTwoSymbolsInTurn) {
+  sym a{}, b{};
+  std::vector<std::string> texts = {"X2", "x10", "A", "0x", "X02", "a", "X1"};
+  std::vector<cfg> mine(texts.size() * 2), ref(texts.size() * 2);
+  cfg* refa = nullptr;
+  cfg* refb = nullptr;
+  for (size_t i = 0; i < mine.size(); ++i) {
+    mine[i].text = ref[i].text = texts[i / 2].data();
+    cfg_insert(i % 2 ? &b : &a, &mine[i]);
+    cfg_insert_walk(i % 2 ? &refb : &refa, &ref[i]);
+  }
+  cfg_release();
+  for (auto [got, want] : {std::pair{a.cfgs, refa}, std::pair{b.cfgs, refb}}) {
+    for (; got && want; got = got->next, want = want->next) EXPECT_EQ(got - mine.data(), want - ref.data());
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(want, nullptr);
+  }
+}
+
+// One CLB with tens of thousands of CFG records that each belong at the end
+// (the walk's worst case) reads in about linear time.
+TEST_F(CfgRead, LargeCfgListsReadInLinearTime) {
+  auto seconds = [](int n) {
+    std::string text = "ZEBNET, 4\nPART, 4005\nSYM, C1, CLB\n";
+    for (int i = 0; i < n; ++i) text += "CFG, F:A" + std::to_string(i) + ":B\n";
+    text += "END\nEOF\n";
+    reset_run();
+    auto t0 = std::chrono::steady_clock::now();
+    test::Read r = test::readtext(text);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(r.rc, 0);
+    int count = 0;
+    for (cfg* c = r.net->syms->cfgs; c; c = c->next) ++count;
+    EXPECT_EQ(count, n);
+    EXPECT_STREQ(r.net->syms->cfgs->text, "F:A0:B");
+    return s;
+  };
+  double tsmall = 1e9, tlarge = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    tsmall = std::min(tsmall, seconds(15000));
+    tlarge = std::min(tlarge, seconds(60000));
+  }
+  EXPECT_LT(tlarge, 8 * tsmall + 0.05) << tsmall << " s, " << tlarge << " s";
+}
+
+}  // namespace
+}  // namespace torvask
