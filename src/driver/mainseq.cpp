@@ -5,6 +5,7 @@
 
 #include "driver/cmdline.h"
 #include "driver/error.h"
+#include "driver/outcheck.h"
 #include "location/propagate.h"
 #include "merge/binding.h"
 #include "merge/chkparms.h"
@@ -52,6 +53,7 @@ int runmain(int argc, char** argv) {
   chkbreak();
 
   rptopen(opts);
+  chkouttop(opts);
 
   qelfile* fp = nullptr;
   opennet(top, opts->infile, &fp, opts);

@@ -10,6 +10,7 @@
 
 #include "driver/error.h"
 #include "driver/options.h"
+#include "driver/outcheck.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "output/outbuf.h"
@@ -71,6 +72,7 @@ void writeqel(options* opts, network* top, int* count) {
     error_name = stdout_name;
     file = stdout;
   } else {
+    chkoutname(opts);
     temp_fn = dirpart(outname) + "MRGXXXXX";
     check_name = outname;
     error_name = temp_fn.c_str();

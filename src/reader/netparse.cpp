@@ -27,6 +27,7 @@
 
 #include "driver/error.h"
 #include "support/aloc.h"
+#include "support/inputfiles.h"
 #include "support/sysunix.h"
 #include "support/xstr.h"
 
@@ -215,6 +216,7 @@ qelfile* qelopen(const char* name) {
     ::close(fd);
     return nullptr;
   }
+  noteinput(st.st_dev, st.st_ino);  // the output must never replace it
   size_t cap = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
   char* data = allocdata(cap + 1);
   size_t len = 0;

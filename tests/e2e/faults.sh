@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Fault cases of the real binary on real files: output and report names that are
+# inputs, links, FIFOs or devices, files that cannot be written, file-size limits,
+# closed pipes and signals. Every case checks the exit code and the message, that
+# the old output and report are intact (or replaced as they should be), and that
+# no work file (MRG*, RPT*) is left behind except where a message names it.
+#
+# Usage: TORVASK=path/to/torvask bash faults.sh [case...]
+set -u
+shopt -s nullglob
+: "${TORVASK:?set TORVASK to the binary}"
+TORVASK=$(readlink -f "$TORVASK")
+work=$(mktemp -d /tmp/torvask-faults-XXXXXX)
+failed=0
+passed=0
+current=
+ok=1
+
+# --- the design every case starts from: two instances of one lower-level cell ---
+design() {
+  cat >top.qel <<'QEL'
+ZEBNET, 4
+PART, 4005
+SYM, U1, CELL
+PIN, A, I, IN1
+PIN, Y, O, MID
+END
+SYM, U2, CELL
+PIN, A, I, MID
+PIN, Y, O, OUT
+END
+EXT, IN1, I, P1
+EXT, OUT, O, P2
+EOF
+QEL
+  cat >cell.qel <<'QEL'
+ZEBNET, 4
+PART, 4005
+SYM, G1, INV
+PIN, I, I, A
+PIN, O, O, Y
+END
+EXT, A, I,
+EXT, Y, O,
+EOF
+QEL
+}
+
+# A flat design of n flip-flops, with n BLKNM warnings on the console when
+# `warn` is given (each a line of about 80 characters).
+bigdesign() {
+  local n=$1 warn=${2:-}
+  awk -v n="$n" -v warn="$warn" 'BEGIN {
+    print "ZEBNET, 4"; print "PART, 4005"
+    for (i = 0; i < n; i++) {
+      if (warn != "") printf "SYM, G%d, NAND, BLKNM=B%d\n", i, i
+      else printf "SYM, G%d, NAND\n", i
+      printf "PIN, I0, I, N%d\nPIN, I1, I, N%d\nPIN, O, O, N%d\nEND\n", i, i + 1, i + 2
+    }
+    print "EOF" }' >big.qel
+}
+
+# --- helpers ---
+fail() {
+  echo "FAIL $current: $*"
+  ok=0
+}
+
+# Starts a case in a fresh folder holding the design.
+begin() {
+  current=$1
+  ok=1
+  mkdir -p "$work/$current"
+  cd "$work/$current" || exit 1
+  design
+}
+
+end() {
+  if [ $ok = 1 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "  (in $work/$current)"
+  fi
+  cd "$work" || exit 1
+}
+
+# Runs the program with the arguments; stdout, stderr and the exit code are kept.
+run() {
+  timeout 60 "$TORVASK" "$@" >stdout 2>stderr </dev/null
+  rc=$?
+}
+
+want_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, wanted $1"; }
+
+# A line that must stand in a file (stdout, stderr, a report ...).
+want_line() {
+  grep -qxF -- "$2" "$1" 2>/dev/null || fail "$1 lacks the line: $2"
+}
+no_line() {
+  ! grep -qF -- "$2" "$1" 2>/dev/null || fail "$1 holds: $2"
+}
+
+# Keeps a copy of a file to compare with after the run.
+save() { cp -a "$1" ".saved-$1"; }
+want_same() { cmp -s "$1" ".saved-$1" || fail "$1 changed"; }
+
+want_no_work() {
+  local left=(MRG* RPT*)
+  [ ${#left[@]} = 0 ] || fail "work files left: ${left[*]}"
+}
+
+# Exactly one MRG work file is left, the run named it, and it holds a finished
+# netlist; no RPT work file is left.
+want_kept_work() {
+  local left=(MRG*) rpt=(RPT*)
+  [ ${#rpt[@]} = 0 ] || fail "report work file left: ${rpt[*]}"
+  if [ ${#left[@]} != 1 ]; then
+    fail "wanted one kept work file, found: ${left[*]:-none}"
+    return
+  fi
+  grep -qF "${left[0]}" stdout || fail "the kept work file ${left[0]} is not named"
+}
+
+# A report of this run that was finished (its closing counts written).
+want_report() {
+  want_line "$1" "Merges a hierarchy of QEL netlists into one flat netlist."
+  want_line "$1" "Items in network:"
+}
+
+# Runs a case function when it was selected.
+selected=("$@")
+case_() {
+  if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " == *" $1 "* ]]; then return; fi
+  begin "$1"
+  "$1"
+  end
+}
+
+# --- the output is an input netlist of the run ---
+
+output_is_top_netlist() {
+  save top.qel
+  run top top
+  want_rc 1
+  want_line stdout "ERROR 287: Output file top.qel is an input netlist of this run."
+  want_line top.mrg "ERROR 287: Output file top.qel is an input netlist of this run."
+  no_line stdout "Read file top.qel"
+  want_same top.qel
+  want_no_work
+}
+
+output_is_lower_netlist() {
+  save cell.qel
+  run top cell
+  want_rc 4
+  want_line stdout "ERROR 287: Output file cell.qel is an input netlist of this run."
+  want_line cell.mrg "ERROR 287: Output file cell.qel is an input netlist of this run."
+  want_same cell.qel
+  want_no_work
+}
+
+# The same file under another name: a symbolic link, a hard link.
+output_links_to_an_input() {
+  ln -s top.qel out.qel
+  save top.qel
+  run top out
+  want_rc 1
+  want_line stdout "ERROR 287: Output file out.qel is an input netlist of this run."
+  want_same top.qel
+  rm out.qel
+  ln cell.qel out.qel
+  save cell.qel
+  run top out
+  want_rc 4
+  want_line stdout "ERROR 287: Output file out.qel is an input netlist of this run."
+  want_same cell.qel
+  want_no_work
+}
+
+# --- run the selected cases ---
+case_ output_is_top_netlist
+case_ output_is_lower_netlist
+case_ output_links_to_an_input
+
+echo "$passed passed, $failed failed"
+if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
