@@ -87,7 +87,7 @@ end() {
 
 # Runs the program with the arguments; stdout, stderr and the exit code are kept.
 run() {
-  timeout 60 "$TORVASK" "$@" >stdout 2>stderr </dev/null
+  timeout 20 "$TORVASK" "$@" >stdout 2>stderr </dev/null
   rc=$?
 }
 
@@ -178,10 +178,67 @@ output_links_to_an_input() {
   want_no_work
 }
 
+# --- the report name ---
+
+# A symbolic link at the report name is replaced by the report; the file it
+# points to is never written. With -f the report is torvask.rpt.
+report_name_is_a_symlink() {
+  echo "victim" >victim
+  local args
+  for args in "top out" "-f top"; do
+    local name=out.mrg
+    [ "$args" = "-f top" ] && name=torvask.rpt
+    ln -s victim "$name"
+    run $args
+    want_rc 0
+    [ -f "$name" ] && [ ! -L "$name" ] || fail "$name is not a plain file ($args)"
+    want_report "$name"
+    [ "$(cat victim)" = victim ] || fail "written through the link ($args)"
+  done
+  want_no_work
+}
+
+# A FIFO at the report name is written in place when something reads it; one
+# without a reader counts as a report that cannot be opened (never a hang).
+report_name_is_a_fifo() {
+  mkfifo out.mrg
+  run top out
+  want_rc 0
+  want_line stdout "    Unable to open report file out.mrg"
+  want_line stdout "Items in network:"
+  [ -p out.mrg ] || fail "the FIFO was replaced"
+  # A reader that holds the FIFO open: the report goes through it.
+  exec 3<>out.mrg
+  run top out
+  exec 4<out.mrg
+  exec 3>&-
+  cat <&4 >got.mrg
+  exec 4<&-
+  want_rc 0
+  no_line stdout "Unable to open report file"
+  want_report got.mrg
+  [ -p out.mrg ] || fail "the FIFO was replaced"
+  want_no_work
+}
+
+# A device at the report name is written in place (making one needs root).
+report_name_is_a_device() {
+  if [ "$(id -u)" != 0 ]; then echo "skip $current: mknod needs root"; return; fi
+  mknod out.mrg c 1 3  # a second null device
+  run top out
+  want_rc 0
+  no_line stdout "Unable to open report file"
+  [ -c out.mrg ] || fail "the device was replaced"
+  want_no_work
+}
+
 # --- run the selected cases ---
 case_ output_is_top_netlist
 case_ output_is_lower_netlist
 case_ output_links_to_an_input
+case_ report_name_is_a_symlink
+case_ report_name_is_a_fifo
+case_ report_name_is_a_device
 
 echo "$passed passed, $failed failed"
 if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
