@@ -1,5 +1,7 @@
 #include "driver/outcheck.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "driver/error.h"
@@ -20,6 +22,16 @@ namespace {
 
 constexpr const char* is_input = "ERROR 287: Output file %s is an input netlist of this run.\n";
 
+// A FIFO, device or socket: writing there could block the run or feed a
+// device, and replacing it would destroy what the user put there. (A
+// directory never gets this far: the name check refuses it.)
+bool notafile(const char* name) {
+  struct stat st;
+  if (::lstat(hostpath(name).c_str(), &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
+         S_ISSOCK(st.st_mode);
+}
+
 }  // namespace
 
 void chkouttop(const options* opts) {
@@ -30,6 +42,8 @@ void chkouttop(const options* opts) {
 void chkoutname(const options* opts) {
   if (opts->tostdout || !opts->outfile) return;
   if (isinputfile(opts->outfile)) refuse(is_input, opts->outfile, 4);
+  if (notafile(opts->outfile))
+    refuse("ERROR 288: Output file %s is not a regular file.\n", opts->outfile, 4);
 }
 
 }  // namespace torvask

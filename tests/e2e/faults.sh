@@ -232,6 +232,44 @@ report_name_is_a_device() {
   want_no_work
 }
 
+# --- an output or report name that is no file ---
+
+# A FIFO as the output name is refused before anything is written, and never
+# blocks the run (neither in the name check nor later).
+output_name_is_a_fifo() {
+  echo "old report" >out.mrg
+  mkfifo out.qel
+  run top out
+  want_rc 4
+  want_line stdout "ERROR 288: Output file out.qel is not a regular file."
+  want_line out.mrg "ERROR 288: Output file out.qel is not a regular file."
+  [ -p out.qel ] || fail "the FIFO was replaced"
+  want_no_work
+}
+
+# A device node at the output name stays the device (making one needs root).
+output_name_is_a_device() {
+  if [ "$(id -u)" != 0 ]; then echo "skip $current: mknod needs root"; return; fi
+  mknod out.qel c 1 3
+  run top out
+  want_rc 4
+  want_line stdout "ERROR 288: Output file out.qel is not a regular file."
+  [ -c out.qel ] || fail "the device was replaced"
+  want_no_work
+}
+
+# A FIFO named by -o with nothing reading it: the name check does not block,
+# the report cannot be opened and goes to the console.
+report_option_names_a_fifo() {
+  mkfifo rep.mrg
+  run -o rep top out
+  want_rc 0
+  want_line stdout "    Unable to open report file rep.mrg"
+  want_line stdout "Netlist written to file out.qel"
+  [ -p rep.mrg ] || fail "the FIFO was replaced"
+  want_no_work
+}
+
 # --- run the selected cases ---
 case_ output_is_top_netlist
 case_ output_is_lower_netlist
@@ -239,6 +277,9 @@ case_ output_links_to_an_input
 case_ report_name_is_a_symlink
 case_ report_name_is_a_fifo
 case_ report_name_is_a_device
+case_ output_name_is_a_fifo
+case_ output_name_is_a_device
+case_ report_option_names_a_fifo
 
 echo "$passed passed, $failed failed"
 if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
