@@ -53,6 +53,43 @@ TEST_F(BreakTest, InterruptOnlySetsTheFlagUntilAPollStopsTheRun) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+TEST_F(BreakTest, EachBreakKeySetsTheFlagAndWriteSignalsAreIgnoredForTheRun) {
+  struct Case {
+    int sig;
+    const char* name;
+  } keys[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  for (const Case& c : keys) {
+    breakflg = 0;
+    setint();
+    std::raise(c.sig);  // each would end the test binary without the handler
+    EXPECT_EQ(breakflg, 1) << c.name;
+    // A file-size limit and a closed pipe end nothing while the run lasts.
+    std::raise(SIGXFSZ);
+    std::raise(SIGPIPE);
+    resetint();
+  }
+  breakflg = 0;
+  // Afterwards every one of them has its previous handling again.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) {
+    struct sigaction now;
+    sigaction(sig, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+  }
+}
+
+TEST_F(BreakTest, AHangupIgnoredBeforeTheRunStaysIgnored) {
+  // A run started to outlive its terminal keeps running through a hangup.
+  auto old = std::signal(SIGHUP, SIG_IGN);
+  setint();
+  std::raise(SIGHUP);
+  EXPECT_EQ(breakflg, 0);
+  resetint();
+  struct sigaction now;
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  std::signal(SIGHUP, old);
+}
+
 TEST_F(BreakTest, PollWithoutBreakDoesNothing) {
   EXPECT_EQ(test::exit_code_of(chkbreak), -1);
 }

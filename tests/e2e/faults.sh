@@ -128,6 +128,33 @@ want_report() {
   want_line "$1" "Items in network:"
 }
 
+# Sends a signal to a run at a moment it cannot have passed. The run's standard
+# output is a FIFO that nothing reads until the signal is sent, so the run
+# waits in a console write once the pipe is full; `phase` is the pattern of a
+# work file that exists from the phase on (RPT*: reading, MRG*: writing), and
+# the console output of the design fills the pipe only after that phase began.
+# Then the pipe is read, and the run goes on to its next poll of the break flag.
+signal_run() {
+  local sig=$1 phase=$2
+  shift 2
+  mkfifo console
+  "$TORVASK" "$@" >console 2>stderr </dev/null &
+  local pid=$! i
+  exec 3<console
+  for ((i = 0; i < 400; i++)); do
+    compgen -G "$phase" >/dev/null && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.05
+  done
+  compgen -G "$phase" >/dev/null || fail "no $phase appeared"
+  kill -"$sig" $pid
+  cat <&3 >stdout
+  exec 3<&-
+  wait $pid
+  rc=$?
+  rm console
+}
+
 # Runs a case function when it was selected.
 selected=("$@")
 case_() {
@@ -270,6 +297,55 @@ report_option_names_a_fifo() {
   want_no_work
 }
 
+# --- signals, file-size limits, closed pipes ---
+
+# Each break key during reading: "Break detected", exit code 10, the old
+# output untouched, the report finished under its name.
+break_keys_while_reading() {
+  bigdesign 3000 warn
+  echo "old output" >out.qel
+  save out.qel
+  local sig
+  for sig in TERM HUP INT; do
+    rm -f out.mrg
+    signal_run "$sig" 'RPT*' big out
+    want_rc 10
+    [ "$(tail -1 stdout)" = "TORVASK: Break detected." ] || fail "SIG$sig: no break message"
+    want_line out.mrg "    Read file big.qel"
+    want_same out.qel
+    want_no_work
+  done
+}
+
+# A file-size limit: ERROR 250 names the work file, which is kept; the old
+# output stays, the report is finished.
+file_size_limit() {
+  bigdesign 3000
+  echo "old output" >out.qel
+  save out.qel
+  rc=0
+  (ulimit -f 64; exec "$TORVASK" big out >stdout 2>stderr </dev/null) || rc=$?
+  want_rc 4
+  want_line stderr "Error accessing file out.qel (possible disk full condition)."
+  want_line stdout "ERROR 250: Error while writing QEL information to disk."
+  want_line stdout "	Check for disk full condition."
+  want_kept_work
+  want_same out.qel
+  want_line out.mrg "    Read file big.qel"
+}
+
+# The reader of -f output goes away: an ordinary write error, exit code 4; the
+# report is finished under its name.
+closed_pipe() {
+  bigdesign 30000
+  "$TORVASK" -f big 2>stderr </dev/null | head -c 100 >/dev/null
+  rc=${PIPESTATUS[0]}
+  want_rc 4
+  want_line stderr "Error accessing file standard output (possible disk full condition)."
+  want_line torvask.rpt "    Read file big.qel"
+  want_no_work
+}
+
 # --- run the selected cases ---
 case_ output_is_top_netlist
 case_ output_is_lower_netlist
@@ -280,6 +356,9 @@ case_ report_name_is_a_device
 case_ output_name_is_a_fifo
 case_ output_name_is_a_device
 case_ report_option_names_a_fifo
+case_ break_keys_while_reading
+case_ file_size_limit
+case_ closed_pipe
 
 echo "$passed passed, $failed failed"
 if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
