@@ -36,17 +36,46 @@ std::string dirpart(const char* name) {
   return std::string(name, static_cast<std::size_t>(end - name));
 }
 
-// Closes the work file on every way out of writeqel; what is still buffered
-// reaches the stream first, as an exit would flush a stream.
+// Whether the work file exists under temp_fn, and whether it stays when the
+// run stops: only ERROR 250 and a failed move keep it, and they name it.
+bool work_made = false;
+bool work_kept = false;
+
+// Ends the output on every way out of writeqel. What is still buffered
+// reaches the stream first, as an exit would flush a stream; a work file that
+// no message names is removed instead, so that a stop never leaves a fragment
+// that looks like a result.
 struct outclose {
   outbuf& ob;
   FILE*& file;
+  bool tostdout;
   ~outclose() {
-    ob.drain();
-    if (file && file != stdout) std::fclose(file);
+    bool discard = work_made && !work_kept;
+    if (!discard) ob.drain();
+    if (file && !tostdout) std::fclose(file);
     file = nullptr;
+    if (discard) unlink(hostpath(temp_fn.c_str()).c_str());
+    work_made = false;
   }
 };
+
+// Creates the work file in the output's directory. A name that exists, a link
+// there included, is never opened: the next name is tried instead.
+FILE* makework(const char* outname) {
+  temp_fn = dirpart(outname) + "MRGXXXXX";
+  int fd = tc_mktemp_create(temp_fn.data());
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "w");
+  if (!file) {
+    close(fd);
+    unlink(hostpath(temp_fn.c_str()).c_str());
+    return nullptr;
+  }
+  work_made = true;
+  // The work file gets big chunks from the buffer; no second buffer between.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
 
 }  // namespace
 
@@ -60,12 +89,18 @@ void writeerr() {
   std::printf("ERROR 250: Error while writing QEL information to disk.\n");
   std::printf("\tSome information may be found in file %s.\n", error_name);
   std::printf("\tCheck for disk full condition.\n");
+  work_kept = true;
   errexit(4);
 }
 
 void writeqel(options* opts, network* top, int* count) {
+  // The buffer comes first: running out of memory for it must not leave a
+  // work file behind.
+  outbuf ob(nullptr);
   FILE* file = nullptr;
+  outclose closer{ob, file, opts->tostdout != 0};
   const char* outname = nz(opts->outfile);
+  work_kept = false;
   if (opts->tostdout) {
     temp_fn.clear();
     check_name = stdout_name;
@@ -73,30 +108,16 @@ void writeqel(options* opts, network* top, int* count) {
     file = stdout;
   } else {
     chkoutname(opts);
-    temp_fn = dirpart(outname) + "MRGXXXXX";
     check_name = outname;
+    file = makework(outname);
     error_name = temp_fn.c_str();
-    // Created exclusively: an existing file or link of the chosen name is
-    // never opened, the next name is tried instead.
-    int fd = tc_mktemp_create(temp_fn.data());
-    if (fd >= 0) {
-      file = fdopen(fd, "w");
-      if (!file) {
-        close(fd);
-        unlink(hostpath(temp_fn.c_str()).c_str());
-      }
-    }
     if (!file) {
       fmtmsg("Unable to open temporary work file '%s'\n", temp_fn.c_str());
       prerror(msg, 1, 281);
       errexit(4);
     }
-    // The work file gets big chunks from the buffer; no second buffer between.
-    std::setvbuf(file, nullptr, _IONBF, 0);
   }
-
-  outbuf ob(file);
-  outclose closer{ob, file};
+  ob.setstream(file);
   outbuf* fp = &ob;
 
   diskcheck(fp);
@@ -127,10 +148,12 @@ void writeqel(options* opts, network* top, int* count) {
   bool moved = tc_file_canwrite(outname) &&
                std::rename(hostpath(temp_fn.c_str()).c_str(), hostpath(outname).c_str()) == 0;
   if (!moved) {
+    work_kept = true;
     std::printf("Unable to rename temp file %s to %s\n ZEB netlist is in file %s\n",
                 temp_fn.c_str(), outname, temp_fn.c_str());
     errexit(4);
   }
+  work_made = false;
   std::printf("Netlist written to file %s\n", outname);
 }
 
@@ -237,6 +260,8 @@ void reset_report();
 
 void reset_output() {
   temp_fn.clear();
+  work_made = false;
+  work_kept = false;
   check_name = stdout_name;
   error_name = stdout_name;
   reset_report();

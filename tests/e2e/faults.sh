@@ -346,6 +346,37 @@ closed_pipe() {
   want_no_work
 }
 
+# Out of memory at any point of a run, found by stepping a memory limit from
+# the least the program starts with to the first that lets the run finish:
+# every stop ends with exit code 3 and leaves no work file (the netlist's
+# output buffer is made before its work file).
+out_of_memory_anywhere() {
+  (ulimit -v 262144; exec "$TORVASK" top out >/dev/null 2>&1 </dev/null)
+  if [ $? != 0 ]; then echo "skip $current: the binary does not run under a memory limit"; return; fi
+  echo "old output" >out.qel
+  save out.qel
+  local kb=1024 step=256 got stops=0
+  while [ $kb -le 262144 ]; do
+    (ulimit -v $kb; exec "$TORVASK" top out >stdout 2>stderr </dev/null)
+    got=$?
+    if [ $got = 0 ]; then
+      [ $step = 256 ] || break
+      save out.qel  # the output a stop must leave as it is from now on
+      # Back to the last limit the program did not start with, in small steps.
+      kb=$((kb - 256)); step=16; continue
+    fi
+    if [ $got = 3 ]; then
+      stops=$((stops + 1))
+      want_same out.qel
+      want_no_work
+      rm -f MRG* RPT*
+    fi
+    kb=$((kb + step))
+  done
+  [ $got = 0 ] || fail "no memory limit let the run finish"
+  [ $stops -gt 0 ] || fail "no memory limit stopped the run"
+}
+
 # --- run the selected cases ---
 case_ output_is_top_netlist
 case_ output_is_lower_netlist
@@ -359,6 +390,7 @@ case_ report_option_names_a_fifo
 case_ break_keys_while_reading
 case_ file_size_limit
 case_ closed_pipe
+case_ out_of_memory_anywhere
 
 echo "$passed passed, $failed failed"
 if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
