@@ -2,6 +2,7 @@
 // tree of networks.
 #include "output/netwrite.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -77,6 +78,22 @@ FILE* makework(const char* outname) {
   return file;
 }
 
+// The merged netlist takes the old output's place with its permission bits,
+// and its owner and group where the process may set them, so that a private
+// netlist stays private.
+void takeattrs(FILE* file, const char* outname) {
+  struct stat st;
+  if (::stat(hostpath(outname).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  int fd = fileno(file);
+  // The owner first: a change of owner may clear set-id bits.
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Not allowed to give the file away: a group of our own may still be set.
+    int group_set = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)group_set;
+  }
+  fchmod(fd, st.st_mode & 07777);
+}
+
 }  // namespace
 
 const char* worktempname() { return temp_fn.c_str(); }
@@ -138,6 +155,7 @@ void writeqel(options* opts, network* top, int* count) {
   }
   std::fflush(file);
   diskcheck(fp);
+  takeattrs(file, outname);
   // On disk before it replaces the old output, so that a crash can never leave
   // a short file under the output name.
   if (fsync(fileno(file)) != 0) writeerr();

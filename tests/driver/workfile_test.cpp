@@ -98,5 +98,25 @@ TEST_F(WorkFileTest, BreakBeforeALaterSymbolRemovesTheWorkFile) {
   rptfp = nullptr;
 }
 
+TEST_F(WorkFileTest, TheNetlistKeepsTheOldOutputsPermissions) {
+  for (mode_t mode : {0600, 0640, 0604, 0755}) {
+    chmod(out.c_str(), mode);
+    EXPECT_EQ(run(), -1);
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  // Another owner's file keeps its owner and group (only the super-user may
+  // give a file away).
+  if (geteuid() != 0) GTEST_SKIP() << "needs to hand the file to another owner";
+  ASSERT_EQ(chown(out.c_str(), 4242, 4343), 0);
+  EXPECT_EQ(run(), -1);
+  struct stat st;
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4242u);
+  EXPECT_EQ(st.st_gid, 4343u);
+  EXPECT_EQ(test::read_file(out).rfind("ZEBNET, 4\n", 0), 0u);
+}
+
 }  // namespace
 }  // namespace torvask

@@ -297,6 +297,26 @@ report_option_names_a_fifo() {
   want_no_work
 }
 
+# --- the output's permissions ---
+
+# A private netlist stays private after a merge; another owner's netlist keeps
+# its owner and group (giving a file away needs root).
+output_keeps_its_permissions() {
+  echo "old output" >out.qel
+  chmod 600 out.qel
+  run top out
+  want_rc 0
+  [ "$(stat -c %a out.qel)" = 600 ] || fail "mode $(stat -c %a out.qel), wanted 600"
+  want_line out.qel "EOF"
+  if [ "$(id -u)" = 0 ]; then
+    chown 4242:4343 out.qel
+    run top out
+    want_rc 0
+    [ "$(stat -c %u:%g:%a out.qel)" = 4242:4343:600 ] || fail "got $(stat -c %u:%g:%a out.qel)"
+  fi
+  want_no_work
+}
+
 # --- signals, file-size limits, closed pipes ---
 
 # Each break key during reading: "Break detected", exit code 10, the old
@@ -387,6 +407,7 @@ case_ report_name_is_a_device
 case_ output_name_is_a_fifo
 case_ output_name_is_a_device
 case_ report_option_names_a_fifo
+case_ output_keeps_its_permissions
 case_ break_keys_while_reading
 case_ file_size_limit
 case_ closed_pipe
