@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/console.h"
 #include "driver/error.h"
 #include "driver/options.h"
 #include "driver/outcheck.h"
@@ -122,7 +123,7 @@ void writeqel(options* opts, network* top, int* count) {
     temp_fn.clear();
     check_name = stdout_name;
     error_name = stdout_name;
-    file = stdout;
+    file = netlist_stream();
   } else {
     chkoutname(opts);
     check_name = outname;
@@ -149,7 +150,7 @@ void writeqel(options* opts, network* top, int* count) {
   ob.drain();
   if (opts->tostdout) {
     // Standard output must not end the run silently short either.
-    std::fflush(stdout);
+    std::fflush(file);
     diskcheck(fp);
     return;
   }

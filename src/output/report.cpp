@@ -108,9 +108,10 @@ FILE* openreport(const std::string& name) {
   return openinplace(host);
 }
 
-// A line for the report and standard output: the report copy first.
+// A line for the report and standard output: the report copy first (none
+// when the report is standard error, where the console copy goes too).
 void both(const char* fmt, const char* arg) {
-  if (rptfp) std::fprintf(rptfp, fmt, arg);
+  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
   std::printf(fmt, arg);
 }
 

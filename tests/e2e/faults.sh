@@ -317,6 +317,60 @@ output_keeps_its_permissions() {
   want_no_work
 }
 
+# --- with -f standard output carries exactly the netlist ---
+
+netlist_alone_on_standard_output() {
+  run -f top
+  want_rc 0
+  mv stdout m.qel
+  [ "$(head -1 m.qel)" = "ZEBNET, 4" ] || fail "standard output does not begin with the netlist"
+  [ "$(tail -1 m.qel)" = "EOF" ] || fail "standard output does not end with the netlist"
+  want_line stderr "TORVASK Ver. 3.31"
+  want_line stderr "    Read file cell.qel"
+  want_report torvask.rpt
+  # The netlist reads back.
+  run m m2
+  want_rc 0
+  want_line stdout "Netlist written to file m2.qel"
+  # A command-line error goes to standard error too.
+  run -f top out
+  want_rc 1
+  [ ! -s stdout ] || fail "usage text on standard output"
+  want_line stderr "Usage: TORVASK [options] input_file[.qel|.map] output_file"
+  want_no_work
+}
+
+# The report on standard error (its file cannot be opened): each message is
+# written there once.
+report_on_standard_error_once() {
+  echo "old report" >ro.mrg
+  chmod 444 ro.mrg
+  save ro.mrg
+  run -f -o ro -p3020 top
+  want_rc 7
+  [ ! -s stdout ] || fail "messages on standard output"
+  local line
+  for line in "    Unable to open report file ro.mrg" "List of files read" "    Read file top.qel" \
+    "ERROR 271: Conflicting part types '3020' and '4005'." "          Can't mix part families."; do
+    [ "$(grep -cxF -- "$line" stderr)" = 1 ] || fail "not once on standard error: $line"
+  done
+  want_same ro.mrg
+  want_no_work
+}
+
+# A netlist that cannot be written to standard output: ERROR 250 on standard
+# error, exit code 4; the report is finished under its name.
+standard_output_is_full() {
+  timeout 20 "$TORVASK" -f top >/dev/full 2>stderr </dev/null
+  rc=$?
+  want_rc 4
+  want_line stderr "Error accessing file standard output (possible disk full condition)."
+  want_line stderr "ERROR 250: Error while writing QEL information to disk."
+  want_line stderr "	Some information may be found in file standard output."
+  want_line torvask.rpt "    Read file cell.qel"
+  want_no_work
+}
+
 # --- signals, file-size limits, closed pipes ---
 
 # Each break key during reading: "Break detected", exit code 10, the old
@@ -408,6 +462,9 @@ case_ output_name_is_a_fifo
 case_ output_name_is_a_device
 case_ report_option_names_a_fifo
 case_ output_keeps_its_permissions
+case_ netlist_alone_on_standard_output
+case_ report_on_standard_error_once
+case_ standard_output_is_full
 case_ break_keys_while_reading
 case_ file_size_limit
 case_ closed_pipe
