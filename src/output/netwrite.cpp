@@ -17,6 +17,7 @@
 #include "netlist/netlist.h"
 #include "output/outbuf.h"
 #include "output/writeutil.h"
+#include "reader/netparse.h"
 #include "support/sysunix.h"
 
 namespace torvask {
@@ -130,7 +131,8 @@ void writeqel(options* opts, network* top, int* count) {
     file = makework(outname);
     error_name = temp_fn.c_str();
     if (!file) {
-      fmtmsg("Unable to open temporary work file '%s'\n", temp_fn.c_str());
+      // A long name is cut, never the closing quote and line feed.
+      fitmsg("Unable to open temporary work file '%s'\n", temp_fn.c_str());
       prerror(msg, 1, 281);
       errexit(4);
     }

@@ -13,6 +13,7 @@
 #include "driver/error.h"
 #include "driver/options.h"
 #include "netlist/netlist.h"
+#include "reader/netparse.h"
 #include "reader/setpart.h"
 #include "support/sysunix.h"
 
@@ -165,7 +166,7 @@ void rptopen(options* opts) {
     f = outputname ? openinplace(hostpath(name.c_str())) : openreport(name);
   if (!f) {
     rptfp = nullptr;
-    fmtmsg("Unable to open report file %s\n", name.c_str());
+    fitmsg("Unable to open report file %s\n", name.c_str());  // a long name is cut
     prerror(msg, 0, 282);
     rptfp = opts->tostdout ? stderr : stdout;
     return;

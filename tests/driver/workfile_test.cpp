@@ -118,5 +118,32 @@ TEST_F(WorkFileTest, TheNetlistKeepsTheOldOutputsPermissions) {
   EXPECT_EQ(test::read_file(out).rfind("ZEBNET, 4\n", 0), 0u);
 }
 
+TEST_F(WorkFileTest, LongNamesAreCutBeforeTheMessagesLineEnd) {
+  // Messages are composed in a buffer of 2047 characters: a name that does
+  // not fit is cut, the text after it and the line feed stay.
+  auto body = [](const std::string& printed, const std::string& head) {
+    EXPECT_EQ(printed.rfind(head, 0), 0u);
+    return printed.substr(head.size());
+  };
+  std::string longdir = dir + "/" + std::string(3000, 'd') + "/";
+  opts.outfile = stralloc((longdir + "out.qel").c_str());
+  mktemp_pid = 1234;
+  EXPECT_EQ(run(), 4);
+  std::string text = body(printed, "ERROR 281:\n    ");
+  EXPECT_EQ(text.size(), 2047u);
+  EXPECT_EQ(text.rfind("Unable to open temporary work file '" + longdir.substr(0, 100), 0), 0u);
+  EXPECT_TRUE(text.ends_with("dd'\n")) << text.substr(text.size() - 40);
+
+  opts.outfile = stralloc(out.c_str());
+  warningdesign();
+  top->macros->subnet->syms->name = stralloc(std::string(3000, 'g').c_str());
+  EXPECT_EQ(run(), -1);
+  text = body(printed, "Warning 291:\n    ");
+  text = text.substr(0, text.find('\n') + 1);
+  EXPECT_EQ(text.size(), 2047u);
+  EXPECT_TRUE(text.ends_with("gg',  Cannot determine exact place in hierarchy\n"))
+      << text.substr(text.size() - 60);
+}
+
 }  // namespace
 }  // namespace torvask

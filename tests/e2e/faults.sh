@@ -297,6 +297,25 @@ report_option_names_a_fifo() {
   want_no_work
 }
 
+# A missing output directory, also with a path longer than the message buffer
+# (a long name is cut, the messages keep their line ends): the report goes to
+# standard output, ERROR 281, exit code 4, nothing left behind.
+missing_output_directory() {
+  local long d
+  long=$(printf 'nodir%.0s/' {1..420})
+  for d in nodir/ "$long"; do
+    run top "${d}out"
+    want_rc 4
+    [ "$(grep -cx 'ERROR 281:' stdout)" = 2 ] || fail "ERROR 281 not twice on standard output"
+    [ "$(grep -c "^    Unable to open temporary work file 'nodir/.*'\$" stdout)" = 2 ] ||
+      fail "ERROR 281 lost its line end (${#d} characters)"
+    # Warning 282 ends in its line feed: the blank line of the file list follows.
+    [ "$(awk 'p { print; exit } /^    Unable to open report file nodir\// { p = 1 }' stdout)" = "" ] ||
+      fail "Warning 282 lost its line end (${#d} characters)"
+  done
+  want_no_work
+}
+
 # --- the output's permissions ---
 
 # A private netlist stays private after a merge; another owner's netlist keeps
@@ -461,6 +480,7 @@ case_ report_name_is_a_device
 case_ output_name_is_a_fifo
 case_ output_name_is_a_device
 case_ report_option_names_a_fifo
+case_ missing_output_directory
 case_ output_keeps_its_permissions
 case_ netlist_alone_on_standard_output
 case_ report_on_standard_error_once

@@ -228,6 +228,19 @@ TEST_F(ReportTest, UnopenableReportFallsBackToTheConsole) {
   EXPECT_EQ(rptfp, stdout);
 }
 
+TEST_F(ReportTest, LongUnopenableReportNameIsCutBeforeTheLineEnd) {
+  std::string name = dir + "/" + std::string(3000, 'r') + "/out.mrg";
+  options o{};
+  o.report = stralloc(name.c_str());
+  std::string out = test::stdout_of([&] { rptopen(&o); });
+  const std::string head = "Warning 282:\n    ";
+  ASSERT_EQ(out.rfind(head, 0), 0u);
+  std::string text = out.substr(head.size());
+  EXPECT_EQ(text.size(), 2047u);
+  EXPECT_EQ(text.rfind("Unable to open report file " + dir, 0), 0u);
+  EXPECT_TRUE(text.ends_with("rrr\n"));
+}
+
 TEST_F(ReportTest, FilesReadGoToReportAndConsole) {
   char* data = nullptr;
   std::size_t size = 0;
