@@ -106,8 +106,10 @@ TEST_F(WorkFileTest, TheNetlistKeepsTheOldOutputsPermissions) {
     ASSERT_EQ(stat(out.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
   }
-  // Another owner's file keeps its owner and group (only the super-user may
-  // give a file away).
+}
+
+TEST_F(WorkFileTest, AnotherOwnersNetlistKeepsItsOwnerAndGroup) {
+  // Only the super-user may give a file away.
   if (geteuid() != 0) GTEST_SKIP() << "needs to hand the file to another owner";
   ASSERT_EQ(chown(out.c_str(), 4242, 4343), 0);
   EXPECT_EQ(run(), -1);

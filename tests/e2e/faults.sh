@@ -101,6 +101,11 @@ no_line() {
   ! grep -qF -- "$2" "$1" 2>/dev/null || fail "$1 holds: $2"
 }
 
+# A line matching an extended regular expression.
+want_match() {
+  grep -qxE -- "$2" "$1" 2>/dev/null || fail "$1 lacks a line like: $2"
+}
+
 # Keeps a copy of a file to compare with after the run.
 save() { cp -a "$1" ".saved-$1"; }
 want_same() { cmp -s "$1" ".saved-$1" || fail "$1 changed"; }
@@ -316,6 +321,40 @@ missing_output_directory() {
   want_no_work
 }
 
+# --- files that cannot be written or read ---
+
+# A read-only output cannot be replaced (the move fails): the finished netlist
+# stays in the work file the message names, the old output is intact. A
+# read-only report is not opened: the report goes to standard output.
+read_only_output_and_report() {
+  echo "old output" >out.qel
+  echo "old report" >out.mrg
+  chmod 444 out.qel out.mrg
+  save out.qel
+  save out.mrg
+  run top out
+  want_rc 4
+  want_line stdout "    Unable to open report file out.mrg"
+  want_match stdout "Unable to rename temp file MRG[0-9a-z]{5} to out.qel"
+  want_match stdout " ZEB netlist is in file MRG[0-9a-z]{5}"
+  want_kept_work
+  [ "$(tail -1 MRG*)" = EOF ] || fail "the kept work file is not a finished netlist"
+  want_same out.qel
+  want_same out.mrg
+}
+
+# A directory where the top-level netlist is expected cannot be opened.
+directory_as_input() {
+  mkdir sub.qel
+  echo "old output" >out.qel
+  save out.qel
+  run sub out
+  want_rc 1
+  want_match stdout "ERROR 220: Can't open file 'sub\.(qel|map)'"
+  want_same out.qel
+  want_no_work
+}
+
 # --- the output's permissions ---
 
 # A private netlist stays private after a merge; another owner's netlist keeps
@@ -480,6 +519,8 @@ case_ report_name_is_a_device
 case_ output_name_is_a_fifo
 case_ output_name_is_a_device
 case_ report_option_names_a_fifo
+case_ read_only_output_and_report
+case_ directory_as_input
 case_ missing_output_directory
 case_ output_keeps_its_permissions
 case_ netlist_alone_on_standard_output
