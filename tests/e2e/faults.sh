@@ -483,7 +483,7 @@ closed_pipe() {
 # every stop ends with exit code 3 and leaves no work file (the netlist's
 # output buffer is made before its work file).
 out_of_memory_anywhere() {
-  (ulimit -v 262144; exec "$TORVASK" top out >/dev/null 2>&1 </dev/null)
+  (ulimit -v 262144; exec "$TORVASK" top out >/dev/null 2>&1 </dev/null) 2>/dev/null
   if [ $? != 0 ]; then echo "skip $current: the binary does not run under a memory limit"; return; fi
   echo "old output" >out.qel
   save out.qel
