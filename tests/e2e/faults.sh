@@ -483,26 +483,28 @@ closed_pipe() {
 # every stop ends with exit code 3 and leaves no work file (the netlist's
 # output buffer is made before its work file).
 out_of_memory_anywhere() {
-  (ulimit -v 262144; exec "$TORVASK" top out >/dev/null 2>&1 </dev/null) 2>/dev/null
-  if [ $? != 0 ]; then echo "skip $current: the binary does not run under a memory limit"; return; fi
+  local got
+  # (Inside a command substitution, so that the shell reports no signal death.)
+  got=$( (ulimit -v 262144; exec "$TORVASK" top out >/dev/null 2>&1 </dev/null); echo $?) 2>/dev/null
+  if [ "$got" != 0 ]; then echo "skip $current: the binary does not run under a memory limit"; return; fi
   echo "old output" >out.qel
   save out.qel
-  local kb=1024 step=256 got stops=0
+  local kb=1024 step=256 stops=0
   while [ $kb -le 262144 ]; do
     (ulimit -v $kb; exec "$TORVASK" top out >stdout 2>stderr </dev/null)
     got=$?
     if [ $got = 0 ]; then
       [ $step = 256 ] || break
       save out.qel  # the output a stop must leave as it is from now on
-      # Back to the last limit the program did not start with, in small steps.
+      # Back to the last limit that failed, then up in small steps.
       kb=$((kb - 256)); step=16; continue
     fi
-    if [ $got = 3 ]; then
-      stops=$((stops + 1))
-      want_same out.qel
-      want_no_work
-      rm -f MRG* RPT*
-    fi
+    # Whatever the stop (below some limit the program cannot even start),
+    # nothing is left behind and the old output stays.
+    [ $got = 3 ] && stops=$((stops + 1))
+    want_same out.qel
+    want_no_work
+    rm -f MRG* RPT*
     kb=$((kb + step))
   done
   [ $got = 0 ] || fail "no memory limit let the run finish"
