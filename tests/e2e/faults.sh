@@ -46,7 +46,7 @@ EOF
 QEL
 }
 
-# A flat design of n flip-flops, with n BLKNM warnings on the console when
+# A flat design of n NAND gates, with n BLKNM warnings on the console when
 # `warn` is given (each a line of about 80 characters).
 bigdesign() {
   local n=$1 warn=${2:-}
@@ -115,8 +115,8 @@ want_no_work() {
   [ ${#left[@]} = 0 ] || fail "work files left: ${left[*]}"
 }
 
-# Exactly one MRG work file is left, the run named it, and it holds a finished
-# netlist; no RPT work file is left.
+# Exactly one MRG work file is left and the run named it; no RPT work file is
+# left.
 want_kept_work() {
   local left=(MRG*) rpt=(RPT*)
   [ ${#rpt[@]} = 0 ] || fail "report work file left: ${rpt[*]}"
@@ -135,10 +135,11 @@ want_report() {
 
 # Sends a signal to a run at a moment it cannot have passed. The run's standard
 # output is a FIFO that nothing reads until the signal is sent, so the run
-# waits in a console write once the pipe is full; `phase` is the pattern of a
-# work file that exists from the phase on (RPT*: reading, MRG*: writing), and
-# the console output of the design fills the pipe only after that phase began.
-# Then the pipe is read, and the run goes on to its next poll of the break flag.
+# waits in a console write once the pipe is full. `phase` is the pattern of a
+# work file that exists once the phase began (RPT*: the report is open, the
+# break keys are in place), and the design's console output in that phase is
+# far more than the pipe holds. Then the pipe is read, and the run goes on to
+# its next poll of the break flag.
 signal_run() {
   local sig=$1 phase=$2
   shift 2
@@ -478,10 +479,9 @@ closed_pipe() {
   want_no_work
 }
 
-# Out of memory at any point of a run, found by stepping a memory limit from
-# the least the program starts with to the first that lets the run finish:
-# every stop ends with exit code 3 and leaves no work file (the netlist's
-# output buffer is made before its work file).
+# Out of memory at any point of a run, found by stepping a memory limit up to
+# the first that lets the run finish: no stop leaves a work file or touches the
+# old output (the netlist's output buffer is made before its work file).
 out_of_memory_anywhere() {
   local got
   # (Inside a command substitution, so that the shell reports no signal death.)
