@@ -58,6 +58,10 @@ TEST_F(BreakTest, EachBreakKeySetsTheFlagAndWriteSignalsAreIgnoredForTheRun) {
     int sig;
     const char* name;
   } keys[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  const int all[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
+  struct sigaction before[5];
+  for (int i = 0; i < 5; ++i) sigaction(all[i], nullptr, &before[i]);
+  std::signal(SIGHUP, SIG_DFL);  // a hangup ignored from outside would stay ignored
   for (const Case& c : keys) {
     breakflg = 0;
     setint();
@@ -70,11 +74,12 @@ TEST_F(BreakTest, EachBreakKeySetsTheFlagAndWriteSignalsAreIgnoredForTheRun) {
   }
   breakflg = 0;
   // Afterwards every one of them has its previous handling again.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) {
+  for (int i = 0; i < 5; ++i) {
     struct sigaction now;
-    sigaction(sig, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+    sigaction(all[i], nullptr, &now);
+    EXPECT_EQ(now.sa_handler, all[i] == SIGHUP ? SIG_DFL : before[i].sa_handler) << all[i];
   }
+  sigaction(SIGHUP, &before[2], nullptr);
 }
 
 TEST_F(BreakTest, AHangupIgnoredBeforeTheRunStaysIgnored) {
