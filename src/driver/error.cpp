@@ -17,24 +17,52 @@ int errcnt = 0;
 int warncnt = 0;
 FILE* rptfp = nullptr;
 
-static bool int_installed = false;
-static struct sigaction old_sigint;
+namespace {
 
-static void onbreak(int) { breakflg = 1; }
+// The break keys only set the flag, which the run polls. A file-size limit
+// and a reader that went away are ignored for the run: they then show as a
+// failed write, which the disk check reports, instead of a silent death.
+struct runsignal {
+  int sig;
+  bool breakkey;
+};
+constexpr runsignal runsignals[] = {
+    {SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGXFSZ, false}, {SIGPIPE, false}};
+constexpr int nsignals = sizeof runsignals / sizeof runsignals[0];
+
+bool int_installed = false;
+struct sigaction saved[nsignals];
+
+void onbreak(int) { breakflg = 1; }
+
+}  // namespace
 
 void setint() {
   if (int_installed) return;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = onbreak;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, &old_sigint);
+  struct sigaction onkey;
+  std::memset(&onkey, 0, sizeof onkey);
+  onkey.sa_handler = onbreak;
+  sigemptyset(&onkey.sa_mask);
+  // A write that waits (a full pipe) goes on after the key; failing it would
+  // turn a break into a write error.
+  onkey.sa_flags = SA_RESTART;
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int i = 0; i < nsignals; ++i) {
+    const runsignal& r = runsignals[i];
+    sigaction(r.sig, nullptr, &saved[i]);
+    // A run started to outlive its terminal (nohup) keeps ignoring a hangup.
+    if (r.sig == SIGHUP && saved[i].sa_handler == SIG_IGN) continue;
+    sigaction(r.sig, r.breakkey ? &onkey : &ignore, nullptr);
+  }
   int_installed = true;
 }
 
 void resetint() {
   if (!int_installed) return;
-  sigaction(SIGINT, &old_sigint, nullptr);
+  for (int i = 0; i < nsignals; ++i) sigaction(runsignals[i].sig, &saved[i], nullptr);
   int_installed = false;
 }
 

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "driver/cmdline.h"
+#include "driver/console.h"
 #include "driver/error.h"
+#include "driver/outcheck.h"
+#include "driver/prescan.h"
 #include "location/propagate.h"
 #include "merge/binding.h"
 #include "merge/chkparms.h"
@@ -29,15 +32,19 @@ void banner() {
 
 namespace {
 
-// A line that goes to standard error and then to the report.
+// A line that goes to standard error and then to the report (once, when the
+// report is standard error).
 void abort_line(const char* text) {
   std::fputs(text, stderr);
-  std::fputs(text, rptfp);
+  if (rptfp != stderr) std::fputs(text, rptfp);
 }
 
 }  // namespace
 
 int runmain(int argc, char** argv) {
+  // With -f standard output carries only the netlist: from the banner on,
+  // every console line goes to standard error.
+  consoleroute console(prescan_tostdout(argc, argv));
   setmachine();
   setint();
   timeofday(msg);
@@ -52,6 +59,7 @@ int runmain(int argc, char** argv) {
   chkbreak();
 
   rptopen(opts);
+  chkouttop(opts);
 
   qelfile* fp = nullptr;
   opennet(top, opts->infile, &fp, opts);
@@ -62,7 +70,7 @@ int runmain(int argc, char** argv) {
   if (errcnt > 0 || status == -1) {
     if (status == -1) {
       std::printf("ERROR 230: %s", msg);
-      std::fprintf(rptfp, "ERROR 230: %s", msg);
+      if (rptfp != stderr) std::fprintf(rptfp, "ERROR 230: %s", msg);
     }
     abort_line("\nAborting due to errors in netlist file.\n");
     errexit(7);

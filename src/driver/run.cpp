@@ -5,6 +5,7 @@ namespace torvask {
 void reset_diag();
 void reset_aloc();
 void reset_sysunix();
+void reset_inputfiles();
 void reset_netlist();
 void reset_symtbl();
 void reset_scanner();
@@ -18,6 +19,7 @@ void reset_output();
 void reset_run() {
   reset_diag();
   reset_sysunix();
+  reset_inputfiles();
   reset_symtbl();
   reset_scanner();
   reset_setpart();

@@ -1,4 +1,5 @@
 // The program's entry point: runs the merge and turns exit requests into exit codes.
+#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -6,6 +7,11 @@
 #include "driver/mainseq.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit or a reader that went away is an ordinary write error
+  // for the whole process: the last flushes at exit, after the run restored
+  // its signal handling, must not kill it either.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   int code;
   try {
     code = torvask::runmain(argc, argv);

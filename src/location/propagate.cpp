@@ -50,7 +50,7 @@ void warn292(const char* name) {
     std::fprintf(fp, "Not propogating LOC statement to lower-level files\n");
   };
   block(stdout);
-  if (rptfp) block(rptfp);
+  if (rptfp && rptfp != stderr) block(rptfp);
 }
 
 }  // namespace

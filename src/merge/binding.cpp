@@ -243,7 +243,7 @@ void binderr(sig* r, const char* upperfile, sig* lower, const char* lowerfile, c
 
 void bindloc_err(const char* repname, const char* lowername, const char* reason) {
   writebindloc(stdout, repname, lowername, reason);
-  if (rptfp) writebindloc(rptfp, repname, lowername, reason);
+  if (rptfp && rptfp != stderr) writebindloc(rptfp, repname, lowername, reason);
 }
 
 void reset_binding() { parmtails.clear(); }

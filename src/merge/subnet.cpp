@@ -23,11 +23,11 @@ namespace torvask {
 
 namespace {
 
-// One piece of a message that goes to standard output and then, whatever
-// stream it is, to the report.
+// One piece of a message that goes to standard output and then to the report
+// (not twice to standard error: there the console copy already went).
 void tobothstreams(const char* fmt, const char* arg) {
   std::printf(fmt, arg);
-  if (rptfp) std::fprintf(rptfp, fmt, arg);
+  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
 }
 
 }  // namespace

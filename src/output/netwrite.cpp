@@ -2,18 +2,22 @@
 // tree of networks.
 #include "output/netwrite.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "driver/console.h"
 #include "driver/error.h"
 #include "driver/options.h"
+#include "driver/outcheck.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "output/outbuf.h"
 #include "output/writeutil.h"
+#include "reader/netparse.h"
 #include "support/sysunix.h"
 
 namespace torvask {
@@ -35,17 +39,62 @@ std::string dirpart(const char* name) {
   return std::string(name, static_cast<std::size_t>(end - name));
 }
 
-// Closes the work file on every way out of writeqel; what is still buffered
-// reaches the stream first, as an exit would flush a stream.
+// Whether the work file exists under temp_fn, and whether it stays when the
+// run stops: only ERROR 250 and a failed move keep it, and they name it.
+bool work_made = false;
+bool work_kept = false;
+
+// Ends the output on every way out of writeqel. What is still buffered
+// reaches the stream first, as an exit would flush a stream; a work file that
+// no message names is removed instead, so that a stop never leaves a fragment
+// that looks like a result.
 struct outclose {
   outbuf& ob;
   FILE*& file;
+  bool tostdout;
   ~outclose() {
-    ob.drain();
-    if (file && file != stdout) std::fclose(file);
+    bool discard = work_made && !work_kept;
+    if (!discard) ob.drain();
+    if (file && !tostdout) std::fclose(file);
     file = nullptr;
+    if (discard) unlink(hostpath(temp_fn.c_str()).c_str());
+    work_made = false;
   }
 };
+
+// Creates the work file in the output's directory. A name that exists, a link
+// there included, is never opened: the next name is tried instead.
+FILE* makework(const char* outname) {
+  temp_fn = dirpart(outname) + "MRGXXXXX";
+  int fd = tc_mktemp_create(temp_fn.data());
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "w");
+  if (!file) {
+    close(fd);
+    unlink(hostpath(temp_fn.c_str()).c_str());
+    return nullptr;
+  }
+  work_made = true;
+  // The work file gets big chunks from the buffer; no second buffer between.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+// The merged netlist takes the old output's place with its permission bits,
+// and its owner and group where the process may set them, so that a private
+// netlist stays private.
+void takeattrs(FILE* file, const char* outname) {
+  struct stat st;
+  if (::stat(hostpath(outname).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  int fd = fileno(file);
+  // The owner first: a change of owner may clear set-id bits.
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Not allowed to give the file away: a group of our own may still be set.
+    int group_set = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)group_set;
+  }
+  fchmod(fd, st.st_mode & 07777);
+}
 
 }  // namespace
 
@@ -59,42 +108,36 @@ void writeerr() {
   std::printf("ERROR 250: Error while writing QEL information to disk.\n");
   std::printf("\tSome information may be found in file %s.\n", error_name);
   std::printf("\tCheck for disk full condition.\n");
+  work_kept = true;
   errexit(4);
 }
 
 void writeqel(options* opts, network* top, int* count) {
+  // The buffer comes first: running out of memory for it must not leave a
+  // work file behind.
+  outbuf ob(nullptr);
   FILE* file = nullptr;
+  outclose closer{ob, file, opts->tostdout != 0};
   const char* outname = nz(opts->outfile);
+  work_kept = false;
   if (opts->tostdout) {
     temp_fn.clear();
     check_name = stdout_name;
     error_name = stdout_name;
-    file = stdout;
+    file = netlist_stream();
   } else {
-    temp_fn = dirpart(outname) + "MRGXXXXX";
+    chkoutname(opts);
     check_name = outname;
+    file = makework(outname);
     error_name = temp_fn.c_str();
-    // Created exclusively: an existing file or link of the chosen name is
-    // never opened, the next name is tried instead.
-    int fd = tc_mktemp_create(temp_fn.data());
-    if (fd >= 0) {
-      file = fdopen(fd, "w");
-      if (!file) {
-        close(fd);
-        unlink(hostpath(temp_fn.c_str()).c_str());
-      }
-    }
     if (!file) {
-      fmtmsg("Unable to open temporary work file '%s'\n", temp_fn.c_str());
+      // A long name is cut, never the closing quote and line feed.
+      fitmsg("Unable to open temporary work file '%s'\n", temp_fn.c_str());
       prerror(msg, 1, 281);
       errexit(4);
     }
-    // The work file gets big chunks from the buffer; no second buffer between.
-    std::setvbuf(file, nullptr, _IONBF, 0);
   }
-
-  outbuf ob(file);
-  outclose closer{ob, file};
+  ob.setstream(file);
   outbuf* fp = &ob;
 
   diskcheck(fp);
@@ -109,12 +152,13 @@ void writeqel(options* opts, network* top, int* count) {
   ob.drain();
   if (opts->tostdout) {
     // Standard output must not end the run silently short either.
-    std::fflush(stdout);
+    std::fflush(file);
     diskcheck(fp);
     return;
   }
   std::fflush(file);
   diskcheck(fp);
+  takeattrs(file, outname);
   // On disk before it replaces the old output, so that a crash can never leave
   // a short file under the output name.
   if (fsync(fileno(file)) != 0) writeerr();
@@ -125,10 +169,12 @@ void writeqel(options* opts, network* top, int* count) {
   bool moved = tc_file_canwrite(outname) &&
                std::rename(hostpath(temp_fn.c_str()).c_str(), hostpath(outname).c_str()) == 0;
   if (!moved) {
+    work_kept = true;
     std::printf("Unable to rename temp file %s to %s\n ZEB netlist is in file %s\n",
                 temp_fn.c_str(), outname, temp_fn.c_str());
     errexit(4);
   }
+  work_made = false;
   std::printf("Netlist written to file %s\n", outname);
 }
 
@@ -275,6 +321,8 @@ void reset_report();
 
 void reset_output() {
   temp_fn.clear();
+  work_made = false;
+  work_kept = false;
   check_name = stdout_name;
   error_name = stdout_name;
   reset_report();

@@ -18,6 +18,8 @@ class outbuf {
   outbuf& operator=(const outbuf&) = delete;
 
   FILE* stream() const { return fp_; }
+  // The buffer may be made before its stream: nothing is written until then.
+  void setstream(FILE* fp) { fp_ = fp; }
   std::size_t pending() const { return len_; }
 
   void put(const char* s, std::size_t n) {

@@ -13,6 +13,7 @@
 #include "driver/error.h"
 #include "driver/options.h"
 #include "netlist/netlist.h"
+#include "reader/netparse.h"
 #include "reader/setpart.h"
 #include "support/sysunix.h"
 
@@ -60,21 +61,40 @@ bool samefile(const char* a, const char* b) {
          sa.st_ino == sb.st_ino;
 }
 
+// Opens the report name itself for writing. A symbolic link at the name is
+// never followed (the open fails), and a FIFO never blocks the run: one
+// without a reader cannot be opened. A plain file is emptied; a device or
+// FIFO is written as it is.
+FILE* openinplace(const std::string& host) {
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  bool usable = fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0);
+  // Writes then wait for a slow reader instead of failing.
+  int flags = fcntl(fd, F_GETFL);
+  if (usable && flags != -1) usable = fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  FILE* f = usable ? fdopen(fd, "w") : nullptr;
+  if (!f) close(fd);
+  return f;
+}
+
 // The report is written into a work file in the report's directory, so that
-// the report name only ever holds a report that was finished. A name that is
-// not a plain file of our own with one link (a symbolic link, a device, a
-// directory, another user's file, a file shared under a second name), or a
-// directory where no work file can be made, is opened in place.
+// the report name only ever holds a report that was finished. A symbolic link
+// at the name is replaced by the finished report, never written through. A
+// device or FIFO (a target the user chose), another user's file, a file shared
+// under a second name, or a plain file in a directory where no work file can
+// be made, is written in place.
 FILE* openreport(const std::string& name) {
   std::string host = hostpath(name.c_str());
   struct stat st;
   bool exists = lstat(host.c_str(), &st) == 0;
-  if (!exists || (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
-                  access(host.c_str(), W_OK) == 0)) {
+  bool ownfile = exists && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
+                 access(host.c_str(), W_OK) == 0;
+  if (!exists || ownfile || S_ISLNK(st.st_mode)) {
     std::string work = dirpart(name) + "RPTXXXXX";
     int fd = tc_mktemp_create(work.data());
     if (fd >= 0) {
-      if (exists) fchmod(fd, st.st_mode & 07777);
+      if (ownfile) fchmod(fd, st.st_mode & 07777);
       FILE* f = fdopen(fd, "w");
       if (f) {
         rpt_work = hostpath(work.c_str());
@@ -85,12 +105,13 @@ FILE* openreport(const std::string& name) {
       unlink(hostpath(work.c_str()).c_str());
     }
   }
-  return std::fopen(host.c_str(), "w");
+  return openinplace(host);
 }
 
-// A line for the report and standard output: the report copy first.
+// A line for the report and standard output: the report copy first (none
+// when the report is standard error, where the console copy goes too).
 void both(const char* fmt, const char* arg) {
-  if (rptfp) std::fprintf(rptfp, fmt, arg);
+  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
   std::printf(fmt, arg);
 }
 
@@ -149,10 +170,10 @@ void rptopen(options* opts) {
   bool outputname = !opts->tostdout && opts->outfile && samefile(name.c_str(), opts->outfile);
   FILE* f = nullptr;
   if (tc_file_canwrite(name.c_str()))
-    f = outputname ? std::fopen(hostpath(name.c_str()).c_str(), "w") : openreport(name);
+    f = outputname ? openinplace(hostpath(name.c_str())) : openreport(name);
   if (!f) {
     rptfp = nullptr;
-    fmtmsg("Unable to open report file %s\n", name.c_str());
+    fitmsg("Unable to open report file %s\n", name.c_str());  // a long name is cut
     prerror(msg, 0, 282);
     rptfp = opts->tostdout ? stderr : stdout;
     return;

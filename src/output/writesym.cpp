@@ -6,6 +6,7 @@
 #include "netlist/netlist.h"
 #include "output/netwrite.h"
 #include "output/writeutil.h"
+#include "reader/netparse.h"
 #include "reader/setpart.h"
 
 namespace torvask {
@@ -32,7 +33,7 @@ void puthierid(outbuf* fp, const sym* s, const network* net) {
     id = net->hierid;
     // The warning reaches standard output: what is buffered for it goes first.
     if (fp->stream() == stdout) fp->drain();
-    fmtmsg("No 'HIERG = id' information attached to input SYM '%s',  Cannot determine exact "
+    fitmsg("No 'HIERG = id' information attached to input SYM '%s',  Cannot determine exact "
            "place in hierarchy\n",
            nz(s->name));
     prerror(msg, 0, 291);

@@ -28,6 +28,7 @@
 #include "driver/error.h"
 #include "reader/cfgorder.h"
 #include "support/aloc.h"
+#include "support/inputfiles.h"
 #include "support/sysunix.h"
 #include "support/xstr.h"
 
@@ -231,6 +232,7 @@ qelfile* qelopen(const char* name) {
   fdcloser in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (in.fd < 0) return nullptr;
   if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  noteinput(st.st_dev, st.st_ino);  // the output must never replace it
   size_t cap = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
   char* data = allocdata(cap + 1);
   size_t len = 0;

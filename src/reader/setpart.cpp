@@ -159,12 +159,12 @@ void setfamily(network* net, const char* text) {
 // A piece of a part-type message: standard output, then the report when open.
 void partmsg(const char* fmt, const char* arg) {
   std::printf(fmt, arg);
-  if (rptfp) std::fprintf(rptfp, fmt, arg);
+  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
 }
 
 void partmsg(const char* fmt, const char* a, const char* b) {
   std::printf(fmt, a, b);
-  if (rptfp) std::fprintf(rptfp, fmt, a, b);
+  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, a, b);
 }
 
 }  // namespace
@@ -179,7 +179,7 @@ void setpart(network* net, const char* text) {
     } else if (globalpart[0] != first) {
       partmsg("ERROR 271: Conflicting part types '%s' and '%s'.\n", globalpart, text);
       std::printf("          Can't mix part families.\n");
-      if (rptfp) std::fprintf(rptfp, "          Can't mix part families.\n");
+      if (rptfp && rptfp != stderr) std::fprintf(rptfp, "          Can't mix part families.\n");
       errexit(7);
     } else if (net->family == 0) {
       setfamily(net, text);
@@ -189,7 +189,7 @@ void setpart(network* net, const char* text) {
   if (!globalpart) {
     partmsg("ERROR 270: Invalid part type %s. Please re-run using", text);
     std::printf(" -%c command line option.\n", 'p');
-    if (rptfp) std::fprintf(rptfp, " -%c command line option.\n", 'p');
+    if (rptfp && rptfp != stderr) std::fprintf(rptfp, " -%c command line option.\n", 'p');
     errexit(7);
   }
   setfamily(net, globalpart);

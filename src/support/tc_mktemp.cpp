@@ -1,10 +1,10 @@
 // Unique temporary file names: the trailing X's of a template become the digits
 // of the process id, then 'a'..'z' replace the first of them until a name is free.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "support/sysunix.h"
@@ -30,11 +30,11 @@ int fill_pid(char* tmpl) {
   return first;
 }
 
+// A name is taken when anything stands there, a link to nothing included.
+// The status is read, the file never opened: a FIFO would block the run.
 bool exists(const char* name) {
-  FILE* fp = std::fopen(hostpath(name).c_str(), "r");
-  if (!fp) return false;
-  std::fclose(fp);
-  return true;
+  struct stat st;
+  return ::lstat(hostpath(name).c_str(), &st) == 0;
 }
 
 }  // namespace

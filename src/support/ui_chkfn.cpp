@@ -1,6 +1,10 @@
 // Checks of file names given by the user: extension, existence, access.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
+#include <string>
 
 #include "support/aloc.h"
 #include "support/sysunix.h"
@@ -46,17 +50,22 @@ int check(const char* name, const char* ext, int mode, xfn* x, int strict) {
   std::string host = hostpath(full);
   xfmem(full);
   if (isdir(host.c_str())) return UI_ISDIR;
-  errno = 0;
-  FILE* fp = std::fopen(host.c_str(), "r");
-  int err = errno;
-  if (fp) std::fclose(fp);
+  // Existence and access are learnt from the file's status, never by opening
+  // it: opening a FIFO would wait for a writer.
+  struct stat st;
+  bool found = ::stat(host.c_str(), &st) == 0;
+  int err = found ? 0 : errno;
   if (mode == 1) {
-    if (fp) return UI_OK;
+    if (found) {
+      bool denied = faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES;
+      return denied ? UI_NOACCESS : UI_OK;
+    }
     if (err == ENOENT || err == ENOTDIR) return UI_NOTFOUND;
     if (err == EACCES) return UI_NOACCESS;
     return UI_OK;
   }
-  if (fp || err == EACCES) return UI_EXISTS;
+  // A name that exists, or one in a directory that may not be searched.
+  if (found || err == EACCES) return UI_EXISTS;
   return UI_OK;
 }
 

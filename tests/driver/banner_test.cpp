@@ -53,6 +53,48 @@ TEST_F(BreakTest, InterruptOnlySetsTheFlagUntilAPollStopsTheRun) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+TEST_F(BreakTest, EachBreakKeySetsTheFlagAndWriteSignalsAreIgnoredForTheRun) {
+  struct Case {
+    int sig;
+    const char* name;
+  } keys[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  const int all[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
+  struct sigaction before[5];
+  for (int i = 0; i < 5; ++i) sigaction(all[i], nullptr, &before[i]);
+  std::signal(SIGHUP, SIG_DFL);  // a hangup ignored from outside would stay ignored
+  for (const Case& c : keys) {
+    breakflg = 0;
+    setint();
+    std::raise(c.sig);  // each would end the test binary without the handler
+    EXPECT_EQ(breakflg, 1) << c.name;
+    // A file-size limit and a closed pipe end nothing while the run lasts.
+    std::raise(SIGXFSZ);
+    std::raise(SIGPIPE);
+    resetint();
+  }
+  breakflg = 0;
+  // Afterwards every one of them has its previous handling again.
+  for (int i = 0; i < 5; ++i) {
+    struct sigaction now;
+    sigaction(all[i], nullptr, &now);
+    EXPECT_EQ(now.sa_handler, all[i] == SIGHUP ? SIG_DFL : before[i].sa_handler) << all[i];
+  }
+  sigaction(SIGHUP, &before[2], nullptr);
+}
+
+TEST_F(BreakTest, AHangupIgnoredBeforeTheRunStaysIgnored) {
+  // A run started to outlive its terminal keeps running through a hangup.
+  auto old = std::signal(SIGHUP, SIG_IGN);
+  setint();
+  std::raise(SIGHUP);
+  EXPECT_EQ(breakflg, 0);
+  resetint();
+  struct sigaction now;
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  std::signal(SIGHUP, old);
+}
+
 TEST_F(BreakTest, PollWithoutBreakDoesNothing) {
   EXPECT_EQ(test::exit_code_of(chkbreak), -1);
 }

@@ -491,7 +491,7 @@ TEST_F(Binding, Warning286GoesToTheReportFirstUnlessItIsStandardError) {
   EXPECT_EQ(out, block + block);
 }
 
-TEST_F(Binding, Warning290GoesToStandardOutputFirstThenToAnyReportStream) {
+TEST_F(Binding, Warning290GoesToStandardOutputFirstThenToTheReport) {
   const std::string block =
       "Warning 290: why\n"
       "       Location parameters on the upper-level signal 'R'\n"
@@ -502,7 +502,7 @@ TEST_F(Binding, Warning290GoesToStandardOutputFirstThenToAnyReportStream) {
     err = test::stderr_of([&] { bindloc_err("R", "L", "why"); });
   });
   EXPECT_EQ(out, block);
-  EXPECT_EQ(err, block);
+  EXPECT_EQ(err, "");  // a report on standard error gets no second copy there
 
   rptfp = stdout;
   EXPECT_EQ(test::stdout_of([&] { bindloc_err("R", "L", "why"); }), block + block);

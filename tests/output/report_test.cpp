@@ -145,6 +145,34 @@ TEST_F(ReportTest, ReportFileSharedWithOthersIsWrittenInPlace) {
   EXPECT_EQ(test::read_file(name), headertext());
 }
 
+TEST_F(ReportTest, LinkAtTheReportNameIsNeverWrittenThrough) {
+  // A link at the report name is replaced by the finished report; the file it
+  // points to keeps its text.
+  std::string victim = dir + "/victim";
+  test::write_file(victim, "keep\n");
+  std::string name = dir + "/out.mrg";
+  fs::create_symlink(victim, name);
+  options o{};
+  o.report = stralloc(name.c_str());
+  rptopen(&o);
+  rptclose();
+  EXPECT_FALSE(fs::is_symlink(name));
+  EXPECT_EQ(test::read_file(name), headertext());
+  EXPECT_EQ(test::read_file(victim), "keep\n");
+
+  // The report named like the output is opened in place; a link there cannot
+  // be opened without following it, so the report goes to the console.
+  reset_report();
+  fs::remove(name);
+  fs::create_symlink(victim, name);
+  o.outfile = stralloc(name.c_str());
+  std::string out = test::stdout_of([&] { rptopen(&o); });
+  EXPECT_EQ(out, "Warning 282:\n    Unable to open report file " + name + "\n");
+  EXPECT_EQ(rptfp, stdout);
+  EXPECT_EQ(test::read_file(victim), "keep\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 TEST_F(ReportTest, ReportCutShortByAWriteErrorStillReplacesTheLastOne) {
   // Write errors on the report are ignored: what this run wrote is its report,
   // and the report of an earlier run does not stay behind under its name.
@@ -198,6 +226,19 @@ TEST_F(ReportTest, UnopenableReportFallsBackToTheConsole) {
   EXPECT_EQ(test::stdout_of([&] { rptopen(&o); }),
             "Warning 282:\n    Unable to open report file " + dir + "\n");
   EXPECT_EQ(rptfp, stdout);
+}
+
+TEST_F(ReportTest, LongUnopenableReportNameIsCutBeforeTheLineEnd) {
+  std::string name = dir + "/" + std::string(3000, 'r') + "/out.mrg";
+  options o{};
+  o.report = stralloc(name.c_str());
+  std::string out = test::stdout_of([&] { rptopen(&o); });
+  const std::string head = "Warning 282:\n    ";
+  ASSERT_EQ(out.rfind(head, 0), 0u);
+  std::string text = out.substr(head.size());
+  EXPECT_EQ(text.size(), 2047u);
+  EXPECT_EQ(text.rfind("Unable to open report file " + dir, 0), 0u);
+  EXPECT_TRUE(text.ends_with("rrr\n"));
 }
 
 TEST_F(ReportTest, FilesReadGoToReportAndConsole) {

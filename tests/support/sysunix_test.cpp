@@ -11,6 +11,7 @@
 
 #include "common/testutil.h"
 #include "support/sysunix.h"
+#include "support/xfn.h"
 
 namespace torvask {
 namespace {
@@ -120,6 +121,36 @@ TEST_F(SysTest, MktempCreateIsExclusive) {
   EXPECT_EQ(tc_mktemp_create(t.data()), -1);
   t = dir + "/missing/MRGXXXXX";
   EXPECT_EQ(tc_mktemp_create(t.data()), -1);
+}
+
+TEST_F(SysTest, ExistenceTestsNeverOpenTheFile) {
+  // Opening a FIFO for reading would wait for a writer: every test here must
+  // come back at once (the alarm ends the test binary if one blocks).
+  std::string fifo = dir + "/pipe.qel";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  alarm(10);
+  EXPECT_EQ(ui_chkfn_ckext(fifo.c_str(), ".qel", 2, nullptr, 0), UI_EXISTS);
+  EXPECT_EQ(ui_chkfn(fifo.c_str(), ".qel", 1, nullptr), UI_OK);
+  EXPECT_EQ(tc_file_canwrite(fifo.c_str()), 1);
+  EXPECT_EQ(isdir(fifo.c_str()), 0);
+
+  // A FIFO or a link to nothing at a work-file name counts as taken.
+  mktemp_pid = 1234;
+  ASSERT_EQ(mkfifo((dir + "/MRG01234").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("nowhere", (dir + "/MRGa1234").c_str()), 0);
+  std::string t = dir + "/MRGXXXXX";
+  EXPECT_STREQ(tc_mktemp(t.data()), (dir + "/MRGb1234").c_str());
+  alarm(0);
+}
+
+TEST_F(SysTest, NameInADirectoryThatMayNotBeSearched) {
+  // It cannot be read, and it may exist, so it is not written either.
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+  std::string locked = dir + "/locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
+  EXPECT_EQ(ui_chkfn((locked + "/a.qel").c_str(), ".qel", 1, nullptr), UI_NOACCESS);
+  EXPECT_EQ(ui_chkfn((locked + "/a.qel").c_str(), ".qel", 2, nullptr), UI_EXISTS);
+  chmod(locked.c_str(), 0755);
 }
 
 TEST_F(SysTest, TimeOfDayIsCtimeWithoutLineFeed) {

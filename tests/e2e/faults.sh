@@ -1,0 +1,537 @@
+#!/usr/bin/env bash
+# Fault cases of the real binary on real files: output and report names that are
+# inputs, links, FIFOs or devices, files that cannot be written, file-size limits,
+# closed pipes and signals. Every case checks the exit code and the message, that
+# the old output and report are intact (or replaced as they should be), and that
+# no work file (MRG*, RPT*) is left behind except where a message names it.
+#
+# Usage: TORVASK=path/to/torvask bash faults.sh [case...]
+set -u
+shopt -s nullglob
+: "${TORVASK:?set TORVASK to the binary}"
+TORVASK=$(readlink -f "$TORVASK")
+work=$(mktemp -d /tmp/torvask-faults-XXXXXX)
+failed=0
+passed=0
+current=
+ok=1
+
+# --- the design every case starts from: two instances of one lower-level cell ---
+design() {
+  cat >top.qel <<'QEL'
+ZEBNET, 4
+PART, 4005
+SYM, U1, CELL
+PIN, A, I, IN1
+PIN, Y, O, MID
+END
+SYM, U2, CELL
+PIN, A, I, MID
+PIN, Y, O, OUT
+END
+EXT, IN1, I, P1
+EXT, OUT, O, P2
+EOF
+QEL
+  cat >cell.qel <<'QEL'
+ZEBNET, 4
+PART, 4005
+SYM, G1, INV
+PIN, I, I, A
+PIN, O, O, Y
+END
+EXT, A, I,
+EXT, Y, O,
+EOF
+QEL
+}
+
+# A flat design of n NAND gates, with n BLKNM warnings on the console when
+# `warn` is given (each a line of about 80 characters).
+bigdesign() {
+  local n=$1 warn=${2:-}
+  awk -v n="$n" -v warn="$warn" 'BEGIN {
+    print "ZEBNET, 4"; print "PART, 4005"
+    for (i = 0; i < n; i++) {
+      if (warn != "") printf "SYM, G%d, NAND, BLKNM=B%d\n", i, i
+      else printf "SYM, G%d, NAND\n", i
+      printf "PIN, I0, I, N%d\nPIN, I1, I, N%d\nPIN, O, O, N%d\nEND\n", i, i + 1, i + 2
+    }
+    print "EOF" }' >big.qel
+}
+
+# --- helpers ---
+fail() {
+  echo "FAIL $current: $*"
+  ok=0
+}
+
+# Starts a case in a fresh folder holding the design.
+begin() {
+  current=$1
+  ok=1
+  mkdir -p "$work/$current"
+  cd "$work/$current" || exit 1
+  design
+}
+
+end() {
+  if [ $ok = 1 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "  (in $work/$current)"
+  fi
+  cd "$work" || exit 1
+}
+
+# Runs the program with the arguments; stdout, stderr and the exit code are kept.
+run() {
+  timeout 20 "$TORVASK" "$@" >stdout 2>stderr </dev/null
+  rc=$?
+}
+
+want_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, wanted $1"; }
+
+# A line that must stand in a file (stdout, stderr, a report ...).
+want_line() {
+  grep -qxF -- "$2" "$1" 2>/dev/null || fail "$1 lacks the line: $2"
+}
+no_line() {
+  ! grep -qF -- "$2" "$1" 2>/dev/null || fail "$1 holds: $2"
+}
+
+# A line matching an extended regular expression.
+want_match() {
+  grep -qxE -- "$2" "$1" 2>/dev/null || fail "$1 lacks a line like: $2"
+}
+
+# Keeps a copy of a file to compare with after the run.
+save() { cp -a "$1" ".saved-$1"; }
+want_same() { cmp -s "$1" ".saved-$1" || fail "$1 changed"; }
+
+want_no_work() {
+  local left=(MRG* RPT*)
+  [ ${#left[@]} = 0 ] || fail "work files left: ${left[*]}"
+}
+
+# Exactly one MRG work file is left and the run named it; no RPT work file is
+# left.
+want_kept_work() {
+  local left=(MRG*) rpt=(RPT*)
+  [ ${#rpt[@]} = 0 ] || fail "report work file left: ${rpt[*]}"
+  if [ ${#left[@]} != 1 ]; then
+    fail "wanted one kept work file, found: ${left[*]:-none}"
+    return
+  fi
+  grep -qF "${left[0]}" stdout || fail "the kept work file ${left[0]} is not named"
+}
+
+# A report of this run that was finished (its closing counts written).
+want_report() {
+  want_line "$1" "Merges a hierarchy of QEL netlists into one flat netlist."
+  want_line "$1" "Items in network:"
+}
+
+# Sends a signal to a run at a moment it cannot have passed. The run's standard
+# output is a FIFO that nothing reads until the signal is sent, so the run
+# waits in a console write once the pipe is full. `phase` is the pattern of a
+# work file that exists once the phase began (RPT*: the report is open, the
+# break keys are in place), and the design's console output in that phase is
+# far more than the pipe holds. Then the pipe is read, and the run goes on to
+# its next poll of the break flag.
+signal_run() {
+  local sig=$1 phase=$2
+  shift 2
+  mkfifo console
+  "$TORVASK" "$@" >console 2>stderr </dev/null &
+  local pid=$! i
+  exec 3<console
+  for ((i = 0; i < 400; i++)); do
+    compgen -G "$phase" >/dev/null && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.05
+  done
+  compgen -G "$phase" >/dev/null || fail "no $phase appeared"
+  kill -"$sig" $pid
+  cat <&3 >stdout
+  exec 3<&-
+  wait $pid
+  rc=$?
+  rm console
+}
+
+# Runs a case function when it was selected.
+selected=("$@")
+case_() {
+  if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " == *" $1 "* ]]; then return; fi
+  begin "$1"
+  "$1"
+  end
+}
+
+# --- the output is an input netlist of the run ---
+
+output_is_top_netlist() {
+  save top.qel
+  run top top
+  want_rc 1
+  want_line stdout "ERROR 287: Output file top.qel is an input netlist of this run."
+  want_line top.mrg "ERROR 287: Output file top.qel is an input netlist of this run."
+  no_line stdout "Read file top.qel"
+  want_same top.qel
+  want_no_work
+}
+
+output_is_lower_netlist() {
+  save cell.qel
+  run top cell
+  want_rc 4
+  want_line stdout "ERROR 287: Output file cell.qel is an input netlist of this run."
+  want_line cell.mrg "ERROR 287: Output file cell.qel is an input netlist of this run."
+  want_same cell.qel
+  want_no_work
+}
+
+# The same file under another name: a symbolic link, a hard link.
+output_links_to_an_input() {
+  ln -s top.qel out.qel
+  save top.qel
+  run top out
+  want_rc 1
+  want_line stdout "ERROR 287: Output file out.qel is an input netlist of this run."
+  want_same top.qel
+  rm out.qel
+  ln cell.qel out.qel
+  save cell.qel
+  run top out
+  want_rc 4
+  want_line stdout "ERROR 287: Output file out.qel is an input netlist of this run."
+  want_same cell.qel
+  want_no_work
+}
+
+# --- the report name ---
+
+# A symbolic link at the report name is replaced by the report; the file it
+# points to is never written. With -f the report is torvask.rpt.
+report_name_is_a_symlink() {
+  echo "victim" >victim
+  local args
+  for args in "top out" "-f top"; do
+    local name=out.mrg
+    [ "$args" = "-f top" ] && name=torvask.rpt
+    ln -s victim "$name"
+    run $args
+    want_rc 0
+    [ -f "$name" ] && [ ! -L "$name" ] || fail "$name is not a plain file ($args)"
+    want_report "$name"
+    [ "$(cat victim)" = victim ] || fail "written through the link ($args)"
+  done
+  want_no_work
+}
+
+# A FIFO at the report name is written in place when something reads it; one
+# without a reader counts as a report that cannot be opened (never a hang).
+report_name_is_a_fifo() {
+  mkfifo out.mrg
+  run top out
+  want_rc 0
+  want_line stdout "    Unable to open report file out.mrg"
+  want_line stdout "Items in network:"
+  [ -p out.mrg ] || fail "the FIFO was replaced"
+  # A reader that holds the FIFO open: the report goes through it.
+  exec 3<>out.mrg
+  run top out
+  exec 4<out.mrg
+  exec 3>&-
+  cat <&4 >got.mrg
+  exec 4<&-
+  want_rc 0
+  no_line stdout "Unable to open report file"
+  want_report got.mrg
+  [ -p out.mrg ] || fail "the FIFO was replaced"
+  want_no_work
+}
+
+# A device at the report name is written in place (making one needs root).
+report_name_is_a_device() {
+  if [ "$(id -u)" != 0 ]; then echo "skip $current: mknod needs root"; return; fi
+  mknod out.mrg c 1 3  # a second null device
+  run top out
+  want_rc 0
+  no_line stdout "Unable to open report file"
+  [ -c out.mrg ] || fail "the device was replaced"
+  want_no_work
+}
+
+# --- an output or report name that is no file ---
+
+# A FIFO as the output name is refused before anything is written, and never
+# blocks the run (neither in the name check nor later).
+output_name_is_a_fifo() {
+  echo "old report" >out.mrg
+  mkfifo out.qel
+  run top out
+  want_rc 4
+  want_line stdout "ERROR 288: Output file out.qel is not a regular file."
+  want_line out.mrg "ERROR 288: Output file out.qel is not a regular file."
+  [ -p out.qel ] || fail "the FIFO was replaced"
+  want_no_work
+}
+
+# A device node at the output name stays the device (making one needs root).
+output_name_is_a_device() {
+  if [ "$(id -u)" != 0 ]; then echo "skip $current: mknod needs root"; return; fi
+  mknod out.qel c 1 3
+  run top out
+  want_rc 4
+  want_line stdout "ERROR 288: Output file out.qel is not a regular file."
+  [ -c out.qel ] || fail "the device was replaced"
+  want_no_work
+}
+
+# A FIFO named by -o with nothing reading it: the name check does not block,
+# the report cannot be opened and goes to the console.
+report_option_names_a_fifo() {
+  mkfifo rep.mrg
+  run -o rep top out
+  want_rc 0
+  want_line stdout "    Unable to open report file rep.mrg"
+  want_line stdout "Netlist written to file out.qel"
+  [ -p rep.mrg ] || fail "the FIFO was replaced"
+  want_no_work
+}
+
+# A missing output directory, also with a path longer than the message buffer
+# (a long name is cut, the messages keep their line ends): the report goes to
+# standard output, ERROR 281, exit code 4, nothing left behind.
+missing_output_directory() {
+  local long d
+  long=$(printf 'nodir%.0s/' {1..420})
+  for d in nodir/ "$long"; do
+    run top "${d}out"
+    want_rc 4
+    [ "$(grep -cx 'ERROR 281:' stdout)" = 2 ] || fail "ERROR 281 not twice on standard output"
+    [ "$(grep -c "^    Unable to open temporary work file 'nodir/.*'\$" stdout)" = 2 ] ||
+      fail "ERROR 281 lost its line end (${#d} characters)"
+    # Warning 282 ends in its line feed: the blank line of the file list follows.
+    [ "$(awk 'p { print; exit } /^    Unable to open report file nodir\// { p = 1 }' stdout)" = "" ] ||
+      fail "Warning 282 lost its line end (${#d} characters)"
+  done
+  want_no_work
+}
+
+# --- files that cannot be written or read ---
+
+# A read-only output cannot be replaced (the move fails): the finished netlist
+# stays in the work file the message names, the old output is intact. A
+# read-only report is not opened: the report goes to standard output.
+read_only_output_and_report() {
+  echo "old output" >out.qel
+  echo "old report" >out.mrg
+  chmod 444 out.qel out.mrg
+  save out.qel
+  save out.mrg
+  run top out
+  want_rc 4
+  want_line stdout "    Unable to open report file out.mrg"
+  want_match stdout "Unable to rename temp file MRG[0-9a-z]{5} to out.qel"
+  want_match stdout " ZEB netlist is in file MRG[0-9a-z]{5}"
+  want_kept_work
+  [ "$(tail -1 MRG*)" = EOF ] || fail "the kept work file is not a finished netlist"
+  want_same out.qel
+  want_same out.mrg
+}
+
+# A directory where the top-level netlist is expected cannot be opened.
+directory_as_input() {
+  mkdir sub.qel
+  echo "old output" >out.qel
+  save out.qel
+  run sub out
+  want_rc 1
+  want_match stdout "ERROR 220: Can't open file 'sub\.(qel|map)'"
+  want_same out.qel
+  want_no_work
+}
+
+# --- the output's permissions ---
+
+# A private netlist stays private after a merge; another owner's netlist keeps
+# its owner and group (giving a file away needs root).
+output_keeps_its_permissions() {
+  echo "old output" >out.qel
+  chmod 600 out.qel
+  run top out
+  want_rc 0
+  [ "$(stat -c %a out.qel)" = 600 ] || fail "mode $(stat -c %a out.qel), wanted 600"
+  want_line out.qel "EOF"
+  if [ "$(id -u)" = 0 ]; then
+    chown 4242:4343 out.qel
+    run top out
+    want_rc 0
+    [ "$(stat -c %u:%g:%a out.qel)" = 4242:4343:600 ] || fail "got $(stat -c %u:%g:%a out.qel)"
+  fi
+  want_no_work
+}
+
+# --- with -f standard output carries exactly the netlist ---
+
+netlist_alone_on_standard_output() {
+  run -f top
+  want_rc 0
+  mv stdout m.qel
+  [ "$(head -1 m.qel)" = "ZEBNET, 4" ] || fail "standard output does not begin with the netlist"
+  [ "$(tail -1 m.qel)" = "EOF" ] || fail "standard output does not end with the netlist"
+  want_line stderr "TORVASK Ver. 3.31"
+  want_line stderr "    Read file cell.qel"
+  want_report torvask.rpt
+  # The netlist reads back.
+  run m m2
+  want_rc 0
+  want_line stdout "Netlist written to file m2.qel"
+  # A command-line error goes to standard error too.
+  run -f top out
+  want_rc 1
+  [ ! -s stdout ] || fail "usage text on standard output"
+  want_line stderr "Usage: TORVASK [options] input_file[.qel|.map] output_file"
+  want_no_work
+}
+
+# The report on standard error (its file cannot be opened): each message is
+# written there once.
+report_on_standard_error_once() {
+  echo "old report" >ro.mrg
+  chmod 444 ro.mrg
+  save ro.mrg
+  run -f -o ro -p3020 top
+  want_rc 7
+  [ ! -s stdout ] || fail "messages on standard output"
+  local line
+  for line in "    Unable to open report file ro.mrg" "List of files read" "    Read file top.qel" \
+    "ERROR 271: Conflicting part types '3020' and '4005'." "          Can't mix part families."; do
+    [ "$(grep -cxF -- "$line" stderr)" = 1 ] || fail "not once on standard error: $line"
+  done
+  want_same ro.mrg
+  want_no_work
+}
+
+# A netlist that cannot be written to standard output: ERROR 250 on standard
+# error, exit code 4; the report is finished under its name.
+standard_output_is_full() {
+  timeout 20 "$TORVASK" -f top >/dev/full 2>stderr </dev/null
+  rc=$?
+  want_rc 4
+  want_line stderr "Error accessing file standard output (possible disk full condition)."
+  want_line stderr "ERROR 250: Error while writing QEL information to disk."
+  want_line stderr "	Some information may be found in file standard output."
+  want_line torvask.rpt "    Read file cell.qel"
+  want_no_work
+}
+
+# --- signals, file-size limits, closed pipes ---
+
+# Each break key during reading: "Break detected", exit code 10, the old
+# output untouched, the report finished under its name.
+break_keys_while_reading() {
+  bigdesign 3000 warn
+  echo "old output" >out.qel
+  save out.qel
+  local sig
+  for sig in TERM HUP INT; do
+    rm -f out.mrg
+    signal_run "$sig" 'RPT*' big out
+    want_rc 10
+    [ "$(tail -1 stdout)" = "TORVASK: Break detected." ] || fail "SIG$sig: no break message"
+    want_line out.mrg "    Read file big.qel"
+    want_same out.qel
+    want_no_work
+  done
+}
+
+# A file-size limit: ERROR 250 names the work file, which is kept; the old
+# output stays, the report is finished.
+file_size_limit() {
+  bigdesign 3000
+  echo "old output" >out.qel
+  save out.qel
+  rc=0
+  (ulimit -f 64; exec "$TORVASK" big out >stdout 2>stderr </dev/null) || rc=$?
+  want_rc 4
+  want_line stderr "Error accessing file out.qel (possible disk full condition)."
+  want_line stdout "ERROR 250: Error while writing QEL information to disk."
+  want_line stdout "	Check for disk full condition."
+  want_kept_work
+  want_same out.qel
+  want_line out.mrg "    Read file big.qel"
+}
+
+# The reader of -f output goes away: an ordinary write error, exit code 4; the
+# report is finished under its name.
+closed_pipe() {
+  bigdesign 30000
+  "$TORVASK" -f big 2>stderr </dev/null | head -c 100 >/dev/null
+  rc=${PIPESTATUS[0]}
+  want_rc 4
+  want_line stderr "Error accessing file standard output (possible disk full condition)."
+  want_line torvask.rpt "    Read file big.qel"
+  want_no_work
+}
+
+# Out of memory at any point of a run, found by stepping a memory limit up to
+# the first that lets the run finish: no stop leaves a work file or touches the
+# old output (the netlist's output buffer is made before its work file).
+out_of_memory_anywhere() {
+  local got
+  # (Inside a command substitution, so that the shell reports no signal death.)
+  got=$( (ulimit -v 262144; exec "$TORVASK" top out >/dev/null 2>&1 </dev/null); echo $?) 2>/dev/null
+  if [ "$got" != 0 ]; then echo "skip $current: the binary does not run under a memory limit"; return; fi
+  echo "old output" >out.qel
+  save out.qel
+  local kb=1024 step=256 stops=0
+  while [ $kb -le 262144 ]; do
+    (ulimit -v $kb; exec "$TORVASK" top out >stdout 2>stderr </dev/null)
+    got=$?
+    if [ $got = 0 ]; then
+      [ $step = 256 ] || break
+      save out.qel  # the output a stop must leave as it is from now on
+      # Back to the last limit that failed, then up in small steps.
+      kb=$((kb - 256)); step=16; continue
+    fi
+    # Whatever the stop (below some limit the program cannot even start),
+    # nothing is left behind and the old output stays.
+    [ $got = 3 ] && stops=$((stops + 1))
+    want_same out.qel
+    want_no_work
+    rm -f MRG* RPT*
+    kb=$((kb + step))
+  done
+  [ $got = 0 ] || fail "no memory limit let the run finish"
+  [ $stops -gt 0 ] || fail "no memory limit stopped the run"
+}
+
+# --- run the selected cases ---
+case_ output_is_top_netlist
+case_ output_is_lower_netlist
+case_ output_links_to_an_input
+case_ report_name_is_a_symlink
+case_ report_name_is_a_fifo
+case_ report_name_is_a_device
+case_ output_name_is_a_fifo
+case_ output_name_is_a_device
+case_ report_option_names_a_fifo
+case_ read_only_output_and_report
+case_ directory_as_input
+case_ missing_output_directory
+case_ output_keeps_its_permissions
+case_ netlist_alone_on_standard_output
+case_ report_on_standard_error_once
+case_ standard_output_is_full
+case_ break_keys_while_reading
+case_ file_size_limit
+case_ closed_pipe
+case_ out_of_memory_anywhere
+
+echo "$passed passed, $failed failed"
+if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
