@@ -83,18 +83,24 @@ FILE* openinplace(const std::string& host) {
 // at the name is replaced by the finished report, never written through. A
 // device or FIFO (a target the user chose), another user's file, a file shared
 // under a second name, or a plain file in a directory where no work file can
-// be made, is written in place.
-FILE* openreport(const std::string& name) {
+// be made, is written in place. The one exception is a second name of the
+// top-level netlist: writing there would empty the design before it is read,
+// so the finished report replaces that name and the design keeps its own.
+FILE* openreport(const std::string& name, const char* infile) {
   std::string host = hostpath(name.c_str());
   struct stat st;
   bool exists = lstat(host.c_str(), &st) == 0;
   bool ownfile = exists && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
                  access(host.c_str(), W_OK) == 0;
-  if (!exists || ownfile || S_ISLNK(st.st_mode)) {
+  struct stat in;
+  bool designname = exists && S_ISREG(st.st_mode) && infile &&
+                    stat(hostpath(infile).c_str(), &in) == 0 && in.st_dev == st.st_dev &&
+                    in.st_ino == st.st_ino;
+  if (!exists || ownfile || designname || S_ISLNK(st.st_mode)) {
     std::string work = dirpart(name) + "RPTXXXXX";
     int fd = tc_mktemp_create(work.data());
     if (fd >= 0) {
-      if (ownfile) fchmod(fd, st.st_mode & 07777);
+      if (ownfile || designname) fchmod(fd, st.st_mode & 07777);
       FILE* f = fdopen(fd, "w");
       if (f) {
         rpt_work = hostpath(work.c_str());
@@ -170,7 +176,7 @@ void rptopen(options* opts) {
   bool outputname = !opts->tostdout && opts->outfile && samefile(name.c_str(), opts->outfile);
   FILE* f = nullptr;
   if (tc_file_canwrite(name.c_str()))
-    f = outputname ? openinplace(hostpath(name.c_str())) : openreport(name);
+    f = outputname ? openinplace(hostpath(name.c_str())) : openreport(name, opts->infile);
   if (!f) {
     rptfp = nullptr;
     fitmsg("Unable to open report file %s\n", name.c_str());  // a long name is cut

@@ -231,6 +231,18 @@ report_name_is_a_symlink() {
   want_no_work
 }
 
+# A report name that is a second (hard) link of the top-level netlist: the
+# design is read whole and keeps its name; the report takes the other name.
+report_name_is_a_hard_link_of_the_design() {
+  ln top.qel out.mrg
+  save top.qel
+  run top out
+  want_rc 0
+  want_same top.qel
+  want_report out.mrg
+  want_no_work
+}
+
 # A FIFO at the report name is written in place when something reads it; one
 # without a reader counts as a report that cannot be opened (never a hang).
 report_name_is_a_fifo() {
@@ -516,6 +528,7 @@ case_ output_is_top_netlist
 case_ output_is_lower_netlist
 case_ output_links_to_an_input
 case_ report_name_is_a_symlink
+case_ report_name_is_a_hard_link_of_the_design
 case_ report_name_is_a_fifo
 case_ report_name_is_a_device
 case_ output_name_is_a_fifo
