@@ -52,7 +52,7 @@ void BM_ScanRecords(benchmark::State& state) {
   long records = 0;
   for (auto _ : state) {
     fp->pos = 0;
-    scanner_start();
+    scanner_start(fp);
     records = 0;
     int excl = 0;
     for (;;) {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"

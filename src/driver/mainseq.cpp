@@ -5,7 +5,8 @@
 
 #include "driver/cmdline.h"
 #include "driver/console.h"
-#include "driver/error.h"
+#include "support/breakkeys.h"
+#include "support/diag.h"
 #include "driver/outcheck.h"
 #include "driver/prescan.h"
 #include "location/propagate.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/options.h"
 #include "support/inputfiles.h"
 #include "support/sysunix.h"

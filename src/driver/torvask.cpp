@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <new>
 
-#include "driver/error.h"
+#include "support/breakkeys.h"
+#include "support/diag.h"
 #include "driver/mainseq.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"

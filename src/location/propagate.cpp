@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/setpart.h"

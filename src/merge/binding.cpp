@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "location/locs.h"
 #include "location/locutil.h"
 #include "merge/foldkey.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 

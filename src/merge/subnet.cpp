@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/cmdline.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/options.h"
 #include "merge/binding.h"
 #include "merge/foldkey.h"
@@ -137,7 +137,6 @@ int readsub(options* opts, network* net, char* dir) {
     opennet(sub, name, &fp, opts);
     if (!fp) continue;  // the symbol stays unexpanded
 
-    scanner_start();
     const int status = readnet(sub, fp);
     sigs_settle(sub);
     movemac(sub, 0);

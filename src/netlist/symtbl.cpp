@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "support/aloc.h"
 #include "support/xstr.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "driver/console.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/options.h"
 #include "driver/outcheck.h"
 #include "location/locutil.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/options.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"

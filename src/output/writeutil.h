@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "output/outbuf.h"
 

@@ -25,7 +25,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "reader/cfgorder.h"
 #include "support/aloc.h"
 #include "support/inputfiles.h"
@@ -34,14 +34,9 @@
 
 namespace torvask {
 
-long long linenum = 0;
-
 namespace {
 
 constexpr int FIELDMAX = FIELDSIZE - 1;  // 2047 stored characters at most
-
-char fieldbuf[FIELDSIZE];
-int ateof = 0;
 
 enum : unsigned char { C_ORD = 0, C_BLANK, C_DROP, C_LF, C_COMMA, C_NUL };
 
@@ -76,6 +71,9 @@ qelfile* makeqel(char* data, size_t len) {
   fp->data = data;
   fp->len = len;
   fp->pos = 0;
+  fp->linenum = 0;
+  fp->ateof = 0;
+  fp->field[0] = '\0';
   fp->prev = nullptr;
   fp->next = openfiles;
   if (openfiles) openfiles->prev = fp;
@@ -106,6 +104,7 @@ char* getfield(qelfile* fp, bool comma_ends) {
   char* const base = fp->data;
   const char* const end = base + fp->len;
   const char* p = base + fp->pos;
+  char* const field = fp->field;
   int count = 0;    // characters stored
   int textlen = 0;  // length up to the last non-blank one
   fieldend ended;
@@ -115,7 +114,7 @@ char* getfield(qelfile* fp, bool comma_ends) {
       case C_ORD:
         // Runs of ordinary characters are copied in one tight loop.
         do {
-          fieldbuf[count++] = static_cast<char>(c);
+          field[count++] = static_cast<char>(c);
           c = static_cast<unsigned char>(*++p);
         } while (cls[c] == C_ORD && count < FIELDMAX);
         textlen = count;
@@ -123,7 +122,7 @@ char* getfield(qelfile* fp, bool comma_ends) {
       case C_BLANK:
         ++p;
         if (count == 0) continue;
-        fieldbuf[count++] = ' ';
+        field[count++] = ' ';
         break;
       case C_DROP:
         ++p;
@@ -170,11 +169,11 @@ done:
   fp->pos = static_cast<size_t>(p - base);
   if (textlen == 0) {
     if (ended != END_COMMA) return nullptr;
-    fieldbuf[0] = '\0';
-    return fieldbuf;
+    field[0] = '\0';
+    return field;
   }
-  fieldbuf[textlen] = '\0';
-  return fieldbuf;
+  field[textlen] = '\0';
+  return field;
 }
 
 struct keyword {
@@ -262,6 +261,7 @@ qelfile* qelopen(const char* name) {
 
 void qelclose(qelfile* fp) {
   if (!fp) return;
+  dropmsgline(&fp->linenum);
   if (fp->prev)
     fp->prev->next = fp->next;
   else
@@ -281,17 +281,15 @@ size_t qelopencount() {
   return n;
 }
 
-void scanner_start() {
-  linenum = 1;
-  ateof = 0;
+void scanner_start(qelfile* fp) {
+  fp->linenum = 1;
+  fp->ateof = 0;
+  setmsgline(&fp->linenum);
 }
 
 void reset_scanner() {
   qelcloseall();
   cfg_release();
-  linenum = 0;
-  ateof = 0;
-  fieldbuf[0] = '\0';
 }
 
 char* nextfield(qelfile* fp) { return getfield(fp, true); }
@@ -299,7 +297,7 @@ char* nextfield(qelfile* fp) { return getfield(fp, true); }
 char* lastfield(qelfile* fp) { return getfield(fp, false); }
 
 int nextrec(qelfile* fp) {
-  if (ateof) return -1;
+  if (fp->ateof) return -1;
   char* const base = fp->data;
   const char* const end = base + fp->len;
   const char* p = base + fp->pos;
@@ -315,24 +313,24 @@ int nextrec(qelfile* fp) {
     if (c == '\0' && p >= end) break;
     ++p;
     if (c == '\r' || c == '\0') continue;
-    if (n < FIELDMAX) fieldbuf[n++] = c;
+    if (n < FIELDMAX) fp->field[n++] = c;
   }
   if (n > 0) {
-    fieldbuf[n] = '\0';
-    fitmsg("Input ignored: '%s'.\n", fieldbuf);
+    fp->field[n] = '\0';
+    fitmsg("Input ignored: '%s'.\n", fp->field);
     plerror(msg, 0, 11);
   }
-  if (atlf) ++linenum;
+  if (atlf) ++fp->linenum;
   for (;;) {
     char c = *p;
     if (c == '\n') {
-      ++linenum;
+      ++fp->linenum;
       ++p;
     } else if (c == ' ' || c == '\t' || c == '\r') {
       ++p;
     } else if (c == '\0') {
       if (p >= end) {
-        ateof = 1;
+        fp->ateof = 1;
         break;
       }
       ++p;
@@ -513,124 +511,6 @@ float getdutycycle(const char* kind, const char* objname, char* value, int* in_n
     break;
   }
   return tofloat(decval(value));
-}
-
-void plerror(const char* text, int is_error, int code) {
-  std::printf(is_error ? "ERROR %d at line %lld: %s" : "WARNING %d at line %lld: %s", code, linenum,
-              text);
-  if (is_error)
-    ++errcnt;
-  else
-    ++warncnt;
-  if (text != msg) {
-    size_t n = strnlen(text, MSGSIZE - 1);
-    std::memmove(msg, text, n);
-    msg[n] = '\0';
-  }
-}
-
-char* fitmsg(const char* fmt, ...) {
-  struct piece {
-    const char* text;
-    size_t len;
-    size_t give;
-    bool cut;  // a %s text, which may be cut
-    char small[16];
-  };
-  constexpr int MAXARGS = 8;
-  piece args[MAXARGS];
-  int nargs = 0;
-  size_t fixed = 0;
-
-  va_list ap;
-  va_start(ap, fmt);
-  for (const char* f = fmt; *f; ++f) {
-    if (*f != '%' || f[1] == '\0') {
-      ++fixed;
-      continue;
-    }
-    ++f;
-    if (*f == '%') {
-      ++fixed;
-      continue;
-    }
-    if (nargs == MAXARGS) break;
-    piece& a = args[nargs];
-    if (*f == 's') {
-      const char* s = va_arg(ap, const char*);
-      a.text = s ? s : "(null)";
-      a.len = std::strlen(a.text);
-      a.cut = true;
-    } else if (*f == 'd') {
-      int v = va_arg(ap, int);
-      int n = std::snprintf(a.small, sizeof a.small, "%d", v);
-      a.text = a.small;
-      a.len = n > 0 ? static_cast<size_t>(n) : 0;
-      a.cut = false;
-      fixed += a.len;
-    } else if (*f == 'c') {
-      a.small[0] = static_cast<char>(va_arg(ap, int));
-      a.small[1] = '\0';
-      a.text = a.small;
-      a.len = 1;
-      a.cut = false;
-      fixed += 1;
-    } else {
-      // Not understood: kept as literal text.
-      fixed += 2;
-      continue;
-    }
-    a.give = a.len;
-    ++nargs;
-  }
-  va_end(ap);
-
-  // Share the room left by the fixed text among the %s texts, shortest first,
-  // so that only texts longer than their share are cut.
-  const size_t cap = MSGSIZE - 1;
-  size_t room = fixed < cap ? cap - fixed : 0;
-  size_t total = 0;
-  int ncut = 0;
-  for (int i = 0; i < nargs; ++i)
-    if (args[i].cut) total += args[i].len, ++ncut;
-  if (total > room) {
-    bool done[MAXARGS] = {};
-    for (int left = ncut; left > 0; --left) {
-      int best = -1;
-      for (int i = 0; i < nargs; ++i)
-        if (args[i].cut && !done[i] && (best < 0 || args[i].len < args[best].len)) best = i;
-      size_t share = room / static_cast<size_t>(left);
-      args[best].give = args[best].len < share ? args[best].len : share;
-      room -= args[best].give;
-      done[best] = true;
-    }
-  }
-
-  size_t out = 0;
-  int k = 0;
-  for (const char* f = fmt; *f && out < cap; ++f) {
-    if (*f != '%' || f[1] == '\0') {
-      msg[out++] = *f;
-      continue;
-    }
-    ++f;
-    if (*f == '%') {
-      msg[out++] = '%';
-      continue;
-    }
-    if ((*f != 's' && *f != 'd' && *f != 'c') || k == nargs) {
-      msg[out++] = '%';
-      if (out < cap) msg[out++] = *f;
-      continue;
-    }
-    const piece& a = args[k++];
-    size_t n = a.give;
-    if (n > cap - out) n = cap - out;
-    std::memcpy(msg + out, a.text, n);
-    out += n;
-  }
-  msg[out] = '\0';
-  return msg;
 }
 
 }  // namespace torvask

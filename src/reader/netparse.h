@@ -10,12 +10,21 @@ namespace torvask {
 // carriage returns, so they never reach a field or a message.
 // The reader owns every open record: qelclose releases one, and a reset of the
 // scanner releases those that a fatal stop left open.
+// The scanner's state of the file lives in its record: the line of the current
+// record, counted in 64 bits (a file of more than 2^31 lines still shows its
+// true line numbers), whether the input is used up, and the text of the field
+// read last.
+constexpr int FIELDSIZE = 2048;
+
 struct qelfile {
   char* data;
   size_t len;
   size_t pos;
+  long long linenum;
+  int ateof;
   qelfile* prev;  // the reader's list of open records
   qelfile* next;
+  char field[FIELDSIZE];  // the field read last; valid until the next one
 };
 
 // Reads a whole file (name as held by the program); null when it cannot be
@@ -35,11 +44,6 @@ enum rectypes {
   R_SIG, R_PWR, R_EXT, R_USER, R_EOF, R_MODEL, R_ENDMOD, R_HIER, R_BUS, R_HIERG,
 };
 
-// The line of the current record, counted in 64 bits: a file of more than
-// 2^31 lines still shows its true line numbers.
-extern long long linenum;
-constexpr int FIELDSIZE = 2048;
-
 char* nextfield(qelfile* fp);
 char* lastfield(qelfile* fp);
 int rectype(qelfile* fp);
@@ -50,13 +54,16 @@ int dlyfield(qelfile* fp, double* min, double* max);
 int charfield(qelfile* fp, char* c);
 int parmfield(qelfile* fp, char** name, char** value, int* excl);
 float getdutycycle(const char* kind, const char* objname, char* value, int* in_ns);
-void plerror(const char* text, int is_error, int code);
 
-// Starts scanning a new file: line 1, not at end.
-void scanner_start();
+// Starts scanning a file: line 1, not at end; line-tagged messages name its
+// lines from now on.
+void scanner_start(qelfile* fp);
+
+// Run state: the list of open records. The reset releases every record still
+// open and the CFG order kept for the symbol being read.
 void reset_scanner();
 
-// --- Conversions and message helpers shared by the record handlers ---
+// --- Conversions shared by the record handlers ---
 
 // Decimal conversion: the longest leading decimal number of the text (optional
 // sign, digits with an optional fraction, an optional exponent); 0 when there is
@@ -72,11 +79,5 @@ float tofloat(double value);
 // The number check of the typed fields: every character a digit or '.', the
 // first one may also be '+' or '-'. The empty text passes.
 bool numcheck(const char* text);
-
-// Formats a message into msg like snprintf, but when the result would not fit
-// the 2047 characters of msg, the texts of the %s conversions are cut (the
-// longest first) so that the whole message, its fixed text and line feeds
-// included, fits. Only %s, %c, %d and %% are understood. Returns msg.
-char* fitmsg(const char* fmt, ...);
 
 }  // namespace torvask

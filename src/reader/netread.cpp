@@ -2,7 +2,7 @@
 // header records (PROG, PART, USER).
 #include "reader/netread.h"
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
@@ -75,7 +75,7 @@ void rduser(qelfile* fp, network* net) {
 }
 
 int readnet(network* net, qelfile* fp) {
-  scanner_start();
+  scanner_start(fp);
   int version = 0;
   if (rectype(fp) != R_ZEBNET || intfield(fp, &version) != 0) {
     fitmsg("Invalid ZEB netlist file.  Invalid or missing ZEBNET record.\n");

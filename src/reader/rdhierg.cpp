@@ -1,5 +1,5 @@
 // HIERG records: one node of an earlier merge's hierarchy.
-#include "driver/error.h"
+#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"

@@ -1,7 +1,7 @@
 // PIN, CFG, SETUP and PULSE records, and the pin parameters.
 #include <cstring>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/cfgorder.h"
 #include "reader/handlers.h"

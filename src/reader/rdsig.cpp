@@ -1,7 +1,7 @@
 // Signal records: SIG, EXT, PWR and BUS.
 #include <cstring>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"

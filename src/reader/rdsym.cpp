@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/cfgorder.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "support/aloc.h"
 #include "support/guard.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "support/aloc.h"
 #include "support/xfn.h"
 

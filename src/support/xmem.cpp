@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "support/aloc.h"
 #include "support/guard.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/run.h"
 
 namespace torvask::test {

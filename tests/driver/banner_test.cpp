@@ -1,5 +1,6 @@
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/breakkeys.h"
+#include "support/diag.h"
 #include "driver/mainseq.h"
 
 namespace torvask {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "output/outtest.h"
+#include "support/breakkeys.h"
 #include "support/sysunix.h"
 
 namespace torvask {

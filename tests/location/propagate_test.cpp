@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/run.h"
 #include "location/locutil.h"
 #include "location/propagate.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "location/locutil.h"
 #include "merge/netbuild.h"
 #include "netlist/netlist.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "merge/netbuild.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/mainseq.h"
 #include "output/report.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "merge/binding.h"
@@ -147,7 +147,7 @@ TEST_F(Scale, ReadingTenThousandInstancesOfOneCellFile) {
     qelfile* fp = nullptr;
     opennet(top, (dir + "/top.qel").c_str(), &fp, &opts);
     ASSERT_NE(fp, nullptr);
-    scanner_start();
+    scanner_start(fp);
     readnet(top, fp);
     movemac(top, 0);
     qelclose(fp);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "merge/hier.h"
@@ -61,7 +61,7 @@ class Subnet : public test::RunTest {
     qelfile* fp = nullptr;
     EXPECT_EQ(opennet(top, name, &fp, &opts), 0);
     if (!fp) return top;
-    scanner_start();
+    scanner_start(fp);
     EXPECT_EQ(readnet(top, fp), 0);
     movemac(top, 0);
     qelclose(fp);

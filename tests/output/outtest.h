@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/options.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"

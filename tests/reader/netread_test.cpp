@@ -7,7 +7,7 @@
 
 #include "common/testutil.h"
 #include "reader/readtext.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/run.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"

@@ -8,7 +8,7 @@
 
 #include "common/testutil.h"
 #include "reader/readtext.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "driver/run.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
@@ -337,7 +337,7 @@ TEST_F(SymRead, BreakFlagStopsAtTheStartOfASymbolGroup) {
   network* net = nullptr;
   initnetwork(&net);
   setpart(net, "4005");
-  scanner_start();
+  scanner_start(fp);
   ASSERT_EQ(rectype(fp), R_SYM);
   breakflg = 1;
   int code = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
@@ -29,7 +29,7 @@ using test::stdout_of;
 struct Scan {
   qelfile* fp;
   explicit Scan(const std::string& text) : fp(qelfromtext(text.data(), text.size())) {
-    scanner_start();
+    scanner_start(fp);
   }
   ~Scan() { qelclose(fp); }
 };
@@ -81,7 +81,7 @@ TEST_F(ScannerFields, LastFieldTakesTheRestOfTheLineWithCommas) {
   EXPECT_EQ(nextfield(s.fp), nullptr);
   EXPECT_EQ(nextrec(s.fp), 0);
   EXPECT_STREQ(nextfield(s.fp), "NEXT");
-  EXPECT_EQ(linenum, 2);
+  EXPECT_EQ(s.fp->linenum, 2);
 }
 
 TEST_F(ScannerFields, FieldLengthLimit) {
@@ -164,7 +164,7 @@ TEST_F(ScannerRecords, LinesWithAnEmptyFirstFieldAndBlankLinesAreSkippedAndCount
   Scan s(",SYM,A,B\n   \n\t\r\n  ,x\n\nPIN, P");
   std::string out = stdout_of([&] { EXPECT_EQ(rectype(s.fp), R_PIN); });
   EXPECT_EQ(out, "");
-  EXPECT_EQ(linenum, 6);
+  EXPECT_EQ(s.fp->linenum, 6);
 }
 
 TEST_F(ScannerRecords, EndOfInputNeedsTwoCallsOfNextrec) {
@@ -172,7 +172,7 @@ TEST_F(ScannerRecords, EndOfInputNeedsTwoCallsOfNextrec) {
   EXPECT_EQ(rectype(s.fp), R_SIG);
   nextfield(s.fp);
   EXPECT_EQ(nextrec(s.fp), 0);  // meets the end
-  EXPECT_EQ(linenum, 3);
+  EXPECT_EQ(s.fp->linenum, 3);
   EXPECT_EQ(rectype(s.fp), -1);
   EXPECT_EQ(nextrec(s.fp), -1);
   EXPECT_EQ(nextrec(s.fp), -1);
@@ -213,7 +213,7 @@ TEST_F(ScannerRecords, MessagesQuotingHugeTextsFitTheMessageBuffer) {
     EXPECT_EQ(std::string(msg).substr(2044), "'.\n");
     EXPECT_EQ(out, "WARNING 11 at line 1: " + std::string(msg));
     EXPECT_EQ(rectype(s.fp), R_EOF);
-    EXPECT_EQ(linenum, 2);
+    EXPECT_EQ(s.fp->linenum, 2);
   }
   {
     Scan s(big + ",\nEOF");
@@ -351,7 +351,7 @@ TEST_F(ScannerTyped, DutyCycle) {
       {"1e3", 1.0f, 0, "WARNING 30 at line 1: Symbol 'U1' has invalid parameter value '1e3'.\n"},
   };
   for (const Case& c : cases) {
-    scanner_start();
+    Scan s("");
     char buf[32];
     std::strcpy(buf, c.value);
     int ns = 5;
@@ -392,7 +392,8 @@ TEST_F(ScannerTyped, Conversions) {
 using ScannerMessages = RunTest;
 
 TEST_F(ScannerMessages, PlerrorPrintsCountsAndKeepsTheText) {
-  linenum = 42;
+  Scan s("");
+  s.fp->linenum = 42;
   std::string out = stdout_of([] {
     plerror("first\n", 1, 3);
     plerror("second\n\tmore\n", 0, 30);
@@ -406,16 +407,16 @@ TEST_F(ScannerMessages, PlerrorPrintsCountsAndKeepsTheText) {
 // Line numbers go on past 2^31 and print in full.
 TEST_F(ScannerMessages, LineNumbersBeyondTheIntRange) {
   Scan s("A\n\n \nB, x\n");
-  linenum = 2147483646LL;
+  s.fp->linenum = 2147483646LL;
   nextfield(s.fp);
   std::string out = stdout_of([&] {
     nextrec(s.fp);
     nextfield(s.fp);
     plerror("far\n", 1, 2);
   });
-  EXPECT_EQ(linenum, 2147483649LL);
+  EXPECT_EQ(s.fp->linenum, 2147483649LL);
   EXPECT_EQ(out, "ERROR 2 at line 2147483649: far\n");
-  linenum = 9000000000000000000LL;
+  s.fp->linenum = 9000000000000000000LL;
   out = stdout_of([&] { nextrec(s.fp); });
   EXPECT_EQ(out, "WARNING 11 at line 9000000000000000000: Input ignored: ' x'.\n");
 }
@@ -449,7 +450,7 @@ TEST_F(ScannerInput, FilesAreReadWholeAndMissingOnesGiveNull) {
   qelfile* fp = qelopen((dir + "/net.qel").c_str());
   ASSERT_NE(fp, nullptr);
   EXPECT_EQ(std::string(fp->data, fp->len), text);
-  scanner_start();
+  scanner_start(fp);
   EXPECT_EQ(rectype(fp), R_ZEBNET);
   EXPECT_STREQ(nextfield(fp), "2");
   nextrec(fp);
@@ -620,7 +621,7 @@ TEST_F(ScannerInput, AgreesWithAPlainCharacterReader) {
         int op = static_cast<int>(rng() % 4);
         if (op == 3) {
           int rc = nextrec(s.fp);
-          got.push_back("rec " + std::to_string(rc) + " line " + std::to_string(linenum));
+          got.push_back("rec " + std::to_string(rc) + " line " + std::to_string(s.fp->linenum));
           int mrc = model.nextrec();
           want.push_back("rec " + std::to_string(mrc) + " line " + std::to_string(model.line));
           if (rc == -1 || mrc == -1) break;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/error.h"
+#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"

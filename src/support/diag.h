@@ -1,4 +1,5 @@
-// Program-wide diagnostics, the exit routine and break handling.
+// Program-wide diagnostics: numbered and line-tagged messages, their counters,
+// the report stream, the exit routine and the break flag.
 #pragma once
 #include <csignal>
 #include <cstdio>
@@ -33,8 +34,6 @@ inline void chkbreak() {
   if (breakflg) breakprog();
 }
 
-void setint();
-void resetint();
 // Sets pgm_ver from a version stamp "maker:program:release".
 void setpgm_ver(const char* stamp = version_stamp);
 
@@ -45,7 +44,24 @@ void pmsg(const char* text);
 // Formats into msg, never overflowing it; returns msg.
 char* fmtmsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Puts the diagnostics state back to a fresh run.
+// Formats a message into msg like snprintf, but when the result would not fit
+// the 2047 characters of msg, the texts of the %s conversions are cut (the
+// longest first) so that the whole message, its fixed text and line feeds
+// included, fits. Only %s, %c, %d and %% are understood. Returns msg.
+char* fitmsg(const char* fmt, ...);
+
+// Line-tagged reader messages: "ERROR %d at line %lld: %s" or "WARNING ..."
+// on standard output, counted; the text is kept in msg.
+void plerror(const char* text, int is_error, int code);
+// Line-tagged messages name the lines of the file whose line counter is
+// given here (the scanner names the file it starts to read).
+void setmsgline(const long long* counter);
+// That file is closed: messages keep naming its last line.
+void dropmsgline(const long long* counter);
+
+// Run state: the counters, msg, the report stream, the version text, the
+// creation time, the break flag and the file that messages name. The reset
+// also puts the break handling back.
 void reset_diag();
 
 }  // namespace torvask
