@@ -1,27 +1,16 @@
 #include "driver/cmdline.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
-#include "support/diag.h"
+#include "merge/filesearch.h"
 #include "netlist/netlist.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
-#include "support/sysunix.h"
+#include "support/diag.h"
 #include "support/xfn.h"
-#include "support/xstr.h"
 
 namespace torvask {
-
-int qelonly = 0;
 
 void usage() {
   std::printf("\n");
@@ -59,15 +48,6 @@ char* scanname(int* argc, char*** argv, int letter) {
 
 namespace {
 
-// Full name of a checked file name, as a private copy.
-char* fullname(const xfn* x) {
-  char* text = nullptr;
-  xfn_get(x, &text);
-  char* copy = stralloc(text);
-  xfmem(text);
-  return copy;
-}
-
 // Prints the file-name message of a check result and shows the usage text.
 [[noreturn]] void badname(const char* ext, xfn* x, int code) {
   char* text = nullptr;
@@ -84,237 +64,7 @@ void appenddir(strnode**& tail, const char* dir) {
   tail = &node->next;
 }
 
-void lowercase(std::string& s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-}
-
-bool issep(char c) { return c == '/' || c == '\\'; }
-
-// A netlist exists only as a regular file (or a link to one): a directory,
-// FIFO or device of that name is not a netlist and must never be opened as one.
-bool isnetlist(const std::string& hostname) {
-  struct stat st;
-  return ::stat(hostname.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool isdirectory(const std::string& hostname) {
-  struct stat st;
-  return ::stat(hostname.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool exists(const std::string& name) { return isnetlist(hostpath(name.c_str())); }
-
-time_t netdate(const std::string& name) {
-  struct stat st;
-  if (::stat(hostpath(name.c_str()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  return st.st_mtime;
-}
-
-// The entries of one directory by their lower-case names; the names equal
-// without regard to case are kept in plain byte order. A directory is read at
-// most once while the cache holds it: the program makes no netlist files while
-// it looks for them. The cache is emptied when it grows past a bound, so a
-// design that names very many large directories cannot exhaust memory.
-struct listing {
-  bool readable = false;
-  std::unordered_map<std::string, std::vector<std::string>> byfold;
-};
-std::unordered_map<std::string, listing> dircache;
-size_t cachednames = 0;
-constexpr size_t MAXCACHEDNAMES = size_t(1) << 21;
-
-const listing& entries_of(const std::string& hostdir) {
-  auto found = dircache.find(hostdir);
-  if (found != dircache.end()) return found->second;
-  std::vector<std::string> names;
-  DIR* d = ::opendir(hostdir.empty() ? "." : hostdir.c_str());
-  if (d) {
-    while (struct dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-    ::closedir(d);
-  }
-  if (cachednames + names.size() > MAXCACHEDNAMES) {
-    dircache.clear();
-    cachednames = 0;
-  }
-  cachednames += names.size();
-  listing& list = dircache[hostdir];
-  list.readable = d != nullptr;
-  for (std::string& name : names) {
-    std::string key = name;
-    lowercase(key);
-    list.byfold[key].push_back(std::move(name));
-  }
-  for (auto& entry : list.byfold) std::sort(entry.second.begin(), entry.second.end());
-  return list;
-}
-
-// Matches the name component by component from its first directory, each
-// component against the entries of the directory found so far without regard
-// to ASCII letter case; of several matches the first in plain byte order that
-// is a directory (for a directory component) or a netlist (for the last one)
-// is taken. A directory that cannot be listed only admits the component as
-// written. The separators stay as held, so the result prints like the name.
-bool matchcase(const std::string& held, std::string& out) {
-  std::string result;  // the name found so far, separators as held
-  std::string host;    // the same as a host path
-  size_t i = 0;
-  if (i < held.size() && issep(held[i])) {
-    result += held[i];
-    host += '/';
-    ++i;
-  }
-  while (i < held.size()) {
-    size_t j = i;
-    while (j < held.size() && !issep(held[j])) ++j;
-    const bool last = j == held.size();
-    std::string part = held.substr(i, j - i);
-    if (!part.empty() && part != "." && part != "..") {
-      auto fits = [&](const std::string& name) {
-        return last ? isnetlist(host + name) : isdirectory(host + name);
-      };
-      const listing& list = entries_of(host);
-      std::string key = part;
-      lowercase(key);
-      auto at = list.byfold.find(key);
-      const std::string* hit = nullptr;
-      if (at != list.byfold.end())
-        for (const std::string& name : at->second)
-          if (fits(name)) {
-            hit = &name;
-            break;
-          }
-      if (hit)
-        part = *hit;
-      else if (list.readable || !fits(part))
-        return false;
-    }
-    result += part;
-    host += part;
-    if (!last) {
-      result += held[j];
-      host += '/';
-    }
-    i = j + 1;
-  }
-  if (!isnetlist(host)) return false;  // a name ending in a directory, "." or ".."
-  out = result;
-  return true;
-}
-
-// Looks for one name: as held, in its lower-case form, then component by
-// component without regard to case. The name found is the one to open and print.
-bool lookfor(const std::string& held, const std::string& lower, std::string& found) {
-  if (exists(held)) {
-    found = held;
-    return true;
-  }
-  if (lower != held && exists(lower)) {
-    found = lower;
-    return true;
-  }
-  return matchcase(held, found);
-}
-
-// Searches one candidate: the name itself when its directory is explicit,
-// else the base name in the input's directory, then in each -d directory.
-// When no name exists, the candidate is the lower-case form of the last one tried.
-void findfile(options* opts, const xfn* x, std::string& cand, const char* ext, int explicit_dir) {
-  std::string lower = cand;
-  lowercase(lower);
-  if (explicit_dir && lookfor(cand, lower, cand)) return;
-  std::string base = x->base;
-  std::string lowbase = base;
-  lowercase(lowbase);
-  xfn* t = nullptr;
-  xfn_make(&t);
-  auto nameof = [&](const char* dir, const std::string& b) {
-    xfn_init(t);
-    xfn_spath(t, dir);
-    xfn_sbase(t, b.c_str());
-    xfn_sext(t, ext);
-    char* text = nullptr;
-    xfn_get(t, &text);
-    std::string name = text;
-    xfmem(text);
-    return name;
-  };
-  auto attempt = [&](const char* dir) {
-    std::string held = nameof(dir, base);
-    cand = nameof(dir, lowbase);
-    return lookfor(held, cand, cand);
-  };
-  bool found = attempt(opts->indir);
-  for (strnode* d = opts->dirs; !found && d; d = d->next) found = attempt(d->str);
-  xfn_free(t);
-}
-
-// Gives the split name the extension the reader will use.
-void fixext(xfn* x, const char* written) {
-  if (!x->hasext) {
-    xfn_sext(x, ".qel");
-  } else if (fstrcmp(x->ext, ".qel") == 0) {
-  } else if (qelonly) {
-    std::printf("Warning 223: Only .qel files will be read when using the -x option.\n");
-    xfn_sext(x, ".qel");
-  } else if (fstrcmp(x->ext, ".map") == 0) {
-  } else {
-    std::printf("Warning 224: Invalid extension '%s' on filename '%s'.\n", x->ext, written);
-    std::printf("Will use '.qel' extension.\n");
-    xfn_sext(x, ".qel");
-  }
-}
-
 }  // namespace
-
-void reset_cmdline() {
-  qelonly = 0;
-  dircache.clear();
-  cachednames = 0;
-}
-
-char* getfilenm(options* opts, const char* name, char** dir, int explicit_top) {
-  if (!name) return nullptr;
-  xfn* x = nullptr;
-  xfn_make(&x);
-  xfn_set(x, name);
-  int explicit_dir = 0;
-  if (x->hasdrive || x->haspath) {
-    std::string d = std::string(x->drive) + x->path;
-    *dir = stralloc(d.c_str());
-    explicit_dir = 1;
-  } else if (*dir && **dir) {
-    xfn_spath(x, *dir);
-    explicit_dir = 1;
-  }
-  bool wrote_qel = x->hasext && fstrcmp(x->ext, ".qel") == 0;
-  bool wrote_map = x->hasext && fstrcmp(x->ext, ".map") == 0;
-  fixext(x, name);
-  std::string qel = fullname(x);
-  xfn_sext(x, ".map");
-  std::string map = fullname(x);
-  xfn_sext(x, ".qel");
-  findfile(opts, x, map, ".map", explicit_dir);
-  findfile(opts, x, qel, ".qel", explicit_dir);
-  xfn_free(x);
-  time_t mapdate = netdate(map);
-  time_t qeldate = netdate(qel);
-  bool qelhere = exists(qel), maphere = exists(map);
-  const std::string* chosen;
-  if (qelonly)
-    chosen = &qel;
-  else if (explicit_top && wrote_qel)
-    chosen = &qel;
-  else if (explicit_top && wrote_map)
-    chosen = &map;
-  else if (qelhere && !maphere)
-    chosen = &qel;
-  else if (maphere && !qelhere)
-    chosen = &map;
-  else
-    chosen = mapdate >= qeldate ? &map : &qel;
-  return stralloc(chosen->c_str());
-}
 
 void parseargs(int argc, char** argv, options* opts, network* top) {
   opts->infile = opts->outfile = opts->indir = opts->parttype = opts->report = nullptr;

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "driver/cmdline.h"
-#include "driver/console.h"
+#include "support/console.h"
 #include "support/breakkeys.h"
 #include "support/diag.h"
-#include "driver/outcheck.h"
+#include "output/outcheck.h"
 #include "driver/prescan.h"
 #include "location/propagate.h"
 #include "merge/binding.h"

@@ -1,35 +1,54 @@
 #include "driver/run.h"
 
+#include "location/locutil.h"
+#include "merge/binding.h"
+#include "merge/filesearch.h"
+#include "merge/hier.h"
+#include "netlist/netlist.h"
+#include "netlist/prims.h"
+#include "netlist/pwrindex.h"
+#include "netlist/symtbl.h"
+#include "output/netwrite.h"
+#include "output/report.h"
+#include "reader/cfgorder.h"
+#include "reader/handlers.h"
+#include "reader/netparse.h"
+#include "reader/setpart.h"
+#include "support/aloc.h"
+#include "support/console.h"
+#include "support/diag.h"
+#include "support/inputfiles.h"
+#include "support/readlist.h"
+#include "support/sysunix.h"
+
 namespace torvask {
 
-void reset_diag();
-void reset_aloc();
-void reset_sysunix();
-void reset_inputfiles();
-void reset_netlist();
-void reset_symtbl();
-void reset_scanner();
-void reset_setpart();
-void reset_netread();
-void reset_locutil();
-void reset_cmdline();
-void reset_merge();
-void reset_output();
-
+// Every module's run state, from the top of the layers down. The report is
+// finished before its stream is forgotten, open files are released before the
+// records, and the allocators come last: every other module's state may point
+// into their memory.
 void reset_run() {
-  reset_diag();
-  reset_sysunix();
-  reset_inputfiles();
-  reset_symtbl();
-  reset_scanner();
-  reset_setpart();
-  reset_netread();
-  reset_locutil();
-  reset_cmdline();
-  reset_merge();
+  reset_report();
   reset_output();
+  reset_binding();
+  reset_hier();
+  reset_filesearch();
+  reset_scanner();
+  cfg_release();
+  reset_rdmodel();
+  reset_setpart();
+  reset_locutil();
+  reset_prims();
+  reset_symtbl();
+  reset_pinindex();
+  reset_pwrindex();
   reset_netlist();
-  reset_aloc();
+  reset_readlist();
+  reset_inputfiles();
+  reset_sysunix();
+  console_restore();
+  reset_diag();
+  reset_aloc();  // the file-name memory too
 }
 
 }  // namespace torvask

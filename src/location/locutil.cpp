@@ -8,7 +8,7 @@
 
 #include "support/diag.h"
 #include "netlist/netlist.h"
-#include "reader/setpart.h"
+#include "netlist/prims.h"
 #include "support/aloc.h"
 #include "support/xstr.h"
 
@@ -23,16 +23,6 @@ namespace {
 constexpr int RCMAX = 64;
 
 inline bool isblankc(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-inline bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool isdigitc(char c) { return c >= '0' && c <= '9'; }
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Equality without regard to ASCII letter case.
-bool sameword(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (upper(*a) != upper(*b)) return false;
-  return *a == *b;
-}
 
 // Copies text from *p into buf (at most cap-1 kept characters), skipping
 // blanks, up to the end or any character of stops. *p stops on that character.
@@ -175,8 +165,6 @@ void putloc(size_t* n, const char* text) {
   while (*text && *n < static_cast<size_t>(LOCBUFSIZE - 1)) locstring[(*n)++] = *text++;
   locstring[*n] = '\0';
 }
-
-const char* nz(const char* t) { return t ? t : ""; }
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
-#include "reader/setpart.h"
+#include "netlist/prims.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -19,21 +19,6 @@ namespace {
 
 // Shapes of the first value of a LOC text.
 enum { LT_NONE = 0, LT_BLOCK = 2, LT_IO = 3, LT_PULLUP = 4, LT_DEC = 5, LT_TBUF = 6 };
-
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-inline bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool sameword(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (upper(*a) != upper(*b)) return false;
-  return *a == *b;
-}
-
-bool kindin(int k, std::initializer_list<int> kinds) {
-  for (int x : kinds)
-    if (x == k) return true;
-  return false;
-}
 
 // True when the value of the LOC text matches the pattern.
 bool valuematches(const char* text, const char* pattern) {

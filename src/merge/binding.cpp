@@ -20,8 +20,6 @@ namespace torvask {
 
 namespace {
 
-const char* nz(const char* text) { return text ? text : ""; }
-
 // PIN= aliases of one lower-level network: for each alias, the first signal in
 // list order that carries it. Built once, when the first pin needs it.
 class AliasIndex {

@@ -12,7 +12,7 @@ void checksigs(network* net, sig* rep, network* lower, sig* lowersig);
 void binderr(sig* rep, const char* upperfile, sig* lowersig, const char* lowerfile, const char* kind);
 void bindloc_err(const char* repname, const char* lowername, const char* reason);
 
-// Forgets the per-run binding state (part of reset_merge).
+// Run state: the tails of the parameter lists appended to while binding.
 void reset_binding();
 
 }  // namespace torvask

@@ -13,7 +13,7 @@ void track_old_ids(network* net);
 void add_hierg_ids(network* net);
 void assignid(network* net);
 
-// Clears the id map (part of reset_merge).
+// Run state: idarray. The reset clears it.
 void reset_hier();
 
 }  // namespace torvask

@@ -6,15 +6,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/cmdline.h"
+#include "merge/filesearch.h"
 #include "support/diag.h"
-#include "driver/options.h"
+#include "netlist/options.h"
 #include "merge/binding.h"
 #include "merge/foldkey.h"
 #include "merge/hier.h"
 #include "netlist/netlist.h"
 #include "netlist/symtbl.h"
-#include "output/report.h"
+#include "support/readlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "support/xstr.h"
@@ -158,11 +158,6 @@ int readsub(options* opts, network* net, char* dir) {
     way.push_back({sub, slot, nullptr});
   }
   return 0;
-}
-
-void reset_merge() {
-  reset_hier();
-  reset_binding();
 }
 
 }  // namespace torvask

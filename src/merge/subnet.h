@@ -13,6 +13,4 @@ int opennet(network* net, const char* path, qelfile** fp, options* opts);
 void mksubfname(options* opts, sym* s, char** name, char** dir);
 int chksubfname(network* net, const char* name);
 
-void reset_merge();
-
 }  // namespace torvask

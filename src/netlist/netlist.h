@@ -297,7 +297,11 @@ void sigs_insert_walk(network* net, sig* s);
 // (a later new signal rebuilds it from the list, at a cost linear in the list).
 void sigs_settle(network* net);
 
+// Run state: the name indexes of the networks' signals (reset_netlist) and
+// the pin indexes of the symbol and model symbol read last (reset_pinindex);
+// the records themselves belong to the allocator.
 void reset_netlist();
+void reset_pinindex();
 
 // Visits `net` and every network below it in the order of a recursive walk:
 // `arrive(n)` on reaching a network; then, for each symbol `s` of its macros in

@@ -10,6 +10,7 @@ struct network;
 // entries, so a name of both polarities has one node in each list.
 void pwrlist_add(network* net, int polarity, const char* name);
 
+// Run state: the power-list indexes of every network.
 void reset_pwrindex();
 
 }  // namespace torvask

@@ -2,7 +2,6 @@
 // sig.hashnext. Two names are the same signal exactly when fstrcmp gives 0,
 // which is when they are equal apart from ASCII letter case.
 #include "netlist/sigindex.h"
-#include "netlist/pwrindex.h"
 
 #include <cstdint>
 #include <vector>
@@ -108,11 +107,7 @@ void sigs_settle(network* net) {
   net->sigidx->order = nullptr;
 }
 
-void reset_pinindex();
-
 void reset_netlist() {
-  reset_pwrindex();
-  reset_pinindex();
   for (sigindex* ix : all_indexes) {
     sigorder_free(ix->order);
     delete ix;

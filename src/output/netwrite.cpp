@@ -9,12 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "driver/console.h"
+#include "support/console.h"
 #include "support/diag.h"
-#include "driver/options.h"
-#include "driver/outcheck.h"
+#include "netlist/options.h"
+#include "output/outcheck.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/prims.h"
 #include "output/outbuf.h"
 #include "output/writeutil.h"
 #include "reader/netparse.h"
@@ -317,15 +318,12 @@ void writeuser(outbuf* fp, network* net) {
   }
 }
 
-void reset_report();
-
 void reset_output() {
   temp_fn.clear();
   work_made = false;
   work_kept = false;
   check_name = stdout_name;
   error_name = stdout_name;
-  reset_report();
 }
 
 }  // namespace torvask

@@ -11,11 +11,12 @@
 #include <string>
 
 #include "support/diag.h"
-#include "driver/options.h"
+#include "netlist/options.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
-#include "reader/setpart.h"
+#include "netlist/prims.h"
 #include "support/sysunix.h"
+#include "support/xstr.h"
 
 namespace torvask {
 
@@ -34,11 +35,8 @@ std::string rpt_name;
 bool exit_hook = false;
 
 // Each header is written once per run.
-bool files_header = true;
 bool unresolved_header = true;
 bool unexpanded_header = true;
-
-const char* nz(const char* s) { return s ? s : ""; }
 
 std::string dirpart(const std::string& name) {
   std::size_t cut = name.find_last_of("/:\\");
@@ -114,13 +112,6 @@ FILE* openreport(const std::string& name, const char* infile) {
   return openinplace(host);
 }
 
-// A line for the report and standard output: the report copy first (none
-// when the report is standard error, where the console copy goes too).
-void both(const char* fmt, const char* arg) {
-  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
-  std::printf(fmt, arg);
-}
-
 // The symbol lists below follow the tree from each network's own symbols to
 // the networks of its instances, in list order.
 void unresolvedwalk(network* net) {
@@ -192,14 +183,6 @@ void rptopen(options* opts) {
   }
   std::fprintf(rptfp, "%s Ver. %s \n", pgm_name, pgm_ver);
   std::fputs("Merges a hierarchy of QEL netlists into one flat netlist.\n", rptfp);
-}
-
-void rptfiles(const char* name) {
-  if (files_header) {
-    files_header = false;
-    both("%s", "\nList of files read\n");
-  }
-  both("    Read file %s\n", nz(name));
 }
 
 void report(network* top, options* opts, int count) {
@@ -278,7 +261,6 @@ void rptclose() {
 
 void reset_report() {
   rptclose();
-  files_header = true;
   unresolved_header = true;
   unexpanded_header = true;
 }

@@ -10,8 +10,6 @@ struct network;
 // writes its header. rptfp is the report stream from then on; it is owned
 // here and closed only by rptclose.
 void rptopen(options* opts);
-// One netlist file read, to the report and to standard output.
-void rptfiles(const char* name);
 // The closing sections: bindings, unresolved and unexpanded symbols, counts.
 void report(network* top, options* opts, int count);
 
@@ -25,6 +23,8 @@ void rptcount(network* net, int* nprim, int* nunres);
 // it. Runs at program exit by itself; safe to call more than once.
 void rptclose();
 
+// Run state: the report file, its work file and name, and which closing
+// headings were written. The reset finishes the report first.
 void reset_report();
 
 }  // namespace torvask

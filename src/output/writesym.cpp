@@ -1,13 +1,13 @@
 // Symbol groups: SYM, PIN, PULSE, SETUP, CFG records and MODEL groups.
 #include <cstdio>
 
-#include "driver/options.h"
+#include "netlist/options.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "output/netwrite.h"
 #include "output/writeutil.h"
 #include "reader/netparse.h"
-#include "reader/setpart.h"
+#include "netlist/prims.h"
 
 namespace torvask {
 

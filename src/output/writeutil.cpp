@@ -1,7 +1,7 @@
 #include "output/writeutil.h"
 
 #include "location/locutil.h"
-#include "reader/setpart.h"
+#include "netlist/prims.h"
 
 namespace torvask {
 
@@ -162,21 +162,6 @@ void putsetups(outbuf* fp, const setup* s) {
     fp->putf2(s->holdmax);
     fp->putc('\n');
   }
-}
-
-static const prim* primrow(int index) {
-  if (index < 0 || !prims || index >= numprim) return nullptr;
-  return &prims[index];
-}
-
-bool priminverts(int index) {
-  const prim* p = primrow(index);
-  return p && (p->flags & 2);
-}
-
-const char* primname(int index) {
-  const prim* p = primrow(index);
-  return p ? nz(p->name) : "";
 }
 
 }  // namespace torvask

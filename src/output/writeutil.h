@@ -8,13 +8,12 @@
 #include "support/diag.h"
 #include "netlist/netlist.h"
 #include "output/outbuf.h"
+#include "support/xstr.h"
 
 namespace torvask {
 
 struct zebloc;
 struct dsparm;
-
-inline const char* nz(const char* s) { return s ? s : ""; }
 
 // The prefix texts of the networks on the writer's way down the tree, kept in
 // one growing string: entering a network appends its instance name and "/",
@@ -91,9 +90,6 @@ void putpintail(outbuf* fp, double dlymin, double dlymax, bool inv, const char* 
 // "SETUP, ..." lines.
 struct setup;
 void putsetups(outbuf* fp, const setup* s);
-// Whether a primitive index names an inverting primitive, and its type name.
-bool priminverts(int prim);
-const char* primname(int prim);
 
 // The break poll of the writer: hands on what is buffered, then stops.
 inline void wrbreak(outbuf* fp) {

@@ -26,7 +26,8 @@ void cfg_insert_walk(cfg** head, cfg* c);
 // being read is kept between calls; a command for another symbol (or a list
 // changed by other means) starts a new one from the symbol's list.
 void cfg_insert(sym* s, cfg* c);
-// Drops the kept order (the symbol's group is complete, or the reader resets).
+// Run state: the order kept for the symbol whose group is being read. This
+// drops it (the group is complete, or the run is reset).
 void cfg_release();
 
 }  // namespace torvask

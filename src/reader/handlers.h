@@ -43,6 +43,9 @@ void rdmodsymparms(qelfile* fp, modsym* m);
 void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s);
 void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s);
 void rdmodpinparms(qelfile* fp, modpin* mp);
+// Run state of the model reader: the index of the external signals that pad
+// pins claimed in the network being read.
+void reset_rdmodel();
 
 // Pin, CFG and timing records (rdpin.cpp).
 void rdpin(qelfile* fp, network* net, sym* s);

@@ -208,8 +208,6 @@ int kwcode(const char* f) {
   return -1;
 }
 
-bool isdigitc(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 qelfile* qelfromtext(const char* text, size_t len) {
@@ -287,10 +285,7 @@ void scanner_start(qelfile* fp) {
   setmsgline(&fp->linenum);
 }
 
-void reset_scanner() {
-  qelcloseall();
-  cfg_release();
-}
+void reset_scanner() { qelcloseall(); }
 
 char* nextfield(qelfile* fp) { return getfield(fp, true); }
 

@@ -60,7 +60,7 @@ float getdutycycle(const char* kind, const char* objname, char* value, int* in_n
 void scanner_start(qelfile* fp);
 
 // Run state: the list of open records. The reset releases every record still
-// open and the CFG order kept for the symbol being read.
+// open (a fatal stop leaves the file being read open).
 void reset_scanner();
 
 // --- Conversions shared by the record handlers ---

@@ -146,6 +146,4 @@ int readnet(network* net, qelfile* fp) {
   }
 }
 
-void reset_netread() {}
-
 }  // namespace torvask

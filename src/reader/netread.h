@@ -14,6 +14,4 @@ extern const int netvers[3];  // 1, 2, 4
 int readnet(network* net, qelfile* fp);
 void addparm(strnode** list, const char* text);
 
-void reset_netread();
-
 }  // namespace torvask

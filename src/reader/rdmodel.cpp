@@ -10,6 +10,7 @@
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "netlist/prims.h"
 #include "reader/setpart.h"
 #include "support/xstr.h"
 
@@ -198,8 +199,8 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
   mp->dlymax = dmax;
   rdmodpinparms(fp, mp);
 
-  if (m->prim >= 0 && m->prim < numprim && prims) {
-    const char* pad = prims[m->prim].padpin;
+  if (const prim* row = primrow(m->prim)) {
+    const char* pad = row->padpin;
     if (pad && fstrcmp(name, pad) == 0) chkmodext(net, s, mp->signame);
   }
 }
@@ -304,5 +305,11 @@ void rdmodgroup(qelfile* fp, network* net, sym* s) {
 }
 
 }  // namespace
+
+void reset_rdmodel() {
+  extidx.net = nullptr;
+  extidx.head = nullptr;
+  extidx.byname.clear();
+}
 
 }  // namespace torvask

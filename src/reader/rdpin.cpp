@@ -7,7 +7,7 @@
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
-#include "reader/setpart.h"
+#include "netlist/prims.h"
 #include "support/aloc.h"
 #include "support/xstr.h"
 

@@ -11,6 +11,7 @@
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "netlist/prims.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
 #include "support/xstr.h"
@@ -19,23 +20,8 @@ namespace torvask {
 
 namespace {
 
-// Name of a library row; the empty text when there is none.
-const char* rowname(int prim) {
-  if (prim < 0 || prim >= numprim || !prims) return "";
-  return prims[prim].name;
-}
-
-// A text to quote; the empty text for none.
-const char* nz(const char* text) { return text ? text : ""; }
-
-bool kindin(int kind, std::initializer_list<int> kinds) {
-  for (int k : kinds)
-    if (k == kind) return true;
-  return false;
-}
-
 bool typein(const sym* s, std::initializer_list<const char*> names) {
-  const char* row = rowname(s->prim);
+  const char* row = primname(s->prim);
   for (const char* n : names)
     if (fstrcmp(row, n) == 0) return true;
   return false;
@@ -52,7 +38,7 @@ void setmap(sym* s, const char* value) {
     plerror(fitmsg("Unknown MAP symbol type '%s' for SYM '%s'.\n", value, nz(s->name)), 0, 30);
     defaultmap(s);
   } else if (primkind(s->prim) == 23 && (s->maptype == 1 || s->maptype == 3)) {
-    plerror(fitmsg("Invalid MAP symbol type '%s' for %s symbol '%s'.\n", value, rowname(s->prim),
+    plerror(fitmsg("Invalid MAP symbol type '%s' for %s symbol '%s'.\n", value, primname(s->prim),
                    nz(s->name)),
             0, 30);
     defaultmap(s);
@@ -63,7 +49,7 @@ void setloc(sym* s, int excl, const char* value) {
   if (s->loc) {
     // The extra value is quoted inside the ignore message; cut it there.
     plerror(fitmsg("Extra LOC '%s' parameter will be ignored on SYM '%s', type '%s'.\n", value,
-                   nz(s->name), rowname(s->prim)),
+                   nz(s->name), primname(s->prim)),
             0, 30);
     return;
   }
@@ -83,7 +69,7 @@ void skipsymgrp(qelfile* fp) {
 
 void ignparm(const char* text, sym* s) {
   plerror(fitmsg("%s parameter will be ignored on SYM '%s', type '%s'.\n", text, nz(s->name),
-                 rowname(s->prim)),
+                 primname(s->prim)),
           0, 30);
 }
 
@@ -135,7 +121,7 @@ void rdsymparms(qelfile* fp, sym* s) {
       if (!s->macro) {
         plerror(fitmsg("FILE parameter will be ignored on '%s' SYM, type '%s'.\n"
                        "\t(Non-flattened design?)\n",
-                       nz(s->name), rowname(s->prim)),
+                       nz(s->name), primname(s->prim)),
                 0, 30);
         continue;
       }

@@ -12,6 +12,7 @@ bool isinputfile(const char* name);
 // Whether both names exist and are the same file (links followed).
 bool samefileid(const char* a, const char* b);
 
+// Run state: the files noted.
 void reset_inputfiles();
 
 }  // namespace torvask

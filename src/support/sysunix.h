@@ -36,6 +36,7 @@ char* pharlapcopyr(char* buffer);
 // Process id used by tc_mktemp; tests may set it (0 = the real one).
 extern long mktemp_pid;
 
+// Run state: machine and mktemp_pid.
 void reset_sysunix();
 
 }  // namespace torvask

@@ -59,4 +59,10 @@ void stracat(char** target, const char* first, const char* second) {
   *target = s;
 }
 
+bool sameword(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (upper(*a) != upper(*b)) return false;
+  return *a == *b;
+}
+
 }  // namespace torvask

@@ -17,4 +17,14 @@ void blast(void* mem, int count, int byte);
 void stracpy(char** target, const char* source);
 void stracat(char** target, const char* first, const char* second);
 
+// A text to print: the empty text for none.
+inline const char* nz(const char* text) { return text ? text : ""; }
+// ASCII classes, never the locale's.
+inline bool isdigitc(char c) { return c >= '0' && c <= '9'; }
+inline bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Equality without regard to ASCII letter case (digit runs compare as text,
+// unlike fstrcmp: "01" and "1" differ).
+bool sameword(const char* a, const char* b);
+
 }  // namespace torvask

@@ -1,4 +1,5 @@
 #include "driver/cmdline.h"
+#include "merge/filesearch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

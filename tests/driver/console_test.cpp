@@ -1,6 +1,6 @@
 // With -f the console goes to standard error and the netlist keeps standard
 // output; afterwards everything is where it was.
-#include "driver/console.h"
+#include "support/console.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 
 #include "common/testutil.h"
 #include "driver/cmdline.h"
-#include "driver/options.h"
+#include "netlist/options.h"
 #include "driver/run.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"

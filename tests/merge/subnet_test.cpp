@@ -8,7 +8,7 @@
 
 #include "common/testutil.h"
 #include "support/diag.h"
-#include "driver/options.h"
+#include "netlist/options.h"
 #include "driver/run.h"
 #include "merge/hier.h"
 #include "merge/netbuild.h"

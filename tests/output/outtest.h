@@ -8,7 +8,7 @@
 
 #include "common/testutil.h"
 #include "support/diag.h"
-#include "driver/options.h"
+#include "netlist/options.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "output/netwrite.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "output/outtest.h"
+#include "support/readlist.h"
 
 namespace torvask {
 namespace {
@@ -257,7 +258,7 @@ TEST_F(ReportTest, FilesReadGoToReportAndConsole) {
   std::free(data);
 
   // With standard output as the report every line comes twice, report copy first.
-  reset_report();
+  reset_readlist();
   rptfp = stdout;
   EXPECT_EQ(test::stdout_of([&] { rptfiles("a.qel"); }),
             "\nList of files read\n\nList of files read\n"

@@ -1,4 +1,4 @@
-#include "driver/console.h"
+#include "support/console.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -18,6 +18,4 @@ struct options {
   unsigned abbrev : 1;
 };
 
-extern int qelonly;
-
 }  // namespace torvask

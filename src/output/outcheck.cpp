@@ -1,11 +1,11 @@
-#include "driver/outcheck.h"
+#include "output/outcheck.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
 #include "support/diag.h"
-#include "driver/options.h"
+#include "netlist/options.h"
 #include "support/inputfiles.h"
 #include "support/sysunix.h"
 

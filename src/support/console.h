@@ -14,6 +14,8 @@ void console_restore();
 // The stream that carries the netlist with -f: standard output unless the
 // console was routed away from it.
 FILE* netlist_stream();
+// Run state: the netlist's stream while the console is routed away;
+// console_restore is its reset.
 
 // Routes the console for one run when asked to, and puts it back however the
 // run ends.

@@ -1,0 +1,22 @@
+// The netlist file that a name stands for.
+#pragma once
+
+namespace torvask {
+
+struct options;
+struct xfn;
+
+// Set by -x: only .qel netlists are read.
+extern int qelonly;
+
+// A new copy (stralloc) of the netlist file chosen for name; dir is the slot of
+// the directory remembered for this level. explicit_top: the name is the
+// top-level netlist as written on the command line, whose extension decides.
+char* getfilenm(options* opts, const char* name, char** dir, int explicit_top);
+// A private copy (stralloc) of the whole name held in x.
+char* fullname(const xfn* x);
+
+// Run state: qelonly and the cache of directory listings.
+void reset_filesearch();
+
+}  // namespace torvask

@@ -1,0 +1,33 @@
+#include "support/readlist.h"
+
+#include <cstdio>
+
+#include "support/diag.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+bool files_header = true;
+
+// A line for the report and standard output: the report copy first (none
+// when the report is standard error, where the console copy goes too).
+void both(const char* fmt, const char* arg) {
+  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
+  std::printf(fmt, arg);
+}
+
+}  // namespace
+
+void rptfiles(const char* name) {
+  if (files_header) {
+    files_header = false;
+    both("%s", "\nList of files read\n");
+  }
+  both("    Read file %s\n", nz(name));
+}
+
+void reset_readlist() { files_header = true; }
+
+}  // namespace torvask
