@@ -4,10 +4,6 @@
 #include <cstring>
 
 #include "driver/cmdline.h"
-#include "support/console.h"
-#include "support/breakkeys.h"
-#include "support/diag.h"
-#include "output/outcheck.h"
 #include "driver/prescan.h"
 #include "location/propagate.h"
 #include "merge/binding.h"
@@ -16,10 +12,14 @@
 #include "merge/subnet.h"
 #include "netlist/netlist.h"
 #include "output/netwrite.h"
+#include "output/outcheck.h"
 #include "output/report.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "support/aloc.h"
+#include "support/breakkeys.h"
+#include "support/console.h"
+#include "support/diag.h"
 #include "support/sysunix.h"
 
 namespace torvask {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "driver/mainseq.h"
 #include "support/breakkeys.h"
 #include "support/diag.h"
-#include "driver/mainseq.h"
 
 int main(int argc, char** argv) {
   // A file-size limit or a reader that went away is an ordinary write error

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -7,10 +7,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -7,13 +7,12 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "support/diag.h"
 #include "location/locs.h"
 #include "location/locutil.h"
 #include "merge/foldkey.h"
 #include "netlist/netlist.h"
-#include "reader/netparse.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

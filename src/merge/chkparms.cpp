@@ -4,9 +4,8 @@
 
 #include <cstdio>
 
-#include "support/diag.h"
 #include "netlist/netlist.h"
-#include "reader/netparse.h"
+#include "support/diag.h"
 
 namespace torvask {
 

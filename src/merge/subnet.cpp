@@ -6,17 +6,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "merge/filesearch.h"
-#include "support/diag.h"
-#include "netlist/options.h"
 #include "merge/binding.h"
+#include "merge/filesearch.h"
 #include "merge/foldkey.h"
 #include "merge/hier.h"
 #include "netlist/netlist.h"
+#include "netlist/options.h"
 #include "netlist/symtbl.h"
-#include "support/readlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "support/diag.h"
+#include "support/readlist.h"
 #include "support/xstr.h"
 
 namespace torvask {

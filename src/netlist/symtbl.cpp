@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/diag.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -9,16 +9,15 @@
 #include <cstring>
 #include <string>
 
-#include "support/console.h"
-#include "support/diag.h"
-#include "netlist/options.h"
-#include "output/outcheck.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/options.h"
 #include "netlist/prims.h"
 #include "output/outbuf.h"
+#include "output/outcheck.h"
 #include "output/writeutil.h"
-#include "reader/netparse.h"
+#include "support/console.h"
+#include "support/diag.h"
 #include "support/sysunix.h"
 
 namespace torvask {

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "support/diag.h"
 #include "netlist/options.h"
+#include "support/diag.h"
 #include "support/inputfiles.h"
 #include "support/sysunix.h"
 

@@ -10,11 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/diag.h"
-#include "netlist/options.h"
 #include "netlist/netlist.h"
-#include "reader/netparse.h"
+#include "netlist/options.h"
 #include "netlist/prims.h"
+#include "support/diag.h"
 #include "support/sysunix.h"
 #include "support/xstr.h"
 

@@ -1,13 +1,12 @@
 // Symbol groups: SYM, PIN, PULSE, SETUP, CFG records and MODEL groups.
 #include <cstdio>
 
-#include "netlist/options.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/options.h"
+#include "netlist/prims.h"
 #include "output/netwrite.h"
 #include "output/writeutil.h"
-#include "reader/netparse.h"
-#include "netlist/prims.h"
 
 namespace torvask {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "output/outbuf.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -25,9 +25,9 @@
 #include <cstring>
 #include <string>
 
-#include "support/diag.h"
 #include "reader/cfgorder.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/inputfiles.h"
 #include "support/sysunix.h"
 #include "support/xstr.h"

@@ -2,12 +2,12 @@
 // header records (PROG, PART, USER).
 #include "reader/netread.h"
 
-#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -1,10 +1,10 @@
 // HIERG records: one node of an earlier merge's hierarchy.
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -4,14 +4,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/prims.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
-#include "netlist/prims.h"
 #include "reader/setpart.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -1,14 +1,14 @@
 // PIN, CFG, SETUP and PULSE records, and the pin parameters.
 #include <cstring>
 
-#include "support/diag.h"
 #include "netlist/netlist.h"
+#include "netlist/prims.h"
 #include "reader/cfgorder.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
-#include "netlist/prims.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -1,12 +1,12 @@
 // Signal records: SIG, EXT, PWR and BUS.
 #include <cstring>
 
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/prims.h"
 #include "reader/cfgorder.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
-#include "netlist/prims.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/xstr.h"
 
 namespace torvask {

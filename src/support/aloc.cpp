@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/diag.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/guard.h"
 
 namespace torvask {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "support/diag.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/xfn.h"
 
 namespace torvask {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/diag.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 #include "support/guard.h"
 
 namespace torvask {

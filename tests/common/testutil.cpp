@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/diag.h"
 #include "driver/run.h"
+#include "support/diag.h"
 
 namespace torvask::test {
 

@@ -1,7 +1,7 @@
 #include "common/testutil.h"
+#include "driver/mainseq.h"
 #include "support/breakkeys.h"
 #include "support/diag.h"
-#include "driver/mainseq.h"
 
 namespace torvask {
 namespace {

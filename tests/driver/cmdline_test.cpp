@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

@@ -3,9 +3,9 @@
 
 #include "common/testutil.h"
 #include "driver/cmdline.h"
-#include "netlist/options.h"
 #include "driver/run.h"
 #include "netlist/netlist.h"
+#include "netlist/options.h"
 #include "support/aloc.h"
 
 #include <sstream>

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/setpart.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

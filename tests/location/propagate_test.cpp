@@ -3,12 +3,12 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "driver/run.h"
 #include "location/locutil.h"
 #include "location/propagate.h"
 #include "netlist/netlist.h"
 #include "reader/setpart.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

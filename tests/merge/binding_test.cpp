@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "merge/netbuild.h"
 #include "netlist/netlist.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "merge/netbuild.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

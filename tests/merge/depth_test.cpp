@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "driver/mainseq.h"
 #include "output/report.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

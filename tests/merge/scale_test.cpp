@@ -6,16 +6,16 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "support/diag.h"
-#include "netlist/options.h"
 #include "driver/run.h"
 #include "merge/binding.h"
 #include "merge/hier.h"
 #include "merge/netbuild.h"
 #include "merge/subnet.h"
 #include "netlist/netlist.h"
+#include "netlist/options.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

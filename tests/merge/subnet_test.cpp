@@ -7,14 +7,14 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "support/diag.h"
-#include "netlist/options.h"
 #include "driver/run.h"
 #include "merge/hier.h"
 #include "merge/netbuild.h"
 #include "netlist/netlist.h"
+#include "netlist/options.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

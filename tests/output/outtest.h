@@ -7,14 +7,14 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "support/diag.h"
-#include "netlist/options.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/options.h"
 #include "output/netwrite.h"
 #include "output/outbuf.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
+#include "support/diag.h"
 
 namespace torvask::test {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "reader/readtext.h"
-#include "support/diag.h"
 #include "driver/run.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "reader/readtext.h"
 #include "reader/setpart.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "reader/readtext.h"
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "reader/readtext.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "reader/readtext.h"
-#include "support/diag.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "reader/readtext.h"
 #include "reader/setpart.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

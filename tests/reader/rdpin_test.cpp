@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "reader/setpart.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {

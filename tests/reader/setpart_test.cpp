@@ -5,11 +5,11 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "reader/setpart.h"
+#include "support/diag.h"
 
 namespace torvask {
 namespace {
