@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "driver/cmdline.h"
 #include "driver/prescan.h"
@@ -41,6 +42,25 @@ void abort_line(const char* text) {
 }
 
 }  // namespace
+
+int runprogram(int argc, char** argv) {
+  int code;
+  try {
+    code = runmain(argc, argv);
+  } catch (const exit_request& e) {
+    code = e.code;
+  } catch (const std::bad_alloc&) {
+    // An index of the standard library ran out of memory: the same stop as
+    // the program's own allocators.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: Out of memory.\n", pgm_name);
+    resetint();
+    code = 3;
+  }
+  // The report is moved under its name only now, whatever ended the run.
+  rptclose();
+  return code;
+}
 
 int runmain(int argc, char** argv) {
   // With -f standard output carries only the netlist: from the banner on,

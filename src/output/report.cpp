@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "netlist/netlist.h"
@@ -31,7 +30,8 @@ constexpr int KIND_MACRO = 13;
 FILE* rpt_file = nullptr;
 std::string rpt_work;
 std::string rpt_name;
-bool exit_hook = false;
+// The report name chosen for the run, as the messages print it.
+std::string rpt_chosen;
 
 // Each header is written once per run.
 bool unresolved_header = true;
@@ -147,7 +147,7 @@ void unexpandedwalk(network* net) {
 
 }  // namespace
 
-void rptopen(options* opts) {
+void rptopen(const options* opts) {
   std::string name;
   if (opts->report) {
     name = opts->report;
@@ -159,7 +159,7 @@ void rptopen(options* opts) {
     if (dot != std::string::npos) name.erase(dot);
     name += ".mrg";
   }
-  if (!opts->report) opts->report = stralloc(name.c_str());
+  rpt_chosen = name;
 
   // A report named like the output netlist is opened in place: the netlist
   // moved there later then wins, as it would over any file of that name.
@@ -176,10 +176,6 @@ void rptopen(options* opts) {
   }
   rpt_file = f;
   rptfp = f;
-  if (!exit_hook) {
-    exit_hook = true;
-    std::atexit([] { rptclose(); });
-  }
   std::fprintf(rptfp, "%s Ver. %s \n", pgm_name, pgm_ver);
   std::fputs("Merges a hierarchy of QEL netlists into one flat netlist.\n", rptfp);
 }
@@ -258,8 +254,11 @@ void rptclose() {
   rpt_name.clear();
 }
 
+const char* rptname() { return rpt_chosen.c_str(); }
+
 void reset_report() {
   rptclose();
+  rpt_chosen.clear();
   unresolved_header = true;
   unexpanded_header = true;
 }

@@ -64,7 +64,8 @@ TEST_F(ReportTest, NameChoiceAndHeader) {
       o.tostdout = 1;
     std::string out = test::stdout_of([&] { rptopen(&o); });
     EXPECT_EQ(out, "");
-    EXPECT_STREQ(o.report, c.want);
+    EXPECT_STREQ(rptname(), c.want);
+    EXPECT_EQ(o.report == nullptr, c.report == nullptr);  // the options stay as given
     EXPECT_NE(rptfp, stdout);
     EXPECT_NE(rptfp, stderr);
     rptclose();
