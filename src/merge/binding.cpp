@@ -9,9 +9,9 @@
 
 #include "location/locs.h"
 #include "location/locutil.h"
-#include "merge/foldkey.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
+#include "support/fold.h"
 #include "support/diag.h"
 #include "support/xstr.h"
 

@@ -15,6 +15,7 @@
 #include "netlist/netlist.h"
 #include "netlist/options.h"
 #include "support/aloc.h"
+#include "support/fold.h"
 #include "support/sysunix.h"
 #include "support/xfn.h"
 #include "support/xstr.h"
@@ -32,11 +33,6 @@ char* fullname(const xfn* x) {
 }
 
 namespace {
-
-void lowercase(std::string& s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-}
 
 bool issep(char c) { return c == '/' || c == '\\'; }
 
@@ -90,8 +86,7 @@ const listing& entries_of(const std::string& hostdir) {
   listing& list = dircache[hostdir];
   list.readable = d != nullptr;
   for (std::string& name : names) {
-    std::string key = name;
-    lowercase(key);
+    std::string key = foldkey(name);
     list.byfold[key].push_back(std::move(name));
   }
   for (auto& entry : list.byfold) std::sort(entry.second.begin(), entry.second.end());
@@ -123,8 +118,7 @@ bool matchcase(const std::string& held, std::string& out) {
         return last ? isnetlist(host + name) : isdirectory(host + name);
       };
       const listing& list = entries_of(host);
-      std::string key = part;
-      lowercase(key);
+      std::string key = foldkey(part);
       auto at = list.byfold.find(key);
       const std::string* hit = nullptr;
       if (at != list.byfold.end())
@@ -169,12 +163,10 @@ bool lookfor(const std::string& held, const std::string& lower, std::string& fou
 // else the base name in the input's directory, then in each -d directory.
 // When no name exists, the candidate is the lower-case form of the last one tried.
 void findfile(options* opts, const xfn* x, std::string& cand, const char* ext, int explicit_dir) {
-  std::string lower = cand;
-  lowercase(lower);
+  std::string lower = foldkey(cand);
   if (explicit_dir && lookfor(cand, lower, cand)) return;
   std::string base = x->base;
-  std::string lowbase = base;
-  lowercase(lowbase);
+  std::string lowbase = foldkey(base);
   xfn* t = nullptr;
   xfn_make(&t);
   auto nameof = [&](const char* dir, const std::string& b) {

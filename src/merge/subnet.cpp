@@ -8,7 +8,6 @@
 
 #include "merge/binding.h"
 #include "merge/filesearch.h"
-#include "merge/foldkey.h"
 #include "merge/hier.h"
 #include "netlist/netlist.h"
 #include "netlist/options.h"
@@ -17,20 +16,10 @@
 #include "reader/netread.h"
 #include "support/diag.h"
 #include "support/readlist.h"
+#include "support/fold.h"
 #include "support/xstr.h"
 
 namespace torvask {
-
-namespace {
-
-// One piece of a message that goes to standard output and then to the report
-// (not twice to standard error: there the console copy already went).
-void tobothstreams(const char* fmt, const char* arg) {
-  std::printf(fmt, arg);
-  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
-}
-
-}  // namespace
 
 int opennet(network* net, const char* path, qelfile** fp, options* opts) {
   const bool abbrev = opts && opts->abbrev;

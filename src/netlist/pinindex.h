@@ -59,12 +59,7 @@ class pinindex {
  private:
   bool covers(const Owner* o) const { return owner_ && owner_ == o && tail_ && !tail_->next; }
   // Names equal under fstrcmp are equal once ASCII letters are folded.
-  static std::string key(const char* name) {
-    std::string k;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
-      k.push_back(static_cast<char>(fold_weight[*c]));
-    return k;
-  }
+  static std::string key(const char* name) { return foldkey(name); }
 
   const Owner* owner_ = nullptr;
   Pin* tail_ = nullptr;

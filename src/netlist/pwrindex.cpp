@@ -20,13 +20,6 @@ struct pwrlist {
   pwr* tail = nullptr;
 };
 
-std::string folded(const char* name) {
-  std::string key;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-    key.push_back(static_cast<char>(fold_weight[*p]));
-  return key;
-}
-
 }  // namespace
 
 struct pwrindex {
@@ -43,7 +36,7 @@ void resync(pwrlist& l, pwr* head) {
   l.head = head;
   l.tail = nullptr;
   for (pwr* p = head; p; p = p->next) {
-    if (p->name) l.names.insert(folded(p->name));
+    if (p->name) l.names.insert(foldkey(p->name));
     l.tail = p;
   }
 }
@@ -58,7 +51,7 @@ void pwrlist_add(network* net, int polarity, const char* name) {
   pwr** list = polarity ? &net->vdd : &net->gnd;
   pwrlist& l = net->pwridx->lists[polarity ? 1 : 0];
   if (l.head != *list || (l.tail && l.tail->next)) resync(l, *list);
-  if (!l.names.insert(folded(name)).second) return;
+  if (!l.names.insert(foldkey(name)).second) return;
   pwr* p = alocT<pwr>();
   p->name = stralloc(name);
   if (l.tail)

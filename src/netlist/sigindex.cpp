@@ -21,22 +21,10 @@ namespace {
 
 std::vector<sigindex*> all_indexes;
 
-
+// The high bits mixed in, since a bucket is picked by the low ones.
 std::uint64_t fold_hash(const char* name) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-    h ^= fold_weight[*p];
-    h *= 1099511628211ull;
-  }
+  const std::uint64_t h = FoldHash{}(name);
   return h ^ (h >> 29);
-}
-
-bool fold_equal(const char* a, const char* b) {
-  const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
-  const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-  for (; fold_weight[*x] == fold_weight[*y]; ++x, ++y)
-    if (*x == 0) return true;
-  return false;
 }
 
 void hash_insert(sigindex* ix, sig* s) {
@@ -87,7 +75,7 @@ sig* sigindex_find(network* net, const char* name) {
   if (ix->buckets.empty()) return nullptr;
   std::size_t slot = fold_hash(name) & (ix->buckets.size() - 1);
   for (sig* s = ix->buckets[slot]; s; s = s->hashnext)
-    if (fold_equal(s->name, name)) return s;
+    if (FoldEq{}(s->name, name)) return s;
   return nullptr;
 }
 

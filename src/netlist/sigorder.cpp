@@ -15,12 +15,11 @@
 #include "netlist/sigorder.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "support/fold.h"
+#include "netlist/orderlist.h"
 
 namespace torvask {
 
@@ -38,21 +37,12 @@ struct tnode {
 
 inline bool isdig(unsigned char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::uint64_t MAXLABEL = (std::uint64_t(1) << 63) - 1;
-constexpr std::uint64_t STEP = std::uint64_t(1) << 24;
-constexpr double DENSITY = 1.4;  // relabelling threshold base
-
 std::uint32_t excap(std::uint32_t n) { return n == 0 ? 0 : std::bit_ceil(n < 2 ? 2u : n); }
 
 }  // namespace
 
-struct sigorder {
-  // The list, indexed by signal id (ids start at 1).
-  std::vector<sig*> sigof{nullptr};
-  std::vector<std::uint64_t> label{0};
-  std::vector<std::uint32_t> prev{0}, next{0};
-  std::uint32_t head = 0, tail = 0;
-
+// The list, by signal id, comes from orderlist.
+struct sigorder : orderlist<sig> {
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
   std::vector<std::uint32_t> expool;
 
@@ -61,7 +51,6 @@ struct sigorder {
   std::vector<std::uint32_t> runend;
   std::uint32_t best = 0;
 
-  bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
   void cand(std::uint32_t id) {
     if (id && (!best || earlier(id, best))) best = id;
   }
@@ -229,92 +218,7 @@ struct sigorder {
     if (!nodes[n].self || earlier(id, nodes[n].self)) nodes[n].self = id;
   }
 
-  void fold(const char* name) {
-    std::size_t L = std::strlen(name);
-    f.resize(L);
-    runend.resize(L);
-    for (std::size_t i = 0; i < L; ++i) f[i] = fold_weight[static_cast<unsigned char>(name[i])];
-    std::uint32_t end = static_cast<std::uint32_t>(L);
-    for (std::size_t i = L; i-- > 0;) {
-      if (!isdig(f[i])) end = static_cast<std::uint32_t>(i);
-      runend[i] = isdig(f[i]) ? end : static_cast<std::uint32_t>(i);
-    }
-  }
-
-  // Spreads the labels around `anchor` so that gaps open next to it.
-  void relabel(std::uint32_t anchor) {
-    std::uint64_t la = label[anchor];
-    std::uint32_t lo = anchor, hi = anchor;
-    std::uint64_t count = 1;
-    for (int i = 1; i <= 63; ++i) {
-      std::uint64_t size = std::uint64_t(1) << i;
-      std::uint64_t base = la & ~(size - 1);
-      while (prev[lo] && label[prev[lo]] >= base) {
-        lo = prev[lo];
-        ++count;
-      }
-      while (next[hi] && label[next[hi]] - base < size) {
-        hi = next[hi];
-        ++count;
-      }
-      bool sparse = count * 4 <= size &&
-                    double(count + 1) * std::pow(DENSITY, i) <= double(size);
-      if (sparse || i == 63) {
-        std::uint64_t spacing = size / count;
-        std::uint64_t at = base + spacing / 2;
-        for (std::uint32_t k = lo;; k = next[k]) {
-          label[k] = at;
-          at += spacing;
-          if (k == hi) break;
-        }
-        return;
-      }
-    }
-  }
-
-  // A label between the adjacent ids a and b (0 = list end).
-  std::uint64_t label_between(std::uint32_t a, std::uint32_t b) {
-    for (;;) {
-      if (!a && !b) return std::uint64_t(1) << 62;
-      if (!a) {
-        std::uint64_t lb = label[b];
-        if (lb >= 1) return lb > STEP ? lb - STEP : lb / 2;
-        relabel(b);
-      } else if (!b) {
-        std::uint64_t room = MAXLABEL - label[a];
-        if (room >= 1) return label[a] + (room > STEP ? STEP : (room + 1) / 2);
-        relabel(a);
-      } else {
-        if (label[b] - label[a] >= 2) return label[a] + (label[b] - label[a]) / 2;
-        relabel(a);
-      }
-    }
-  }
-
-  // Links signal s before id b (0 = at the end) in the list and the sig chain.
-  std::uint32_t link(sig** headp, sig* s, std::uint32_t b) {
-    std::uint32_t a = b ? prev[b] : tail;
-    std::uint32_t id = static_cast<std::uint32_t>(sigof.size());
-    sigof.push_back(s);
-    label.push_back(0);
-    prev.push_back(a);
-    next.push_back(b);
-    label[id] = label_between(a, b);
-    if (a)
-      next[a] = id;
-    else
-      head = id;
-    if (b)
-      prev[b] = id;
-    else
-      tail = id;
-    s->next = b ? sigof[b] : nullptr;
-    if (a)
-      sigof[a]->next = s;
-    else
-      *headp = s;
-    return id;
-  }
+  void fold(const char* name) { foldruns(name, f, runend); }
 };
 
 sigorder* sigorder_make() { return new sigorder; }
@@ -322,10 +226,7 @@ sigorder* sigorder_make() { return new sigorder; }
 void sigorder_free(sigorder* o) { delete o; }
 
 void sigorder_adopt(sigorder* o, sig* s) {
-  sig* headsig = o->head ? o->sigof[o->head] : nullptr;
-  sig* saved = s->next;
-  std::uint32_t id = o->link(&headsig, s, 0);
-  s->next = saved;
+  const std::uint32_t id = o->takeover(s);
   if (s->name) {
     o->fold(s->name);
     o->enter(id);

@@ -19,6 +19,7 @@
 #include "support/console.h"
 #include "support/diag.h"
 #include "support/sysunix.h"
+#include "support/xfn.h"
 
 namespace torvask {
 
@@ -30,14 +31,6 @@ constexpr const char* stdout_name = "standard output";
 std::string temp_fn;
 const char* check_name = stdout_name;  // the output as fcheck names it
 const char* error_name = stdout_name;  // where ERROR 250 says the data is
-
-// The directory part of a file name: up to and including its last '/', ':' or '\'.
-std::string dirpart(const char* name) {
-  const char* end = name;
-  for (const char* p = name; *p; ++p)
-    if (*p == '/' || *p == ':' || *p == '\\') end = p + 1;
-  return std::string(name, static_cast<std::size_t>(end - name));
-}
 
 // Whether the work file exists under temp_fn, and whether it stays when the
 // run stops: only ERROR 250 and a failed move keep it, and they name it.

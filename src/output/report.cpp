@@ -14,6 +14,7 @@
 #include "netlist/prims.h"
 #include "support/diag.h"
 #include "support/sysunix.h"
+#include "support/xfn.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -37,19 +38,14 @@ std::string rpt_chosen;
 bool unresolved_header = true;
 bool unexpanded_header = true;
 
-std::string dirpart(const std::string& name) {
-  std::size_t cut = name.find_last_of("/:\\");
-  return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
-}
-
 // Whether two file names name the same file: the same text, or the same last
 // component in the same directory however that directory is spelled.
 bool samefile(const char* a, const char* b) {
   std::string ha = hostpath(a);
   std::string hb = hostpath(b);
   if (ha == hb) return true;
-  std::string da = dirpart(ha);
-  std::string db = dirpart(hb);
+  std::string da = dirpart(ha.c_str());
+  std::string db = dirpart(hb.c_str());
   if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0)
     return false;
   struct stat sa, sb;
@@ -94,7 +90,7 @@ FILE* openreport(const std::string& name, const char* infile) {
                     stat(hostpath(infile).c_str(), &in) == 0 && in.st_dev == st.st_dev &&
                     in.st_ino == st.st_ino;
   if (!exists || ownfile || designname || S_ISLNK(st.st_mode)) {
-    std::string work = dirpart(name) + "RPTXXXXX";
+    std::string work = dirpart(name.c_str()) + "RPTXXXXX";
     int fd = tc_mktemp_create(work.data());
     if (fd >= 0) {
       if (ownfile || designname) fchmod(fd, st.st_mode & 07777);

@@ -24,12 +24,12 @@
 #include "reader/cfgorder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "netlist/netlist.h"
+#include "netlist/orderlist.h"
 #include "support/fold.h"
 #include "support/xstr.h"
 
@@ -55,18 +55,10 @@ struct step {
   std::uint32_t id;
 };
 
-constexpr std::uint64_t MAXLABEL = (std::uint64_t(1) << 63) - 1;
-constexpr std::uint64_t STEP = std::uint64_t(1) << 24;
-
 }  // namespace
 
-struct cfgorder {
-  // The list, by command id (ids start at 1).
-  std::vector<cfg*> cfgof{nullptr};
-  std::vector<std::uint64_t> label{0};
-  std::vector<std::uint32_t> prev{0}, next{0};
-  std::uint32_t head = 0, tail = 0;
-
+// The list, by command id, comes from orderlist.
+struct cfgorder : orderlist<cfg> {
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
   std::vector<std::vector<step>> stairs;
 
@@ -82,7 +74,6 @@ struct cfgorder {
   std::vector<std::uint32_t> trun;
   std::vector<std::uint32_t> tway;
 
-  bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
   void cand(std::uint32_t id) {
     if (id && (!best || earlier(id, best))) best = id;
   }
@@ -91,7 +82,7 @@ struct cfgorder {
   // Leaf c against x: one comparison answers for every command of the leaf.
   void direct(std::uint32_t c) {
     if (useless(c)) return;
-    if (fstrcmp(cfgof[nodes[c].first]->text, xtext) > 0) cand(nodes[c].first);
+    if (fstrcmp(of[nodes[c].first]->text, xtext) > 0) cand(nodes[c].first);
   }
 
   // The earliest command below inner digit node m whose run goes on for at
@@ -313,7 +304,7 @@ struct cfgorder {
   // carried down as far as it goes along with f, and ends in a new leaf.
   void expand(std::uint32_t c, std::size_t d) {
     const std::uint32_t tid = nodes[c].first;
-    fold(cfgof[tid]->text, tf, trun);
+    foldruns(of[tid]->text, tf, trun);
     nodes[c].leaf = false;
     tway.assign(d, 0);  // positions above d are already entered
     tway.push_back(c);
@@ -337,7 +328,7 @@ struct cfgorder {
 
   // True when the text of leaf c equals f from position `from` on (folded).
   bool sametext(std::uint32_t c, std::size_t from) const {
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(cfgof[nodes[c].first]->text);
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(of[nodes[c].first]->text);
     std::size_t i = from;
     for (; i < f.size(); ++i)
       if (!t[i] || fold_weight[t[i]] != f[i]) return false;
@@ -369,95 +360,6 @@ struct cfgorder {
     settle(path, f, runend, id);
     if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
   }
-
-  static void fold(const char* text, std::vector<unsigned char>& out, std::vector<std::uint32_t>& runs) {
-    const std::size_t L = std::strlen(text);
-    out.resize(L);
-    runs.resize(L);
-    for (std::size_t i = 0; i < L; ++i) out[i] = fold_weight[static_cast<unsigned char>(text[i])];
-    std::uint32_t end = static_cast<std::uint32_t>(L);
-    for (std::size_t i = L; i-- > 0;) {
-      if (!isdig(out[i])) end = static_cast<std::uint32_t>(i);
-      runs[i] = isdig(out[i]) ? end : static_cast<std::uint32_t>(i);
-    }
-  }
-
-  // Spreads the labels of the smallest aligned label range around `anchor`
-  // that is sparse enough, so that gaps open next to it. The allowed density
-  // falls with the range size, which keeps the relabelling amortized
-  // logarithmic per insertion.
-  void relabel(std::uint32_t anchor) {
-    const std::uint64_t la = label[anchor];
-    std::uint32_t lo = anchor, hi = anchor;
-    std::uint64_t count = 1;
-    for (int i = 1; i <= 63; ++i) {
-      const std::uint64_t size = std::uint64_t(1) << i;
-      const std::uint64_t base = la & ~(size - 1);
-      while (prev[lo] && label[prev[lo]] >= base) {
-        lo = prev[lo];
-        ++count;
-      }
-      while (next[hi] && label[next[hi]] - base < size) {
-        hi = next[hi];
-        ++count;
-      }
-      const bool sparse = count * 4 <= size && double(count + 1) * std::pow(1.4, i) <= double(size);
-      if (sparse || i == 63) {
-        const std::uint64_t spacing = size / count;
-        std::uint64_t at = base + spacing / 2;
-        for (std::uint32_t k = lo;; k = next[k]) {
-          label[k] = at;
-          at += spacing;
-          if (k == hi) break;
-        }
-        return;
-      }
-    }
-  }
-
-  // A label between the neighbours a and b (0 stands for a list end).
-  std::uint64_t label_between(std::uint32_t a, std::uint32_t b) {
-    for (;;) {
-      if (!a && !b) return std::uint64_t(1) << 62;
-      if (!a) {
-        const std::uint64_t lb = label[b];
-        if (lb >= 2) return lb > STEP ? lb - STEP : lb / 2;
-        relabel(b);
-      } else if (!b) {
-        const std::uint64_t room = MAXLABEL - label[a];
-        if (room >= 1) return label[a] + (room > STEP ? STEP : (room + 1) / 2);
-        relabel(a);
-      } else {
-        if (label[b] - label[a] >= 2) return label[a] + (label[b] - label[a]) / 2;
-        relabel(a);
-      }
-    }
-  }
-
-  // Links command c before id b (0: at the end), in the ids and in the cfg chain.
-  std::uint32_t link(cfg** headp, cfg* c, std::uint32_t b) {
-    const std::uint32_t a = b ? prev[b] : tail;
-    const std::uint32_t id = static_cast<std::uint32_t>(cfgof.size());
-    cfgof.push_back(c);
-    label.push_back(0);
-    prev.push_back(a);
-    next.push_back(b);
-    label[id] = label_between(a, b);
-    if (a)
-      next[a] = id;
-    else
-      head = id;
-    if (b)
-      prev[b] = id;
-    else
-      tail = id;
-    c->next = b ? cfgof[b] : nullptr;
-    if (a)
-      cfgof[a]->next = c;
-    else
-      *headp = c;
-    return id;
-  }
 };
 
 cfgorder* cfgorder_make() { return new cfgorder; }
@@ -467,12 +369,9 @@ void cfgorder_free(cfgorder* o) { delete o; }
 // A command without text compares lower than every command, and none is lower
 // than it: it goes to the end and is never looked for in the trie.
 void cfgorder_adopt(cfgorder* o, cfg* c) {
-  cfg* headcfg = o->head ? o->cfgof[o->head] : nullptr;
-  cfg* saved = c->next;
-  const std::uint32_t id = o->link(&headcfg, c, 0);
-  c->next = saved;
+  const std::uint32_t id = o->takeover(c);
   if (!c->text) return;
-  o->fold(c->text, o->f, o->runend);
+  foldruns(c->text, o->f, o->runend);
   o->enter(id);
 }
 
@@ -481,7 +380,7 @@ void cfgorder_insert(cfgorder* o, cfg** head, cfg* c) {
     o->link(head, c, 0);
     return;
   }
-  o->fold(c->text, o->f, o->runend);
+  foldruns(c->text, o->f, o->runend);
   o->xtext = c->text;
   const std::uint32_t before = o->place();
   o->enter(o->link(head, c, before));

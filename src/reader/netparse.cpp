@@ -200,8 +200,7 @@ int kwcode(const char* f) {
   size_t n = 0;
   for (; f[n]; ++n) {
     if (n >= 6) return -1;
-    char c = f[n];
-    up[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    up[n] = upper(f[n]);
   }
   for (const keyword& k : keywords)
     if (k.len == n && std::memcmp(k.name, up, n) == 0) return k.code;

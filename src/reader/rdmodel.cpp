@@ -11,6 +11,7 @@
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "reader/setpart.h"
+#include "support/fold.h"
 #include "support/diag.h"
 #include "support/xstr.h"
 
@@ -29,25 +30,18 @@ struct extindex {
 };
 extindex extidx;
 
-std::string foldname(const char* name) {
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
-
 void syncextindex(network* net) {
   if (extidx.net == net && extidx.head == net->modexts) return;
   extidx.net = net;
   extidx.head = net->modexts;
   extidx.byname.clear();
   for (modext* e = net->modexts; e; e = e->next)
-    if (e->signame) extidx.byname.emplace(foldname(e->signame), e);  // newest wins
+    if (e->signame) extidx.byname.emplace(foldkey(e->signame), e);  // newest wins
 }
 
 void chkmodext(network* net, sym* owner, const char* signame) {
   syncextindex(net);
-  std::string key = foldname(signame);
+  std::string key = foldkey(signame);
   auto it = extidx.byname.find(key);
   if (it != extidx.byname.end()) {
     if (it->second->sym != owner)

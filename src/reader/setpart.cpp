@@ -39,17 +39,6 @@ void setfamily(network* net, const char* text) {
   net->parttype = stralloc(text);
 }
 
-// A piece of a part-type message: standard output, then the report when open.
-void partmsg(const char* fmt, const char* arg) {
-  std::printf(fmt, arg);
-  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
-}
-
-void partmsg(const char* fmt, const char* a, const char* b) {
-  std::printf(fmt, a, b);
-  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, a, b);
-}
-
 }  // namespace
 
 void setpart(network* net, const char* text) {
@@ -60,7 +49,7 @@ void setpart(network* net, const char* text) {
       globalpart = stralloc(text);
       setfamily(net, text);
     } else if (globalpart[0] != first) {
-      partmsg("ERROR 271: Conflicting part types '%s' and '%s'.\n", globalpart, text);
+      tobothstreams("ERROR 271: Conflicting part types '%s' and '%s'.\n", globalpart, text);
       std::printf("          Can't mix part families.\n");
       if (rptfp && rptfp != stderr) std::fprintf(rptfp, "          Can't mix part families.\n");
       errexit(7);
@@ -70,7 +59,7 @@ void setpart(network* net, const char* text) {
     return;
   }
   if (!globalpart) {
-    partmsg("ERROR 270: Invalid part type %s. Please re-run using", text);
+    tobothstreams("ERROR 270: Invalid part type %s. Please re-run using", text);
     std::printf(" -%c command line option.\n", 'p');
     if (rptfp && rptfp != stderr) std::fprintf(rptfp, " -%c command line option.\n", 'p');
     errexit(7);

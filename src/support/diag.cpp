@@ -52,6 +52,17 @@ void prerror(const char* text, int iserror, int code) {
   if (iserror) ++errcnt;
 }
 
+void tobothstreams(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list again;
+  va_copy(again, ap);
+  std::vprintf(fmt, ap);
+  if (rptfp && rptfp != stderr) std::vfprintf(rptfp, fmt, again);
+  va_end(again);
+  va_end(ap);
+}
+
 void pmsg(const char* text) { std::printf("%s: %s", pgm_name, text); }
 
 char* fmtmsg(const char* fmt, ...) {

@@ -39,6 +39,9 @@ void setpgm_ver(const char* stamp = version_stamp);
 
 // Numbered error or warning to the report (unless it is stderr) and stdout.
 void prerror(const char* text, int iserror, int code);
+// One piece of a message to standard output, then to the report when one is
+// open (not twice to standard error: there the console copy already went).
+void tobothstreams(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // "<pgm>: text" on standard output.
 void pmsg(const char* text);
 // Formats into msg, never overflowing it; returns msg.

@@ -75,6 +75,10 @@ int xfn_gbase(const char* name) {
   return at;
 }
 
+std::string dirpart(const char* name) {
+  return name ? std::string(name, static_cast<std::size_t>(xfn_gbase(name))) : std::string();
+}
+
 int xfn_gext(const char* name) {
   if (!name) return 0;
   int n = static_cast<int>(std::strlen(name));

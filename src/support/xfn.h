@@ -1,5 +1,6 @@
 // Split file names and the checks of user-given file names (UIERR messages).
 #pragma once
+#include <string>
 
 namespace torvask {
 
@@ -37,6 +38,9 @@ void xfn_sext(xfn* x, const char* text);
 int xfn_gpath(const char* name);
 int xfn_gbase(const char* name);
 int xfn_gext(const char* name);
+// The directory part of a name: up to and including its last '/', ':' or '\'
+// ("" when it has none).
+std::string dirpart(const char* name);
 
 int ui_chkfn_ckext(const char* name, const char* ext, int mode, xfn** x, int strict);
 int ui_chkfn(const char* name, const char* ext, int mode, xfn** x);
