@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/xstr.h"  // stralloc, which every record constructor uses
+
 namespace torvask {
 
 struct zebloc;  // a LOC parameter (location/locutil.h)
@@ -281,7 +283,6 @@ modpin* mkmodpin(modsym* ms, char* name);
 modpin* findmodpin(modsym* ms, const char* name);
 modext* mkmodext(network* net);
 setup* mksetup(sym* sy, modsym* ms);
-char* stralloc(const char* text);
 
 // A new prefix node below `up` for the instance `name` (the top node when
 // `name` is null), not linked into any list.

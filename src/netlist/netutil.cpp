@@ -10,14 +10,6 @@
 
 namespace torvask {
 
-char* stralloc(const char* text) {
-  if (!text) return nullptr;
-  std::size_t n = std::strlen(text);
-  char* copy = static_cast<char*>(aloc(static_cast<unsigned>(n + 1), 1));
-  std::memcpy(copy, text, n);
-  return copy;
-}
-
 prefixnode* mkprefix(const prefixnode* up, const char* name) {
   prefixnode* p = alocT<prefixnode>();
   p->up = up;

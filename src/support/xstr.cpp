@@ -7,13 +7,15 @@
 
 namespace torvask {
 
-char* strdup(const char* text) {
-  if (!text || !*text) return nullptr;
+char* stralloc(const char* text) {
+  if (!text) return nullptr;
   std::size_t n = std::strlen(text);
   char* copy = static_cast<char*>(aloc(static_cast<unsigned>(n + 1), 1));
   std::memcpy(copy, text, n);
   return copy;
 }
+
+char* strdup(const char* text) { return text && *text ? stralloc(text) : nullptr; }
 
 char* index(const char* text, int c) {
   if (!text) return nullptr;

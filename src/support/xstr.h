@@ -10,6 +10,9 @@ int patmatch(const char* string, const char* pattern);
 int tokenize(const char* text, const char* delims, char* table, int count, int width);
 char* stok(char* buffer, int* position);
 int ctoi(const char* text, int* value);
+// A private copy of a text in checked memory (aloc); null for null.
+char* stralloc(const char* text);
+// The same, but null for the empty text too.
 char* strdup(const char* text);
 char* index(const char* text, int c);
 char* rindex(const char* text, int c);
