@@ -42,6 +42,10 @@ class prefixpath {
   std::string offway_;
 };
 
+// Run state: only during a writer call, the way of that call (pathscope puts
+// the one before it back however the call ends); the texts prefixtext and
+// netprefix hand back outside a call live until the next such lookup.
+
 // Gives the writer the way down to `net` for the length of one writer call. A
 // writer called from the tree walk moves the walk's way (in constant time for
 // a child or an ancestor of the last network); one called on its own gets a
