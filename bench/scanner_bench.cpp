@@ -83,17 +83,15 @@ BENCHMARK(BM_ScanRecords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // readnet into a fresh network: the scanner plus every record handler.
 void BM_ReadNet(benchmark::State& state) {
   const std::string& text = bigtext();
-  qelfile* fp = qelfromtext(text.data(), text.size());
   for (auto _ : state) {
     state.PauseTiming();
-    reset_run();
+    reset_run();  // releases every open file record as well
     network* net = initnetwork(nullptr);
-    fp->pos = 0;
+    qelfile* fp = qelfromtext(text.data(), text.size());
     state.ResumeTiming();
     int rc = readnet(net, fp);
     benchmark::DoNotOptimize(rc);
   }
-  qelclose(fp);
   reset_run();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
