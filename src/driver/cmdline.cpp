@@ -67,9 +67,11 @@ char* fullname(const xfn* x) {
 }
 
 // Prints the file-name message of a check result and shows the usage text.
-[[noreturn]] void badname(const char* ext, const xfn* x, int code) {
+[[noreturn]] void badname(const char* ext, xfn* x, int code) {
   char* text = nullptr;
   if (ui_emsg(ext, x, code, &text) == 0 && text) std::printf("%s\n", text);
+  xfmem(text);
+  xfn_free(x);
   usage();
 }
 

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/error.h"
 #include "support/aloc.h"
@@ -61,6 +62,11 @@ constexpr classtable line_classes(false);
 
 enum fieldend { END_EOF, END_LF, END_COMMA };
 
+// The files of the run not closed yet (one per level being read). A fatal stop
+// leaves them behind; the reset of the run closes them, as the end of the
+// process would.
+std::vector<qelfile*> openfiles;
+
 qelfile* makeqel(char* data, size_t len) {
   qelfile* fp = static_cast<qelfile*>(std::malloc(sizeof(qelfile)));
   if (!fp) {
@@ -72,7 +78,13 @@ qelfile* makeqel(char* data, size_t len) {
   fp->data = data;
   fp->len = len;
   fp->pos = 0;
+  openfiles.push_back(fp);
   return fp;
+}
+
+void freeqel(qelfile* fp) {
+  std::free(fp->data);
+  std::free(fp);
 }
 
 char* allocdata(size_t size) {
@@ -247,8 +259,13 @@ qelfile* qelopen(const char* name) {
 
 void qelclose(qelfile* fp) {
   if (!fp) return;
-  std::free(fp->data);
-  std::free(fp);
+  for (size_t i = openfiles.size(); i-- > 0;) {
+    if (openfiles[i] == fp) {
+      openfiles.erase(openfiles.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  freeqel(fp);
 }
 
 void scanner_start() {
@@ -257,6 +274,8 @@ void scanner_start() {
 }
 
 void reset_scanner() {
+  for (qelfile* fp : openfiles) freeqel(fp);
+  openfiles.clear();
   linenum = 0;
   ateof = 0;
   fieldbuf[0] = '\0';
