@@ -5,7 +5,8 @@
 // Input:
 //   byte 0  options: bit 0 -a, 1 -h, 2 -q, 3 -x, 4 -f, 5 -p, 6 -d lib, 7 -o
 //   byte 1  bits 0-2 the output name, bits 3-4 the part type, bit 5 the
-//           letters in one group, bit 6 the netlists named .map, bit 7 the
+//           letters in one group and values joined to their letters, bit 6
+//           the netlists named .map, bit 7 the
 //           sub-netlists without a name put into lib/
 //   byte 2  bits 0-1 the report name, bit 2 the input named in capitals,
 //           bit 3 the first option letter in capitals, bit 4 -d after the
@@ -219,8 +220,8 @@ std::vector<std::string> arguments(const std::uint8_t* ctl) {
   for (int i = 0; i < 5; ++i)
     if (o & (1u << i)) letters += flags[i];
   if (group) {
-    if (o & 0x20) letters += "p" + part;
     if (!letters.empty()) args.push_back("-" + letters);
+    if (o & 0x20) args.push_back("-p" + part);
   } else {
     for (char c : letters) args.push_back(std::string("-") + c);
     if (o & 0x20) {
