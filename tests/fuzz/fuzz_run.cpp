@@ -10,10 +10,14 @@
 //           sub-netlists without a name put into lib/
 //   byte 2  bits 0-1 the report name, bit 2 the input named in capitals,
 //           bit 3 the first option letter in capitals, bit 4 -d after the
-//           input name, bit 5 an output name given with -f as well
+//           input name, bit 5 an output name given with -f as well, bits 6
+//           and 7 the allocators' check modes (ALOC_CHECK, XMEM_CHECK)
 //   then    the top-level netlist, followed by sub-netlists, each beginning
 //           with a line "%%name". A sub-netlist without a name gets the next
 //           type (or FILE value) of a SYM record that has no file yet.
+//
+// A merged netlist written by a run that succeeded is merged once more on its
+// own, in a folder of its own: a netlist error there is a finding.
 //
 // The run writes only inside the temporary folder: every name it is given is
 // relative, and the folder is the current directory while the input runs.
@@ -51,6 +55,9 @@ const char* const reportnames[] = {"rep", "rep.mrg", "out.qel", "rep.txt"};
 const char* const parttypes[] = {"4005", "3020", "2064", "9X"};
 
 std::string workdir;
+bool keep = false;
+// Where a merged netlist is read back; no name of the input can be this one.
+const char* const again_dir = "#again";
 
 // A folder of our own for the files of each input; tmpfs when there is one,
 // so that the program's fsync calls cost nothing.
@@ -248,11 +255,46 @@ std::vector<std::string> arguments(const std::uint8_t* ctl) {
   return args;
 }
 
+// One whole run from a fresh state; its exit code.
+int runonce(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int code = 0;
+  reset_run();
+  try {
+    runmain(static_cast<int>(args.size()), argv.data());
+  } catch (const exit_request& e) {
+    code = e.code;
+  } catch (const std::bad_alloc&) {
+    resetint();
+    code = 3;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  reset_run();
+  return code;
+}
+
+// The file the run writes its netlist to (".qel" added when the name has no
+// extension), or the empty text with -f.
+std::string output_of(const std::uint8_t* ctl) {
+  if (ctl[0] & 0x10) return "";
+  std::string out = outnames[ctl[1] & 7];
+  return has_extension(out) ? out : out + ".qel";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::setup_args(argc, argv);
   workdir = make_workdir();
+  // To look at the files of an input: TORVASK_FUZZ_KEEP=1 fuzz_run INPUT
+  keep = std::getenv("TORVASK_FUZZ_KEEP") != nullptr;
+  if (keep) {
+    std::fprintf(stderr, "fuzz_run: the files stay in %s\n", workdir.c_str());
+    return 0;
+  }
   std::atexit([] {
     std::error_code ec;
     fs::remove_all(workdir, ec);
@@ -268,21 +310,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clean_workdir();
   if (make_tree(data, files)) {
     std::vector<std::string> args = arguments(data);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    reset_run();
-    try {
-      runmain(static_cast<int>(args.size()), argv.data());
-    } catch (const exit_request&) {
-    } catch (const std::bad_alloc&) {
-      resetint();
+    if (data[2] & 0x40) setenv("ALOC_CHECK", "1", 1);
+    if (data[2] & 0x80) setenv("XMEM_CHECK", "1", 1);
+    int code = runonce(args);
+    unsetenv("ALOC_CHECK");
+    unsetenv("XMEM_CHECK");
+    std::string merged = code == 0 ? output_of(data) : "";
+    if (!merged.empty() && fs::is_regular_file(merged)) {
+      // A merged netlist reads back: merging it again on its own stops on no
+      // netlist error.
+      std::error_code ec;
+      fs::create_directory(again_dir, ec);
+      fs::copy_file(merged, std::string(again_dir) + "/merged.qel", ec);
+      if (chdir(again_dir) != 0) std::abort();
+      int again = runonce({"torvask", "merged", "second"});
+      if (chdir(workdir.c_str()) != 0) std::abort();
+      if (again == 6 || again == 7) {
+        std::fprintf(stderr, "fuzz_run: the merged netlist %s does not read back\n", merged.c_str());
+        __builtin_trap();
+      }
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    reset_run();
   }
-  clean_workdir();
+  if (!keep) clean_workdir();
   if (chdir(fuzz::start_dir().c_str()) != 0) std::abort();
   return 0;
 }
