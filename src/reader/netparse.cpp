@@ -220,10 +220,12 @@ qelfile* qelfromtext(const char* text) { return qelfromtext(text, text ? std::st
 qelfile* qelopen(const char* name) {
   if (!name) return nullptr;
   std::string path = hostpath(name);
-  int fd = ::open(path.c_str(), O_RDONLY);
+  // Only a regular file is a netlist. The open never waits, so that a FIFO
+  // without a writer cannot stall the run; it is refused like a directory.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
   }

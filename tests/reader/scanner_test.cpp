@@ -1,5 +1,9 @@
 // Record scanner: field splitting, keywords, record skipping, typed fields,
 // message fitting, and inputs of any bytes.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -433,6 +437,22 @@ TEST_F(ScannerInput, FilesAreReadWholeAndMissingOnesGiveNull) {
   EXPECT_EQ(qelopen((dir + "/absent.qel").c_str()), nullptr);
   EXPECT_EQ(qelopen(dir.c_str()), nullptr);  // a directory
   qelclose(nullptr);
+}
+
+TEST_F(ScannerInput, FifoIsRefusedWithoutWaitingForAWriter) {
+  std::string name = test::scratch_dir() + "/pipe.qel";
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(5);  // an open that waits for a writer ends the child here
+    _exit(qelopen(name.c_str()) == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the FIFO was waited for or read as a netlist";
 }
 
 // A plain one-character-at-a-time reader with one character of push-back, as
