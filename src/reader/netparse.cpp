@@ -384,13 +384,18 @@ double decval(const char* text) {
   // The prefix is a plain decimal number, so the C conversion reads exactly it.
   size_t n = static_cast<size_t>(p - text);
   char small[128];
+  double v;
   if (n < sizeof small) {
     std::memcpy(small, text, n);
     small[n] = '\0';
-    return std::strtod(small, nullptr);
+    v = std::strtod(small, nullptr);
+  } else {
+    std::string copy(text, n);
+    v = std::strtod(copy.c_str(), nullptr);
   }
-  std::string copy(text, n);
-  return std::strtod(copy.c_str(), nullptr);
+  // A number too large for a double is held at the largest one, which is
+  // written as digits and reads back, never as "inf".
+  return std::isinf(v) ? std::copysign(DBL_MAX, v) : v;
 }
 
 int intval(const char* text) {
@@ -405,8 +410,8 @@ int intval(const char* text) {
 }
 
 float tofloat(double value) {
-  if (value > FLT_MAX) return HUGE_VALF;
-  if (value < -FLT_MAX) return -HUGE_VALF;
+  if (value > FLT_MAX) return FLT_MAX;
+  if (value < -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(value);
 }
 

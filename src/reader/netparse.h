@@ -49,14 +49,16 @@ void reset_scanner();
 
 // Decimal conversion: the longest leading decimal number of the text (optional
 // sign, digits with an optional fraction, an optional exponent); 0 when there is
-// none. Trailing characters are ignored ("10MHz" gives 10). Null gives 0.
+// none. Trailing characters are ignored ("10MHz" gives 10). Null gives 0. A
+// number beyond the double range gives the largest double of its sign.
 double decval(const char* text);
 // Integer conversion: optional sign and leading decimal digits; 0 when there are
 // none. Values beyond the int range wrap modulo 2^32 (as a plain digit loop in
 // unsigned arithmetic would). Null gives 0.
 int intval(const char* text);
-// A double stored in a float field: values beyond the float range become
-// +/- infinity instead of an undefined conversion.
+// A double stored in a float field: values beyond the float range become the
+// largest float of their sign (never infinity, which would be written as a
+// text that does not read back), instead of an undefined conversion.
 float tofloat(double value);
 // The number check of the typed fields: every character a digit or '.', the
 // first one may also be '+' or '-'. The empty text passes.

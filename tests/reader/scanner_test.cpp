@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -373,9 +374,15 @@ TEST_F(ScannerTyped, Conversions) {
               {"abc", 0},       {"0x10", 0},    {"inf", 0},  {"5.", 5},          {"-", 0},
               {"1E+2", 100},    {nullptr, 0}};
   for (const D& d : decs) EXPECT_DOUBLE_EQ(decval(d.text), d.value) << (d.text ? d.text : "null");
-  EXPECT_TRUE(std::isinf(decval(("1" + std::string(400, '0')).c_str())));
-  EXPECT_TRUE(std::isinf(tofloat(1e300)));
-  EXPECT_TRUE(std::isinf(tofloat(-1e300)));
+  // Beyond the range: the largest value of the sign, a number that is written
+  // as digits and reads back.
+  EXPECT_EQ(decval(("1" + std::string(400, '0')).c_str()), DBL_MAX);
+  EXPECT_EQ(decval(("-1" + std::string(400, '0') + ".5").c_str()), -DBL_MAX);
+  EXPECT_EQ(decval("1e999"), DBL_MAX);
+  EXPECT_EQ(tofloat(1e300), FLT_MAX);
+  EXPECT_EQ(tofloat(-1e300), -FLT_MAX);
+  EXPECT_EQ(tofloat(DBL_MAX), FLT_MAX);
+  EXPECT_EQ(tofloat(FLT_MAX), FLT_MAX);
 
   struct I {
     const char* text;
