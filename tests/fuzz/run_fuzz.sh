@@ -28,6 +28,12 @@ export UBSAN_OPTIONS=${FUZZ_UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 declare -A maxlen=([reader]=16384 [loc]=2048 [sigorder]=4096 [run]=8192)
 declare -A dict=([reader]=qel.dict [loc]=loc.dict [run]=qel.dict)
 
+# The whole-run target makes its files below this folder (tmpfs when there is
+# one); a target stopped by a finding leaves its files there, so it goes at the end.
+tmp=$(mktemp -d /dev/shm/torvask-fuzz-run-XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export TORVASK_FUZZ_TMP=$tmp
+
 rm -rf "$work/seeds"
 mkdir -p "$work/seeds"
 bash "$here/seeds.sh" "$work/seeds" || { echo "run_fuzz: making the seeds failed"; exit 2; }
