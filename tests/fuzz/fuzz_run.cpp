@@ -16,8 +16,9 @@
 //           with a line "%%name". A sub-netlist without a name gets the next
 //           type (or FILE value) of a SYM record that has no file yet.
 //
-// A merged netlist written by a run that succeeded is merged once more on its
-// own, in a folder of its own: a netlist error there is a finding.
+// A run that succeeded is repeated from scratch and must write the same
+// netlist; that netlist is then merged once more on its own, in a folder of
+// its own: a netlist error there is a finding.
 //
 // The run writes only inside the temporary folder: every name it is given is
 // relative, and the folder is the current directory while the input runs.
@@ -255,6 +256,26 @@ std::vector<std::string> arguments(const std::uint8_t* ctl) {
   return args;
 }
 
+std::string slurp(const std::string& name) {
+  std::string text;
+  if (FILE* f = std::fopen(name.c_str(), "rb")) {
+    char buf[8192];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// A merged netlist without its PROG header line, the one place that holds the
+// time of the run.
+std::string without_header(const std::string& text) {
+  std::size_t first = text.find('\n');
+  std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  if (second == std::string::npos) return text;
+  return text.substr(0, first + 1) + text.substr(second + 1);
+}
+
 // One whole run from a fresh state; its exit code.
 int runonce(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -317,6 +338,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsetenv("XMEM_CHECK");
     std::string merged = code == 0 ? output_of(data) : "";
     if (!merged.empty() && fs::is_regular_file(merged)) {
+      // The same input merged again from scratch gives the same netlist.
+      std::string first = without_header(slurp(merged));
+      clean_workdir();
+      make_tree(data, files);
+      if (runonce(args) != 0 || without_header(slurp(merged)) != first) {
+        std::fprintf(stderr, "fuzz_run: a second merge of the same files differs\n");
+        __builtin_trap();
+      }
       // A merged netlist reads back: merging it again on its own stops on no
       // netlist error.
       std::error_code ec;
