@@ -116,6 +116,7 @@ struct netfile {
 
 // The names of files the SYM records of a netlist ask for, in order.
 void wanted_names(netfile& f, std::vector<std::string>& wanted) {
+  f.syms = 0;
   std::size_t start = 0;
   while (start <= f.text.size()) {
     std::size_t end = f.text.find('\n', start);
@@ -341,7 +342,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The same input merged again from scratch gives the same netlist.
       std::string first = without_header(slurp(merged));
       clean_workdir();
-      make_tree(data, files);
+      if (!make_tree(data, files)) std::abort();
       if (runonce(args) != 0 || without_header(slurp(merged)) != first) {
         std::fprintf(stderr, "fuzz_run: a second merge of the same files differs\n");
         __builtin_trap();
