@@ -64,8 +64,9 @@ enum fieldend { END_EOF, END_LF, END_COMMA };
 
 // The files of the run not closed yet (one per level being read). A fatal stop
 // leaves them behind; the reset of the run closes them, as the end of the
-// process would.
-std::vector<qelfile*> openfiles;
+// process would. The list is never destroyed, so that they stay reachable
+// until the process ends.
+std::vector<qelfile*>& openfiles = *new std::vector<qelfile*>;
 
 qelfile* makeqel(char* data, size_t len) {
   qelfile* fp = static_cast<qelfile*>(std::malloc(sizeof(qelfile)));
