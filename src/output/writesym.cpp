@@ -172,6 +172,10 @@ void writemodel(outbuf* fp, sym* s, network* net) {
 }
 
 void writemodpin(outbuf* fp, modpin* mp, network* net, modsym* ms) {
+  // A model pin known only from a PULSE record names no signal and has no
+  // direction: like a symbol pin without a signal it is not written, so that
+  // the merged netlist reads back.
+  if (!mp->signame) return;
   pathscope way(net);
   fp->put("PIN, ", 5);
   fp->put(mp->name);

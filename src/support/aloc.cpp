@@ -25,7 +25,12 @@ struct chunk {
 };
 
 constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVASK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TORVASK_ASAN)
 // Under the address sanitizer every record gets a block of its own, so that
 // overruns in the code that uses them are caught.
 constexpr std::size_t BIG_REQUEST = 0;
