@@ -61,6 +61,7 @@ struct prim {
 enum familycode { FAMILY_NONE = 0, FAMILY2 = 1, FAMILY3 = 2, FAMILY4 = 4 };
 
 // A symbol's MAP parameter (sym.maptype): the index of the name in maptypes.
+// PLC and PLO are the locked map types (a locked CLBMAP or FMAP locks all its pins).
 enum mapcode { MAP_NONE = -1, MAP_PUC = 0, MAP_PLC = 1, MAP_PUO = 2, MAP_PLO = 3 };
 constexpr int NUMMAPTYPES = 4;
 

@@ -100,7 +100,8 @@ TEST_F(PartLibrary, RowsAgreeWithTheKindCodesAndGateFunctions) {
       EXPECT_EQ(p.gatefn, fn == gatefn.end() ? 0 : fn->second) << p.name;
       // Only I/O primitives (and the pull resistors) name a pad pin.
       if (p.padpin) {
-        EXPECT_TRUE(kindin(p.kind, {KIND_IOREG, KIND_IOBUF, KIND_CLKBUF, KIND_PULLUP, KIND_PULLDOWN}))
+        EXPECT_TRUE(
+            kindin(p.kind, {KIND_IOREG, KIND_IOBUF, KIND_CLKBUF, KIND_PULLUP, KIND_PULLDOWN}))
             << p.name;
       }
     }
