@@ -83,8 +83,8 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
       }
       if (opts->infile) {
         xfn* x = nullptr;
-        int rc = ui_chkfn_ckext(arg, ".qel", 2, &x, 0);
-        if (rc != 0 && rc != UI_EXISTS) badname(".qel", x, rc);
+        int rc = ui_chkfn_ckext(arg, ".qel", UI_FORWRITE, &x, 0);
+        if (rc != UI_OK && rc != UI_EXISTS) badname(".qel", x, rc);
         opts->outfile = fullname(x);
         xfn_free(x);
       } else {
@@ -107,8 +107,8 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
         case 'o': {
           char* value = scanname(&argc, &argv, 'o');
           xfn* x = nullptr;
-          int rc = ui_chkfn(value, ".mrg", 2, &x);
-          if (rc != 0 && rc != UI_EXISTS) badname(".mrg", x, rc);
+          int rc = ui_chkfn(value, ".mrg", UI_FORWRITE, &x);
+          if (rc != UI_OK && rc != UI_EXISTS) badname(".mrg", x, rc);
           opts->report = fullname(x);
           xfn_free(x);
           valued = true;

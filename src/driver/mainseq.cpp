@@ -86,7 +86,7 @@ int runmain(int argc, char** argv) {
   opennet(top, opts->infile, &fp, opts);
   if (!fp) errexit(1);
   int status = readnet(top, fp);
-  movemac(top, 0);
+  movemac(top, MOVE_DEFINED);
   qelclose(fp);
   if (errcnt > 0 || status == -1) {
     if (status == -1) {
@@ -104,7 +104,7 @@ int runmain(int argc, char** argv) {
     abort_line("\nAborting due to errors in netlist sub file(s).\n");
     errexit(7);
   }
-  movemac(top, 1);
+  movemac(top, MOVE_UNEXPANDED);
   if (opts->hierids) {
     top->hierid = 0;
     for (sym* s = top->syms; s; s = s->next)
@@ -112,7 +112,7 @@ int runmain(int argc, char** argv) {
     track_old_ids(top);
     add_hierg_ids(top);
   }
-  propogate_locs(top, nullptr, 0);
+  propogate_locs(top, nullptr, LT_NONE);
   chksymparms(top);
   dobinding(top);
   dohier(top);

@@ -14,9 +14,9 @@ namespace {
 enum ioclass { PAD, SIDE, HALF, OTHER };
 
 ioclass classof(const loc* e) {
-  if (e->form == 1) return PAD;
-  if (e->form >= 6 && e->form <= 9) return SIDE;
-  if (e->form >= 10 && e->form <= 17) return HALF;
+  if (e->form == LF_ONE) return PAD;
+  if (e->form >= LF_SIDE_T && e->form <= LF_SIDE_L) return SIDE;
+  if (e->form >= LF_HALF_TL && e->form <= LF_HALF_LT) return HALF;
   return OTHER;
 }
 

@@ -260,7 +260,7 @@ int badarea(const char* name, const char* kindword, zebloc* z, loc* e) {
   if (isstar(e->row) || isstar(e->col) || isstar(e->row2) || isstar(e->col2)) {
     detail = DETAIL_AREAWILD;
   } else if (fstrcmp(e->row, e->row2) == 0 && fstrcmp(e->col, e->col2) == 0) {
-    e->form = 1;
+    e->form = LF_ONE;
   } else if (!e->rcform) {
     auto c0 = [](const char* t) { return static_cast<unsigned char>(t ? t[0] : '\0'); };
     if (c0(e->row) > c0(e->row2) || c0(e->col) > c0(e->col2)) detail = DETAIL_ORDER;
@@ -273,14 +273,14 @@ int badarea(const char* name, const char* kindword, zebloc* z, loc* e) {
     badzebloc(name, kindword, z, detail);
     return 1;
   }
-  if (e->form != 4) {
+  if (e->form != LF_AREA) {
     e->row2 = nullptr;
     e->col2 = nullptr;
   }
   return 0;
 }
 
-loc* getclbloc(const char* name, const char* kindword, zebloc* z, int primkind) {
+loc* getclbloc(const char* name, const char* kindword, zebloc* z, int kind) {
   if (!z || !z->text) return nullptr;
   const char* p = z->text;
   char* sitetype = nullptr;
@@ -304,14 +304,14 @@ loc* getclbloc(const char* name, const char* kindword, zebloc* z, int primkind) 
           if (isstar(e->col))
             detail = DETAIL_WHOLE;
           else
-            e->form = 3;
+            e->form = LF_COLUMN;
         } else if (isstar(e->col)) {
-          e->form = 2;
-        } else if ((primkind == 9 || primkind == 10 || primkind == 15) &&
+          e->form = LF_ROW;
+        } else if (kindin(kind, {KIND_TBUF, KIND_PULLUP, KIND_WIREDAND}) &&
                    (!e->elem || isstar(e->elem))) {
-          e->form = 5;
+          e->form = LF_ANYELEM;
         } else {
-          e->form = 1;
+          e->form = LF_ONE;
         }
       }
       if (!detail) {
@@ -321,7 +321,7 @@ loc* getclbloc(const char* name, const char* kindword, zebloc* z, int primkind) 
     } else {
       detail = readcorner2(last, loctoken);
       if (!detail) {
-        last->form = 4;
+        last->form = LF_AREA;
         if (badarea(name, kindword, z, last)) return nullptr;
       }
     }
@@ -356,10 +356,10 @@ loc* getioloc(const char* name, const char* kindword, zebloc* z) {
     }
     loc* e = mkloc();
     e->iotext = stralloc(loctoken);
-    e->form = 1;
+    e->form = LF_ONE;
     for (int i = 0; i < 12; ++i)
       if (sameword(loctoken, sides[i])) {
-        e->form = static_cast<int16_t>(6 + i);
+        e->form = static_cast<int16_t>(LF_SIDE_T + i);  // the sides in form order
         break;
       }
     e->prohibit = prohibit ? 1 : 0;
@@ -376,14 +376,15 @@ loc* mksymlocs(sym* s, int prohibit, const char* value) {
   int kind = primkind(s->prim);
   loc* result;
   switch (kind) {
-    case 1: case 2: case 7: case 9: case 10: case 11: case 14:
-    case 18: case 19: case 20: case 22: case 23:
+    case KIND_GATE: case KIND_FLIPFLOP: case KIND_CLB: case KIND_TBUF: case KIND_PULLUP:
+    case KIND_CLBMAP: case KIND_MEMORY: case KIND_EQN: case KIND_BITCFG: case KIND_CARRY:
+    case KIND_FMAP: case KIND_HMAP:
       result = getclbloc(s->name, "SYM", s->loc, kind);
       break;
-    case 3: case 4: case 8: case 17:
+    case KIND_IOREG: case KIND_IOBUF: case KIND_IOB: case KIND_GLOBALBUF:
       result = getioloc(s->name, "SYM", s->loc);
       break;
-    case 15: {
+    case KIND_WIREDAND: {
       // The value's characters before its first '_' pick the parser.
       char head[6];
       int n = 0;
@@ -427,10 +428,11 @@ loc* mkmodsymlocs(modsym* m, int prohibit, const char* value) {
   int kind = primkind(m->prim);
   loc* result;
   switch (kind) {
-    case 1: case 2: case 14: case 18: case 19: case 20:
+    case KIND_GATE: case KIND_FLIPFLOP: case KIND_MEMORY: case KIND_EQN: case KIND_BITCFG:
+    case KIND_CARRY:
       result = getclbloc(m->name, "SYM", m->loc, kind);
       break;
-    case 3: case 4:
+    case KIND_IOREG: case KIND_IOBUF:
       result = getioloc(m->name, "SYM", m->loc);
       break;
     default:
@@ -469,7 +471,7 @@ char* getlocstring(const loc* e) {
     }
   };
   corner(e->row, e->col, e->elem);
-  if (e->form == 4) {
+  if (e->form == LF_AREA) {
     putloc(&n, ";");
     corner(e->row2, e->col2, e->elem2);
   }

@@ -17,9 +17,6 @@ namespace torvask {
 
 namespace {
 
-// Shapes of the first value of a LOC text.
-enum { LT_NONE = 0, LT_BLOCK = 2, LT_IO = 3, LT_PULLUP = 4, LT_DEC = 5, LT_TBUF = 6 };
-
 // True when the value of the LOC text matches the pattern.
 bool valuematches(const char* text, const char* pattern) {
   char* value = nullptr;
@@ -93,13 +90,16 @@ loc* assign_sym_loc(sym* s, sym* parentsym, int loctype, network* net) {
   int k = primkind(s->prim);
 
   enum { NONE, BLOCK, IO } parser = NONE;
-  if (loctype == LT_BLOCK && kindin(k, {1, 2, 7, 11, 13, 14, 18, 19, 20, 22, 23})) {
+  if (loctype == LT_BLOCK &&
+      kindin(k, {KIND_GATE, KIND_FLIPFLOP, KIND_CLB, KIND_CLBMAP, KIND_MACRO, KIND_MEMORY,
+                 KIND_EQN, KIND_BITCFG, KIND_CARRY, KIND_FMAP, KIND_HMAP})) {
     parser = BLOCK;
-  } else if (loctype == LT_IO && kindin(k, {3, 4, 8, 12, 13})) {
+  } else if (loctype == LT_IO &&
+             kindin(k, {KIND_IOREG, KIND_IOBUF, KIND_IOB, KIND_IOBMAP, KIND_MACRO})) {
     parser = IO;
-  } else if (loctype == LT_PULLUP && kindin(k, {10, 13})) {
-    parser = (net && net->family == 2 && valuematches(ptext, "PU.*")) ? IO : BLOCK;
-  } else if (kindin(k, {15, 13})) {
+  } else if (loctype == LT_PULLUP && kindin(k, {KIND_PULLUP, KIND_MACRO})) {
+    parser = (net && net->family == FAMILY3 && valuematches(ptext, "PU.*")) ? IO : BLOCK;
+  } else if (kindin(k, {KIND_WIREDAND, KIND_MACRO})) {
     if (valuematches(ptext, "DEC*")) parser = IO;
   }
   if (parser == NONE) return nullptr;
@@ -165,7 +165,7 @@ void propogate_locs(network* net, sym* parentsym, int loctype) {
     at.cur = m;
     const int t2 = get_loc_type(m->loc);
     loc* r;
-    if (t2 == LT_IO || t2 == LT_DEC || (t2 == LT_PULLUP && at.net->family == 2)) {
+    if (t2 == LT_IO || t2 == LT_DEC || (t2 == LT_PULLUP && at.net->family == FAMILY3)) {
       r = getioloc(m->name, "SYM", m->loc);
     } else if (t2 == LT_BLOCK) {
       r = getclbloc(m->name, "SYM", m->loc, primkind(m->prim));

@@ -34,7 +34,7 @@ void movelist(network* net, int mode) {
   sym* pred = nullptr;
   sym* cur = net->macros;
   while (cur) {
-    const bool moves = mode == 0 ? cur->def != nullptr : cur->subnet == nullptr;
+    const bool moves = mode == MOVE_DEFINED ? cur->def != nullptr : cur->subnet == nullptr;
     if (moves) {
       cur = movesym(net, pred, cur);
       continue;
@@ -47,15 +47,15 @@ void movelist(network* net, int mode) {
 }  // namespace
 
 void movemac(network* net, int mode) {
-  if (mode == 0) {
-    movelist(net, 0);
+  if (mode == MOVE_DEFINED) {
+    movelist(net, MOVE_DEFINED);
     return;
   }
   // Each network's list is sorted on arrival, then the walk goes down through
   // the symbols that stay: the moves of one network touch only its own lists,
   // so this ends exactly as moving and descending in turn would.
   walknets(
-      net, [](network* n) { movelist(n, 1); }, [](network*) {});
+      net, [](network* n) { movelist(n, MOVE_UNEXPANDED); }, [](network*) {});
 }
 
 void dohier(network* net) {

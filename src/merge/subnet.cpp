@@ -128,7 +128,7 @@ int readsub(options* opts, network* net, char* dir) {
 
     const int status = readnet(sub, fp);
     sigs_settle(sub);
-    movemac(sub, 0);
+    movemac(sub, MOVE_DEFINED);
     qelclose(fp);
 
     if (status == -1 || errcnt > 0) {

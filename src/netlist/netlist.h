@@ -16,6 +16,7 @@ struct sym;
 struct pin;
 struct sig;
 
+// A text in a list: unnamed parameters, USER records.
 struct strnode {
   strnode* next;
   char* str;
@@ -31,202 +32,215 @@ struct prefixnode {
   prefixnode* next;      // next node made by the same network for its children
   const char* seg;       // instance name; null for the top node, which adds nothing
   std::size_t seglen;
-  std::size_t len;       // length of the full text
-  std::uint32_t depth;   // number of nodes above this one
+  std::size_t len;      // length of the full text
+  std::uint32_t depth;  // number of nodes above this one
 };
 
+// A DS- or DE- parameter of a pin.
 struct dsparm {
   dsparm* next;
-  char* name;
-  float value;  // -1.0 when the parameter has no value
-  unsigned ds : 1;
+  char* name;       // the text after "DS-" or "DE-"
+  float value;      // -1.0 when the parameter has no value
+  unsigned ds : 1;  // DS- (set) or DE- (clear)
 };
 
+// A CFG command of a logic or I/O block (for BITCFG: a raw line of the group).
 struct cfg {
   cfg* next;
   char* text;
 };
 
+// A PROG record kept from the file.
 struct prog {
   prog* next;
-  char* name;
-  char* text;
+  char* name;  // first field: the program name
+  char* text;  // the rest of the record, commas included; null when empty
 };
 
+// A name of a PWR record, in the power or the ground list of its network.
 struct pwr {
   char* name;
   pwr* next;
 };
 
+// A BUS record: its members are the signals name<index>.
 struct bus {
   bus* next;
   char* name;
-  sig* members;  // member added last; the others follow through sig.busnext
-  uint16_t count;
+  sig* members;    // member added last; the others follow through sig.busnext
+  uint16_t count;  // members added
 };
 
+// A SETUP record of a symbol or model symbol.
 struct setup {
   setup* next;
-  char* pin;
-  char* clkname;
-  char edge;  // '+' or '-'; '?' at creation
-  float sumin, sumax;
-  float holdmin, holdmax;
+  char* pin;               // data pin
+  char* clkname;           // clock pin
+  char edge;               // clock edge, '+' or '-'; '?' at creation
+  float sumin, sumax;      // setup time, min and max
+  float holdmin, holdmax;  // hold time, min and max
 };
 
+// A HIERG record: one node of the hierarchy of an earlier merge.
 struct hierg {
   int id;
-  char* type;
-  char* name;
-  char* filename;
-  int parentid;
-  zebloc* loc;
+  char* type;      // type of the symbol the node stood for
+  char* name;      // its instance name
+  char* filename;  // the netlist it came from
+  int parentid;    // 0 in a file stands for the file's own top, replaced by its network's id
+  zebloc* loc;     // LOC parameter, parsed as a block location; null when none
   hierg* next;
 };
 
+// A PIN record of a model symbol. Model pins name their signal as text; they
+// are not connected to sig records.
 struct modpin {
   modpin* next;
   char* name;
-  char dir;  // '?' at creation
-  char* signame;
-  strnode* parms;
-  double dlymin, dlymax;
-  char pulsepol;  // '?' at creation
-  float pulsewidth;
-  dsparm* dsparms;
-  unsigned inv : 1;
-  unsigned kflag : 1;
-  unsigned iflag : 1;
-  unsigned gflag : 1;
+  char dir;               // 'I' or 'O'; '?' at creation
+  char* signame;          // the signal as written
+  strnode* parms;         // unnamed parameters, newest first
+  double dlymin, dlymax;  // the delay field: one value, or min:max
+  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
+  float pulsewidth;       // PULSE minimum width
+  dsparm* dsparms;        // newest first
+  unsigned inv : 1;       // INV (each INV flips it)
+  unsigned kflag : 1;     // K
+  unsigned iflag : 1;     // I
+  unsigned gflag : 1;     // G
 };
 
+// A SYM record inside a MODEL group: always a primitive of the library.
 struct modsym {
-  modsym* next;
-  struct sym* sym;
-  char* name;
-  char* blknm;
-  int prim;  // -1 at creation
-  modpin* pins;
-  zebloc* loc;
-  strnode* parms;
-  setup* setups;
-  char* init;
-  char* eqn;
-  float freq, period, thi, tlo;  // -1.0 at creation
-  int mode;                      // -1 at creation
-  char* group;
-  char* size;
-  char* align;
-  unsigned internal : 1;
-  unsigned fast : 1;
-  unsigned medfast : 1;
+  modsym* next;                  // next symbol of the same model, file order
+  struct sym* sym;               // the symbol that owns the model
+  char* name;                    // instance name
+  char* blknm;                   // BLKNM
+  int prim;                      // row in the primitive library; -1 at creation
+  modpin* pins;                  // order of first mention
+  zebloc* loc;                   // LOC
+  strnode* parms;                // unnamed parameters, newest first
+  setup* setups;                 // newest first
+  char* init;                    // INIT
+  char* eqn;                     // EQN
+  float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
+  int mode;                      // MODE; -1 when not given
+  char* group;                   // GROUP
+  char* size;                    // SIZE
+  char* align;                   // ALIGN
+  unsigned internal : 1;         // INTERNAL
+  unsigned fast : 1;             // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
+  unsigned medfast : 1;          //   the one given last
   unsigned slow : 1;
   unsigned medslow : 1;
-  unsigned nodelay : 1;
-  unsigned ns : 1;
+  unsigned nodelay : 1;  // NODELAY
+  unsigned ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
 };
 
+// A signal named by the pad pin of an IOB model: the reader reports two
+// symbols whose models claim the same one.
 struct modext {
   modext* next;
-  struct sym* sym;
+  struct sym* sym;  // the symbol whose model named it
   char* signame;
 };
 
+// A symbol instance: a SYM record and its group.
 struct sym {
-  sym* next;
-  char* name;
-  int hierg;  // -1 at creation
-  char* blknm;
-  zebloc* loc;
-  int prim;     // -1 at creation
-  int maptype;  // -1 at creation
-  char* type;
-  char* file;
-  strnode* parms;
-  cfg* cfgs;
-  pin* pins;
-  setup* setups;
-  modsym* model;
-  char* init;
-  char* eqn;
-  float freq, period, thi, tlo;  // -1.0 at creation
-  int mode;                      // -1 at creation
-  char* def;
-  char* group;
-  char* size;
-  char* align;
-  unsigned internal : 1;
-  unsigned fast : 1;
-  unsigned medfast : 1;
+  sym* next;    // next in whichever list of its network holds it
+  char* name;   // instance name
+  int hierg;    // HIERG parameter (1 or more), or the id given by numbering; -1 at creation
+  char* blknm;  // BLKNM
+  zebloc* loc;  // LOC: the text, and the parsed entries for kinds that take them
+  int prim;     // row in the primitive library (the MACRO row for a non-primitive); -1 at creation
+  int maptype;  // MAP parameter as a mapcode; MAP_NONE at creation
+  char* type;   // the type as written, kept only for a non-primitive symbol
+  char* file;   // FILE: the netlist that defines a non-primitive symbol
+  strnode* parms;  // unnamed parameters, newest first
+  cfg* cfgs;       // CFG commands, ascending fstrcmp order (BITCFG: raw lines, newest first)
+  pin* pins;       // order of first mention
+  setup* setups;   // newest first
+  modsym* model;   // the MODEL group, file order
+  char* init;      // INIT
+  char* eqn;       // EQN
+  float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
+  int mode;                      // MODE; -1 when not given
+  char* def;                     // DEF: such a symbol is kept as an ordinary symbol, never expanded
+  char* group;                   // GROUP
+  char* size;                    // SIZE
+  char* align;                   // ALIGN
+  unsigned internal : 1;         // INTERNAL
+  unsigned fast : 1;             // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
+  unsigned medfast : 1;          //   the one given last
   unsigned slow : 1;
   unsigned medslow : 1;
-  unsigned dbl : 1;
-  unsigned macro : 1;
-  unsigned decode : 1;
-  unsigned nodelay : 1;
-  unsigned ns : 1;
-  prefixnode* prefix;
-  network* subnet;
-  // Tail of pins, so that appending stays O(1).
-  pin* pintail;
+  unsigned dbl : 1;      // DOUBLE
+  unsigned macro : 1;    // the type is not in the library: a non-primitive symbol
+  unsigned decode : 1;   // DECODE
+  unsigned nodelay : 1;  // NODELAY
+  unsigned ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
+  prefixnode* prefix;    // the name prefix of its network (set after binding)
+  network* subnet;       // the network read for a non-primitive symbol; null when unexpanded
 };
 
+// A PIN record of a symbol.
 struct pin {
-  struct sym* sym;
-  pin* next;
-  struct sig* sig;
-  pin* signext;
+  struct sym* sym;  // owner
+  pin* next;        // next pin of the owner
+  struct sig* sig;  // the signal; null for a pin known only from a PULSE record
+  pin* signext;     // next pin on the same signal (the signal's list is newest first)
   char* name;
-  char dir;  // '?' at creation
-  double dlymin, dlymax;
-  char pulsepol;  // '?' at creation
-  float pulsewidth;
-  strnode* parms;
-  dsparm* dsparms;
-  unsigned inv : 1;
-  unsigned pflag : 1;
-  unsigned kflag : 1;
-  unsigned iflag : 1;
-  unsigned gflag : 1;
+  char dir;               // 'I', 'O' or 'B'; '?' at creation
+  double dlymin, dlymax;  // the delay field: one value, or min:max
+  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
+  float pulsewidth;       // PULSE minimum width
+  strnode* parms;         // unnamed parameters, newest first
+  dsparm* dsparms;        // newest first
+  unsigned inv : 1;       // INV (each INV flips it)
+  unsigned pflag : 1;     // P: the pin is locked (also every pin of a locked map symbol)
+  unsigned kflag : 1;     // K
+  unsigned iflag : 1;     // I
+  unsigned gflag : 1;     // G
 };
 
+// A signal of a network: made only by findsig, unique under fstrcmp. SIG
+// records give its flags, an EXT record makes it a port of its netlist (a pad
+// at the top level), PWR records tie it to power or ground.
 struct sig {
-  sig* next;
-  sig* left;
-  sig* right;
+  sig* next;  // next in network.sigs (descending fstrcmp order of the names)
   char* name;
-  pin* pins;
-  char* extpin;
-  zebloc* loc;
-  char* blknm;
-  char* sigpin;
-  int w;     // -1 at creation
-  float sc;  // -1.0 at creation
-  char* init;
-  float freq, period, thi, tlo;  // -1.0 at creation
-  strnode* sigparms;
-  strnode* extparms;
-  prefixnode* prefix;
-  sig* boundto;
-  struct bus* bus;
-  sig* busnext;
-  char dir;  // '?' at creation
-  unsigned lflag : 1;
-  unsigned xflag : 1;
-  unsigned cflag : 1;
-  unsigned nflag : 1;
-  unsigned internal : 1;
-  unsigned fast : 1;
-  unsigned medfast : 1;
+  pin* pins;     // pins on the signal, newest first
+  char* extpin;  // EXT: the pad field (a pin number); null when empty
+  zebloc* loc;   // EXT: LOC
+  char* blknm;   // EXT: BLKNM
+  char* sigpin;  // SIG: PIN, the pin of the instantiating symbol this signal binds to
+  int w;         // SIG: W; -1 when not given
+  float sc;      // SIG: the value of SC; -1.0 when none
+  char* init;    // EXT: INIT
+  float freq, period, thi, tlo;  // EXT: FREQ, PERIOD, THI, TLO; -1.0 when not given
+  strnode* sigparms;             // SIG: unnamed parameters, newest first
+  strnode* extparms;             // EXT: unnamed parameters, newest first
+  prefixnode* prefix;            // the name prefix of its network (set after binding)
+  sig* boundto;                  // the upper-level signal this one was bound to; null when unbound
+  struct bus* bus;               // the bus whose member it is
+  sig* busnext;                  // next member of the same bus
+  char dir;  // EXT direction: 'B', 'I', 'O', 'T' or 'U'; '?' when none (binding may set it)
+  unsigned lflag : 1;     // SIG: L
+  unsigned xflag : 1;     // SIG: X
+  unsigned cflag : 1;     // SIG: C, critical
+  unsigned nflag : 1;     // SIG: N, non-critical
+  unsigned internal : 1;  // EXT: INTERNAL, or direction 'U'
+  unsigned fast : 1;      // EXT: FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
+  unsigned medfast : 1;   //   the one given last
   unsigned slow : 1;
   unsigned medslow : 1;
-  unsigned nodelay : 1;
-  unsigned sflag : 1;
-  unsigned scset : 1;
-  unsigned vdd : 1;
-  unsigned gnd : 1;
-  unsigned ext : 1;
-  unsigned ns : 1;
+  unsigned nodelay : 1;  // EXT: NODELAY
+  unsigned sflag : 1;    // SIG: S (binding clears it below the top level)
+  unsigned scset : 1;    // SIG: SC was given, with or without a value
+  unsigned vdd : 1;      // named by a PWR record of polarity 1 (power)
+  unsigned gnd : 1;      // named by a PWR record of polarity 0 (ground)
+  unsigned ext : 1;      // an EXT record was read for it
+  unsigned ns : 1;       // EXT: THI/TLO were given in nanoseconds (the one read last decides)
   // Next signal in the same bucket of the network's name index.
   sig* hashnext;
 };
@@ -234,31 +248,32 @@ struct sig {
 struct sigindex;  // name index of a network's signals (sigindex.cpp)
 struct pwrindex;  // name index of a network's power lists (pwrindex.cpp)
 
+// One netlist file read, linked into the tree of the design through
+// sym.subnet (down) and parent, parentsym (up).
 struct network {
-  char* parttype;
-  int family;
-  int version;
-  char* filename;
-  network* parent;
-  sym* parentsym;
-  int hierid;  // -1 at creation
-  prefixnode* prefix;
-  prefixnode* prefixes;
+  char* parttype;        // PART record or -p, as the family choice left it
+  int family;            // familycode of that part type; FAMILY_NONE while none is set
+  int version;           // from the version record
+  char* filename;        // the file read
+  network* parent;       // network whose symbol this one expands; null at the top
+  sym* parentsym;        // that symbol
+  int hierid;            // hierarchy id (0 at the top when numbering); -1 at creation
+  prefixnode* prefix;    // prefix of every name of this network (set after binding)
+  prefixnode* prefixes;  // the nodes made for the child networks, in order
   prefixnode* prefixtail;
-  hierg* hiergs;
-  sym* syms;
-  sig* sigs;
-  sig* sigroot;
-  sym* macros;
-  modext* modexts;
-  strnode* users;
+  hierg* hiergs;    // HIERG records, file order
+  sym* syms;        // primitives, newest first; symbols with DEF or left unexpanded move here
+  sig* sigs;        // every signal, in descending fstrcmp order of the names
+  sym* macros;      // non-primitive symbols, newest first; after the moves, the expanded ones
+  modext* modexts;  // signals named by pad pins of IOB models, newest first
+  strnode* users;   // USER records (the rest of each line), file order
   strnode* usertail;
-  prog* progs;
+  prog* progs;  // PROG records kept, file order
   prog* progtail;
-  pwr* vdd;
-  pwr* gnd;
-  bus* buses;
-  // Tail of hiergs (file order, O(1) append) and the signal name index.
+  pwr* vdd;    // names of PWR records of polarity 1, order of first mention
+  pwr* gnd;    // names of PWR records of polarity 0, order of first mention
+  bus* buses;  // BUS records, newest first
+  // Tail of hiergs (file order, O(1) append) and the name indexes.
   hierg* hiergtail;
   sigindex* sigidx;
   pwrindex* pwridx;

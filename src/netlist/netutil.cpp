@@ -3,6 +3,7 @@
 
 #include "netlist/netlist.h"
 #include "netlist/pinindex.h"
+#include "netlist/prims.h"
 #include "netlist/pwrindex.h"
 #include "netlist/sigindex.h"
 #include "support/aloc.h"
@@ -47,7 +48,7 @@ sym* mksym() {
   sym* s = alocT<sym>();
   s->hierg = -1;
   s->prim = -1;
-  s->maptype = -1;
+  s->maptype = MAP_NONE;
   s->freq = s->period = s->thi = s->tlo = -1.0f;
   s->mode = -1;
   return s;
@@ -73,11 +74,7 @@ sig* findsig(network* net, const char* name) {
   if (!net || !name) return nullptr;
   sig* s = sigindex_find(net, name);
   if (s) return s;
-  s = mksig(net, stralloc(name));
-  // The search tree is not kept (lookups go through the name index); the
-  // root names the first signal made so that it is set whenever signals exist.
-  if (!net->sigroot) net->sigroot = s;
-  return s;
+  return mksig(net, stralloc(name));
 }
 
 namespace {
@@ -110,7 +107,6 @@ pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
       last->next = p;
     else
       sy->pins = p;
-    sy->pintail = p;
     sympins.appended(sy, last, p);
   }
   if (linksig && s) {
@@ -143,11 +139,11 @@ pwr* findpwr(network* net, const char* name) {
 }
 
 void addpwr_vdd(network* net, const char* name) {
-  if (net && name) pwrlist_add(net, 1, name);
+  if (net && name) pwrlist_add(net, PWR_POWER, name);
 }
 
 void addpwr_gnd(network* net, const char* name) {
-  if (net && name) pwrlist_add(net, 0, name);
+  if (net && name) pwrlist_add(net, PWR_GROUND, name);
 }
 
 modsym* mkmodsym(sym* sy) {

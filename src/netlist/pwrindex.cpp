@@ -23,7 +23,7 @@ struct pwrlist {
 }  // namespace
 
 struct pwrindex {
-  pwrlist lists[2];  // 0 ground, 1 power
+  pwrlist lists[2];  // by polarity: ground, power
 };
 
 namespace {
@@ -49,7 +49,7 @@ void pwrlist_add(network* net, int polarity, const char* name) {
     all_indexes.push_back(net->pwridx);
   }
   pwr** list = polarity ? &net->vdd : &net->gnd;
-  pwrlist& l = net->pwridx->lists[polarity ? 1 : 0];
+  pwrlist& l = net->pwridx->lists[polarity ? PWR_POWER : PWR_GROUND];
   if (l.head != *list || (l.tail && l.tail->next)) resync(l, *list);
   if (!l.names.insert(foldkey(name)).second) return;
   pwr* p = alocT<pwr>();

@@ -5,8 +5,11 @@ namespace torvask {
 
 struct network;
 
-// Makes sure the name is in the power list (polarity 1) or the ground list
-// (polarity 0), appending it at the end when absent. Each list keeps its own
+// The polarity of a PWR record, as its digit gives it.
+enum pwrpolarity { PWR_GROUND = 0, PWR_POWER = 1 };
+
+// Makes sure the name is in the power list (PWR_POWER) or the ground list
+// (PWR_GROUND), appending it at the end when absent. Each list keeps its own
 // entries, so a name of both polarities has one node in each list.
 void pwrlist_add(network* net, int polarity, const char* name);
 

@@ -124,8 +124,8 @@ int addsym(const char* name, int mask) {
 
 int symintable(const char* name) {
   if (!name) name = "";
-  if (findsym(name, 2)) return 1;
-  addsym(name, 2);
+  if (findsym(name, SYM_REPORTED)) return 1;
+  addsym(name, SYM_REPORTED);
   return 0;
 }
 

@@ -10,9 +10,13 @@ struct symitem {
   uint16_t next;
 };
 
+// Flag bits of the names in the table.
+enum { SYM_REPORTED = 2 };  // a netlist file name already listed or reported missing
+
 int findsym(const char* name, int mask);
 int addsym(const char* name, int mask);
-// 1 when the name is already in the table with flag 2; otherwise adds it and gives 0.
+// 1 when the name is already in the table with SYM_REPORTED; otherwise adds it
+// so and gives 0.
 int symintable(const char* name);
 // The item of a handle (for tests); null for an invalid handle.
 symitem* symitem_of(int handle);

@@ -21,8 +21,6 @@ namespace torvask {
 
 namespace {
 
-constexpr int KIND_MACRO = 13;
-
 // The report file this module opened (null while the report is standard
 // output or standard error), and, when it is written through a work file, the
 // work file's name and the report name it is moved to when finished.

@@ -12,9 +12,6 @@ namespace torvask {
 
 namespace {
 
-constexpr int KIND_MACRO = 13;
-constexpr int KIND_BITCFG = 19;
-
 const char* symtypename(const sym* s) {
   if (primkind(s->prim) == KIND_MACRO) return s->type ? s->type : primname(s->prim);
   return primname(s->prim);
@@ -74,7 +71,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
         putloclist(fp, s->loc);
       }
     }
-    if (s->maptype >= 0 && s->maptype <= 3) puttext(fp, ", MAP=", maptypes[s->maptype]);
+    if (s->maptype >= MAP_PUC && s->maptype <= MAP_PLO) puttext(fp, ", MAP=", maptypes[s->maptype]);
     puttext(fp, ", INIT=", s->init);
     puttext(fp, ", EQN=", s->eqn);
     puttiming(fp, ", FREQ=", s->freq);

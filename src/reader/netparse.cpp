@@ -194,17 +194,17 @@ constexpr keyword keywords[] = {
 };
 
 // The record code of a keyword (equality ignoring ASCII letter case, which is
-// what name comparison equality means), or -1.
+// what name comparison equality means), or R_UNKNOWN.
 int kwcode(const char* f) {
   char up[8];
   size_t n = 0;
   for (; f[n]; ++n) {
-    if (n >= 6) return -1;
+    if (n >= 6) return R_UNKNOWN;
     up[n] = upper(f[n]);
   }
   for (const keyword& k : keywords)
     if (k.len == n && std::memcmp(k.name, up, n) == 0) return k.code;
-  return -1;
+  return R_UNKNOWN;
 }
 
 }  // namespace
@@ -341,15 +341,15 @@ int rectype(qelfile* fp) {
     char* f = nextfield(fp);
     if (!f || !*f) {
       lastfield(fp);
-      if (nextrec(fp) == -1) return -1;
+      if (nextrec(fp) == -1) return R_UNKNOWN;
       continue;
     }
     int code = kwcode(f);
-    if (code >= 0) return code;
+    if (code != R_UNKNOWN) return code;
     fitmsg("Unknown record type '%s'. Record ignored.\n", f);
     plerror(msg, 1, 10);
     lastfield(fp);
-    return -1;
+    return R_UNKNOWN;
   }
 }
 

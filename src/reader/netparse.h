@@ -39,9 +39,29 @@ void qelcloseall();
 // How many records are open.
 size_t qelopencount();
 
+// Record codes, the result of rectype. The number itself shows in the
+// reader's internal-error lines, so each keeps its value.
 enum rectypes {
-  R_ZEBNET = 0, R_PROG, R_PART, R_SYM, R_PIN, R_SETUP, R_PULSE, R_CFG, R_END,
-  R_SIG, R_PWR, R_EXT, R_USER, R_EOF, R_MODEL, R_ENDMOD, R_HIER, R_BUS, R_HIERG,
+  R_UNKNOWN = -1,  // no keyword of a record (already reported), or the input ended
+  R_ZEBNET = 0,
+  R_PROG = 1,
+  R_PART = 2,
+  R_SYM = 3,
+  R_PIN = 4,
+  R_SETUP = 5,
+  R_PULSE = 6,
+  R_CFG = 7,
+  R_END = 8,
+  R_SIG = 9,
+  R_PWR = 10,
+  R_EXT = 11,
+  R_USER = 12,
+  R_EOF = 13,
+  R_MODEL = 14,
+  R_ENDMOD = 15,
+  R_HIER = 16,
+  R_BUS = 17,
+  R_HIERG = 18,
 };
 
 char* nextfield(qelfile* fp);

@@ -92,7 +92,7 @@ int readnet(network* net, qelfile* fp) {
     }
     chkbreak();
     switch (rectype(fp)) {
-      case -1:
+      case R_UNKNOWN:
         break;
       case R_ZEBNET:
         plerror("Unexpected ZEBNET record.\n", 1, 2);

@@ -1,6 +1,7 @@
 // HIERG records: one node of an earlier merge's hierarchy.
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/prims.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "support/aloc.h"
@@ -56,7 +57,7 @@ void rdhierg(qelfile* fp, network* net) {
       zebloc* z = mkzebloc();
       h->loc = z;
       setloctext(z, excl, value);
-      loc* l = getclbloc(h->name, "HIERG", z, 7);
+      loc* l = getclbloc(h->name, "HIERG", z, KIND_CLB);  // a block location, as of a CLB
       if (l)
         z->locs = l;
       else

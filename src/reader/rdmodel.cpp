@@ -204,7 +204,7 @@ void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s) {
     if (nextrec(fp) == -1) return;
     const int code = rectype(fp);
     switch (code) {
-      case -1:
+      case R_UNKNOWN:
         break;
       case R_PIN:
         rdmodpin(fp, net, m, s);
@@ -268,7 +268,7 @@ void rdmodgroup(qelfile* fp, network* net, sym* s) {
     }
     const int code = rectype(fp);
     switch (code) {
-      case -1:
+      case R_UNKNOWN:
         break;
       case R_SYM:
         rdmodsym(fp, net, s);

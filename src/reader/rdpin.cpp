@@ -130,7 +130,7 @@ void rdpin(qelfile* fp, network* net, sym* s) {
   p->dlymin = dmin;
   p->dlymax = dmax;
   const int kind = primkind(s->prim);
-  if (kind == 11 || kind == 22 || kind == 23)
+  if (kind == KIND_CLBMAP || kind == KIND_FMAP || kind == KIND_HMAP)
     rdmappinparms(fp, p);
   else
     rdpinparms(fp, p);
@@ -138,7 +138,7 @@ void rdpin(qelfile* fp, network* net, sym* s) {
 
 void rdcfg(qelfile* fp, sym* s) {
   const int kind = primkind(s->prim);
-  if (kind != 7 && kind != 8) {
+  if (kind != KIND_CLB && kind != KIND_IOB) {
     plerror("CFG records allowed only in CLB and IOB symbols.\n\tCFG record ignored.\n", 1, 21);
     lastfield(fp);
     return;

@@ -20,6 +20,10 @@ namespace torvask {
 
 namespace {
 
+// The I/O primitives take the pad speed and INTERNAL parameters; a
+// non-primitive symbol accepts them too.
+bool iokind(int kind) { return kindin(kind, {KIND_IOREG, KIND_IOBUF, KIND_IOB, KIND_MACRO}); }
+
 bool typein(const sym* s, std::initializer_list<const char*> names) {
   const char* row = primname(s->prim);
   for (const char* n : names)
@@ -29,15 +33,15 @@ bool typein(const sym* s, std::initializer_list<const char*> names) {
 
 void defaultmap(sym* s) {
   std::printf("\t\tWill use default MAP type '%s'.\n", "PUC");
-  s->maptype = 0;
+  s->maptype = MAP_PUC;
 }
 
 void setmap(sym* s, const char* value) {
   s->maptype = maptype(value);
-  if (s->maptype == -1) {
+  if (s->maptype == MAP_NONE) {
     plerror(fitmsg("Unknown MAP symbol type '%s' for SYM '%s'.\n", value, nz(s->name)), 0, 30);
     defaultmap(s);
-  } else if (primkind(s->prim) == 23 && (s->maptype == 1 || s->maptype == 3)) {
+  } else if (primkind(s->prim) == KIND_HMAP && (s->maptype == MAP_PLC || s->maptype == MAP_PLO)) {
     plerror(fitmsg("Invalid MAP symbol type '%s' for %s symbol '%s'.\n", value, primname(s->prim),
                    nz(s->name)),
             0, 30);
@@ -91,31 +95,31 @@ void rdsymparms(qelfile* fp, sym* s) {
         ignparm(name, s);
       continue;
     } else if (fstrcmp(name, "BLKNM") == 0) {
-      applies = value && !kindin(kind, {1, 5, 6});
+      applies = value && !kindin(kind, {KIND_GATE, KIND_OSC, KIND_CLKBUF});
       if (applies) s->blknm = stralloc(value);
     } else if (fstrcmp(name, "INTERNAL") == 0) {
-      applies = kindin(kind, {3, 4, 8, 13});
+      applies = iokind(kind);
       if (applies) s->internal = 1;
     } else if (fstrcmp(name, "FAST") == 0) {
-      applies = kindin(kind, {3, 4, 8, 13});
+      applies = iokind(kind);
       if (applies) s->fast = 1, s->medfast = 0, s->slow = 0, s->medslow = 0;
     } else if (fstrcmp(name, "MEDFAST") == 0) {
-      applies = kindin(kind, {3, 4, 8, 13});
+      applies = iokind(kind);
       if (applies) s->fast = 0, s->medfast = 1, s->slow = 0, s->medslow = 0;
     } else if (fstrcmp(name, "SLOW") == 0) {
-      applies = kindin(kind, {3, 4, 8, 13});
+      applies = iokind(kind);
       if (applies) s->fast = 0, s->medfast = 0, s->slow = 1, s->medslow = 0;
     } else if (fstrcmp(name, "MEDSLOW") == 0) {
-      applies = kindin(kind, {3, 4, 8, 13});
+      applies = iokind(kind);
       if (applies) s->fast = 0, s->medfast = 0, s->slow = 0, s->medslow = 1;
     } else if (fstrcmp(name, "DOUBLE") == 0) {
-      applies = kindin(kind, {10, 13});
+      applies = kindin(kind, {KIND_PULLUP, KIND_MACRO});
       if (applies) s->dbl = 1;
     } else if (fstrcmp(name, "DECODE") == 0) {
-      applies = kindin(kind, {15, 13});
+      applies = kindin(kind, {KIND_WIREDAND, KIND_MACRO});
       if (applies) s->decode = 1;
     } else if (fstrcmp(name, "NODELAY") == 0) {
-      applies = kind == 13 || typein(s, {"INFF", "INLAT", "INREG"});
+      applies = kind == KIND_MACRO || typein(s, {"INFF", "INLAT", "INREG"});
       if (applies) s->nodelay = 1;
     } else if (fstrcmp(name, "FILE") == 0) {
       if (!s->macro) {
@@ -128,17 +132,19 @@ void rdsymparms(qelfile* fp, sym* s) {
       applies = value != nullptr;
       if (applies) s->file = stralloc(value);
     } else if (fstrcmp(name, "MAP") == 0) {
-      applies = value && kindin(kind, {11, 22, 23});
+      applies = value && kindin(kind, {KIND_CLBMAP, KIND_FMAP, KIND_HMAP});
       if (applies) setmap(s, value);
     } else if (fstrcmp(name, "INIT") == 0) {
-      applies = value && kindin(kind, {2, 3, 13, 14});
+      applies = value && kindin(kind, {KIND_FLIPFLOP, KIND_IOREG, KIND_MACRO, KIND_MEMORY});
       if (applies) s->init = stralloc(value);
     } else if (fstrcmp(name, "EQN") == 0) {
-      applies = value && kindin(kind, {18, 13});
+      applies = value && kindin(kind, {KIND_EQN, KIND_MACRO});
       if (applies) s->eqn = stralloc(value);
     } else if (fstrcmp(name, "FREQ") == 0 || fstrcmp(name, "PERIOD") == 0 ||
                fstrcmp(name, "THI") == 0 || fstrcmp(name, "TLO") == 0) {
-      applies = value && (kindin(kind, {2, 7, 8, 13, 17}) || typein(s, {"IBUF", "INREG", "INFF"}));
+      applies = value &&
+                (kindin(kind, {KIND_FLIPFLOP, KIND_CLB, KIND_IOB, KIND_MACRO, KIND_GLOBALBUF}) ||
+                 typein(s, {"IBUF", "INREG", "INFF"}));
       if (applies) {
         if (fstrcmp(name, "FREQ") == 0) {
           s->freq = tofloat(decval(value));
@@ -155,10 +161,10 @@ void rdsymparms(qelfile* fp, sym* s) {
         }
       }
     } else if (fstrcmp(name, "MODE") == 0) {
-      applies = value && kindin(kind, {20, 13});
+      applies = value && kindin(kind, {KIND_CARRY, KIND_MACRO});
       if (applies) s->mode = intval(value);
     } else if (fstrcmp(name, "DEF") == 0) {
-      applies = value && kind == 13;
+      applies = value && kind == KIND_MACRO;
       if (applies) s->def = stralloc(value);
     } else if (fstrcmp(name, "GROUP") == 0) {
       applies = value != nullptr;
@@ -198,7 +204,7 @@ void rdbitcfg(qelfile* fp, sym* s) {
 }
 
 void rdsymgrp(qelfile* fp, network* net, sym* s) {
-  if (primkind(s->prim) == 19) {
+  if (primkind(s->prim) == KIND_BITCFG) {
     rdbitcfg(fp, s);
     return;
   }
@@ -207,7 +213,7 @@ void rdsymgrp(qelfile* fp, network* net, sym* s) {
     chkbreak();
     const int code = rectype(fp);
     switch (code) {
-      case -1:
+      case R_UNKNOWN:
         break;
       case R_PIN:
         rdpin(fp, net, s);
@@ -286,10 +292,11 @@ void rdsym(qelfile* fp, network* net) {
   cfg_release();  // the group is complete: its commands are in place
 
   const int kind = primkind(s->prim);
-  if ((kind == 11 || kind == 22) && (s->maptype == 1 || s->maptype == 3)) {
+  if ((kind == KIND_CLBMAP || kind == KIND_FMAP) &&
+      (s->maptype == MAP_PLC || s->maptype == MAP_PLO)) {
     for (pin* p = s->pins; p; p = p->next) p->pflag = 1;
   }
-  if (kind == 13) {
+  if (kind == KIND_MACRO) {
     s->next = net->macros;
     net->macros = s;
   } else {

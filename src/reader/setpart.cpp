@@ -2,6 +2,7 @@
 #include "reader/setpart.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
@@ -20,18 +21,18 @@ void setfamily(network* net, const char* text) {
   switch (text[0]) {
     case '2':
       prims = prims2;
-      numprim = 26;
-      net->family = 1;
+      numprim = static_cast<int>(std::size(prims2));
+      net->family = FAMILY2;
       break;
     case '3':
       prims = prims3;
-      numprim = 30;
-      net->family = 2;
+      numprim = static_cast<int>(std::size(prims3));
+      net->family = FAMILY3;
       break;
     case '4':
       prims = prims4;
-      numprim = 47;
-      net->family = 4;
+      numprim = static_cast<int>(std::size(prims4));
+      net->family = FAMILY4;
       break;
     default:
       return;
@@ -53,7 +54,7 @@ void setpart(network* net, const char* text) {
       std::printf("          Can't mix part families.\n");
       if (rptfp && rptfp != stderr) std::fprintf(rptfp, "          Can't mix part families.\n");
       errexit(7);
-    } else if (net->family == 0) {
+    } else if (net->family == FAMILY_NONE) {
       setfamily(net, text);
     }
     return;

@@ -55,7 +55,7 @@ int check(const char* name, const char* ext, int mode, xfn* x, int strict) {
   struct stat st;
   bool found = ::stat(host.c_str(), &st) == 0;
   int err = found ? 0 : errno;
-  if (mode == 1) {
+  if (mode == UI_FORREAD) {
     if (found) {
       bool denied = faccessat(AT_FDCWD, host.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES;
       return denied ? UI_NOACCESS : UI_OK;

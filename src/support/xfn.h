@@ -26,6 +26,12 @@ enum {
   UI_NOMEM = -1006,
 };
 
+// What a checked name is for (the mode of ui_chkfn).
+enum {
+  UI_FORREAD = 1,   // an input: it must exist and be readable
+  UI_FORWRITE = 2,  // an output: a name that exists gives UI_EXISTS
+};
+
 void xfn_make(xfn** x);
 void xfn_init(xfn* x);
 void xfn_free(xfn* x);

@@ -15,9 +15,9 @@ char* stralloc(const char* text) {
   return copy;
 }
 
-char* strdup(const char* text) { return text && *text ? stralloc(text) : nullptr; }
+char* xstrdup(const char* text) { return text && *text ? stralloc(text) : nullptr; }
 
-char* index(const char* text, int c) {
+char* strindex(const char* text, int c) {
   if (!text) return nullptr;
   char ch = static_cast<char>(c);
   for (; *text; ++text)
@@ -25,7 +25,7 @@ char* index(const char* text, int c) {
   return nullptr;
 }
 
-char* rindex(const char* text, int c) {
+char* strrindex(const char* text, int c) {
   if (!text) return nullptr;
   char ch = static_cast<char>(c);
   const char* p = text + std::strlen(text);

@@ -6,6 +6,7 @@
 #include "location/locs.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/prims.h"
 
 namespace torvask {
 namespace {
@@ -21,12 +22,12 @@ loc* io(const char* text) {
   return l;
 }
 
-// An entry of no IO class (a whole-row block entry, form 2).
+// An entry of no IO class (a whole-row block entry).
 loc* other(int prohibit) {
   loc* e = mkloc();
   e->row = stralloc("A");
   e->col = stralloc("*");
-  e->form = 2;
+  e->form = LF_ROW;
   e->prohibit = prohibit;
   return e;
 }
@@ -153,7 +154,7 @@ TEST_F(LocCopy, CopyIsDeepAndUnlinked) {
 
   zebloc* z = mkzebloc();
   z->text = stralloc("LOC<>CLB_R1C1.1;CLB_R2C3.2;LOC=AA");
-  loc* src = getclbloc("U", "SYM", z, 7);
+  loc* src = getclbloc("U", "SYM", z, KIND_CLB);
   ASSERT_NE(src, nullptr);
   ASSERT_NE(src->next, nullptr);
   loc* c = copyloc(src);

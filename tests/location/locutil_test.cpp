@@ -7,6 +7,7 @@
 #include "common/testutil.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/prims.h"
 #include "reader/setpart.h"
 #include "support/diag.h"
 
@@ -37,8 +38,8 @@ std::string written(const loc* list) {
   return s;
 }
 
-Parsed parse(Parser p, int prohibit, const char* value, int kind = 7, const char* name = "U1",
-             const char* kindword = "SYM") {
+Parsed parse(Parser p, int prohibit, const char* value, int kind = KIND_CLB,
+             const char* name = "U1", const char* kindword = "SYM") {
   Parsed r;
   zebloc* z = mkzebloc();
   setloctext(z, prohibit, value);
@@ -111,66 +112,69 @@ TEST_P(LocParse, ParsesOrWarns) {
 
 const Parser B = Parser::Block;
 const Parser I = Parser::IO;
+// Owner kinds of the block parser; the IO parser takes none (0).
+const int CLB = KIND_CLB, TBUF = KIND_TBUF, PULLUP = KIND_PULLUP, WAND = KIND_WIREDAND;
 
 INSTANTIATE_TEST_SUITE_P(
     BlockLocations, LocParse,
     ::testing::Values(
-        Case{B, 0, "AA", 7, "LOC=AA", {1}, nullptr},
-        Case{B, 0, "ABX", 7, "LOC=AB", {1}, nullptr},
-        Case{B, 0, "A*", 7, "LOC=A*", {2}, nullptr},
-        Case{B, 0, "*A", 7, "LOC=*A", {3}, nullptr},
-        Case{B, 0, "**", 7, nullptr, {}, kWhole},
-        Case{B, 0, "AB.1", 7, nullptr, {}, kAlnum},
-        Case{B, 0, "CLB.AB.1", 7, "LOC=CLB.AB.1", {1}, nullptr},
-        Case{B, 0, "CLB.AB.", 7, nullptr, {}, kElem},
-        Case{B, 0, "CLB.AB.!", 7, nullptr, {}, kElem},
-        Case{B, 0, "CLB.A!", 7, nullptr, {}, kAlnum},
-        Case{B, 0, "CLB_R1C1", 7, "LOC=CLB_R1C1", {1}, nullptr},
-        Case{B, 0, "clb_r1c1", 7, "LOC=clb_R1C1", {1}, nullptr},
-        Case{B, 0, "CLB_R12C3.1", 7, "LOC=CLB_R12C3.1", {1}, nullptr},
-        Case{B, 0, "CLB_R1C1.1234", 7, "LOC=CLB_R1C1.123", {1}, nullptr},
-        Case{B, 0, "CLB_R1X1", 7, nullptr, {}, kRC},
-        Case{B, 0, "CLB_R1C", 7, nullptr, {}, kAlnum},
-        Case{B, 0, "CLB_R*C*", 7, nullptr, {}, kWhole},
-        Case{B, 0, "_R1C1", 7, nullptr, {}, kNoDetail},
-        Case{B, 0, "C LB_R1 C1", 7, "LOC=CLB_R1C1", {1}, nullptr},
-        Case{B, 0, "AA;CC", 7, "LOC=AA;CC", {4}, nullptr},
-        Case{B, 1, "AA;CC", 7, "LOC<>AA;CC", {4}, nullptr},
-        Case{B, 0, "CC;AA", 7, nullptr, {}, kOrder},
-        Case{B, 0, "BA;AB", 7, nullptr, {}, kOrder},
+        Case{B, 0, "AA", CLB, "LOC=AA", {1}, nullptr},
+        Case{B, 0, "ABX", CLB, "LOC=AB", {1}, nullptr},
+        Case{B, 0, "A*", CLB, "LOC=A*", {2}, nullptr},
+        Case{B, 0, "*A", CLB, "LOC=*A", {3}, nullptr},
+        Case{B, 0, "**", CLB, nullptr, {}, kWhole},
+        Case{B, 0, "AB.1", CLB, nullptr, {}, kAlnum},
+        Case{B, 0, "CLB.AB.1", CLB, "LOC=CLB.AB.1", {1}, nullptr},
+        Case{B, 0, "CLB.AB.", CLB, nullptr, {}, kElem},
+        Case{B, 0, "CLB.AB.!", CLB, nullptr, {}, kElem},
+        Case{B, 0, "CLB.A!", CLB, nullptr, {}, kAlnum},
+        Case{B, 0, "CLB_R1C1", CLB, "LOC=CLB_R1C1", {1}, nullptr},
+        Case{B, 0, "clb_r1c1", CLB, "LOC=clb_R1C1", {1}, nullptr},
+        Case{B, 0, "CLB_R12C3.1", CLB, "LOC=CLB_R12C3.1", {1}, nullptr},
+        Case{B, 0, "CLB_R1C1.1234", CLB, "LOC=CLB_R1C1.123", {1}, nullptr},
+        Case{B, 0, "CLB_R1X1", CLB, nullptr, {}, kRC},
+        Case{B, 0, "CLB_R1C", CLB, nullptr, {}, kAlnum},
+        Case{B, 0, "CLB_R*C*", CLB, nullptr, {}, kWhole},
+        Case{B, 0, "_R1C1", CLB, nullptr, {}, kNoDetail},
+        Case{B, 0, "C LB_R1 C1", CLB, "LOC=CLB_R1C1", {1}, nullptr},
+        Case{B, 0, "AA;CC", CLB, "LOC=AA;CC", {4}, nullptr},
+        Case{B, 1, "AA;CC", CLB, "LOC<>AA;CC", {4}, nullptr},
+        Case{B, 0, "CC;AA", CLB, nullptr, {}, kOrder},
+        Case{B, 0, "BA;AB", CLB, nullptr, {}, kOrder},
         // Corner order compares character codes: lower-case letters come after upper-case.
-        Case{B, 0, "aA;BB", 7, nullptr, {}, kOrder},
-        Case{B, 0, "AA;bB", 7, "LOC=AA;bB", {4}, nullptr},
-        Case{B, 0, "AA;AA", 7, "LOC=AA", {1}, nullptr},
-        Case{B, 0, "AA;aa", 7, "LOC=AA", {1}, nullptr},
-        Case{B, 0, "AA;CC;BB", 7, "LOC=AA;BB", {4}, nullptr},
-        Case{B, 0, "A*;CC", 7, nullptr, {}, kAreaWild},
-        Case{B, 0, "AA;C*", 7, nullptr, {}, kAreaWild},
-        Case{B, 0, "AA;C!", 7, nullptr, {}, kAlnum},
-        Case{B, 0, "CLB.AA.1;CLB.CC.2", 7, "LOC=CLB.AA.1;CLB.CC.2", {4}, nullptr},
-        Case{B, 0, "CLB_R1C1;CLB_R2C12", 7, "LOC=CLB_R1C1;CLB_R2C12", {4}, nullptr},
-        Case{B, 0, "CLB_R1C1.1;CLB_R2C2.2", 7, "LOC=CLB_R1C1.1;CLB_R2C2.2", {4}, nullptr},
-        Case{B, 0, "CLB_R1C1;CLB_R1C1", 7, "LOC=CLB_R1C1", {1}, nullptr},
-        Case{B, 0, "CLB_R1C1;CLB_R100C2", 7, nullptr, {}, kAlnum},
-        Case{B, 0, "CLB_R10C1;CLB_R9C2", 7, nullptr, {}, kOrder},
-        Case{B, 0, "CLB_R9C1;CLB_R10C2", 7, "LOC=CLB_R9C1;CLB_R10C2", {4}, nullptr},
+        Case{B, 0, "aA;BB", CLB, nullptr, {}, kOrder},
+        Case{B, 0, "AA;bB", CLB, "LOC=AA;bB", {4}, nullptr},
+        Case{B, 0, "AA;AA", CLB, "LOC=AA", {1}, nullptr},
+        Case{B, 0, "AA;aa", CLB, "LOC=AA", {1}, nullptr},
+        Case{B, 0, "AA;CC;BB", CLB, "LOC=AA;BB", {4}, nullptr},
+        Case{B, 0, "A*;CC", CLB, nullptr, {}, kAreaWild},
+        Case{B, 0, "AA;C*", CLB, nullptr, {}, kAreaWild},
+        Case{B, 0, "AA;C!", CLB, nullptr, {}, kAlnum},
+        Case{B, 0, "CLB.AA.1;CLB.CC.2", CLB, "LOC=CLB.AA.1;CLB.CC.2", {4}, nullptr},
+        Case{B, 0, "CLB_R1C1;CLB_R2C12", CLB, "LOC=CLB_R1C1;CLB_R2C12", {4}, nullptr},
+        Case{B, 0, "CLB_R1C1.1;CLB_R2C2.2", CLB, "LOC=CLB_R1C1.1;CLB_R2C2.2", {4}, nullptr},
+        Case{B, 0, "CLB_R1C1;CLB_R1C1", CLB, "LOC=CLB_R1C1", {1}, nullptr},
+        Case{B, 0, "CLB_R1C1;CLB_R100C2", CLB, nullptr, {}, kAlnum},
+        Case{B, 0, "CLB_R10C1;CLB_R9C2", CLB, nullptr, {}, kOrder},
+        Case{B, 0, "CLB_R9C1;CLB_R10C2", CLB, "LOC=CLB_R9C1;CLB_R10C2", {4}, nullptr},
         // Numbers past the int range still compare by size, never wrapped around.
-        Case{B, 0, "CLB_R4294967297C1;CLB_R2C2", 7, nullptr, {}, kOrder},
-        Case{B, 0, "CLB_R99999999999999999999C1;CLB_R9C2", 7, nullptr, {}, kOrder},
-        Case{B, 0, "CLB_R1C1;CLB_R2C4294967296", 7, "LOC=CLB_R1C1;CLB_R2C4294967296", {4}, nullptr},
-        Case{B, 0, "AA;LOC<>AB", 7, "LOC=AA;LOC<>AB", {1, 1}, nullptr},
-        Case{B, 0, "CLB.AB;LOC=AD", 7, "LOC=CLB.AB;LOC=CLB.AD", {1, 1}, nullptr},
-        Case{B, 0, "AA;;AB", 7, "LOC=AA", {1}, nullptr},
-        Case{B, 0, "AA;LOC<AB", 7, nullptr, {}, kNoDetail},
-        Case{B, 0, "AA;B=C", 7, nullptr, {}, kNoDetail},
-        Case{B, 0, "AA;LOC=", 7, nullptr, {}, kNoDetail},
-        Case{B, 0, "AA;LOC=CC;**", 7, nullptr, {}, kAreaWild},
-        Case{B, 0, "TBUF.AA", 9, "LOC=TBUF.AA", {5}, nullptr},
-        Case{B, 0, "TBUF.AA.*", 9, "LOC=TBUF.AA.*", {5}, nullptr},
-        Case{B, 0, "TBUF.AA.1", 9, "LOC=TBUF.AA.1", {1}, nullptr},
-        Case{B, 0, "AA", 10, "LOC=AA", {5}, nullptr},
-        Case{B, 0, "DEC_R1C1", 15, "LOC=DEC_R1C1", {5}, nullptr},
-        Case{B, 0, "TBUF.AA", 7, "LOC=TBUF.AA", {1}, nullptr}));
+        Case{B, 0, "CLB_R4294967297C1;CLB_R2C2", CLB, nullptr, {}, kOrder},
+        Case{B, 0, "CLB_R99999999999999999999C1;CLB_R9C2", CLB, nullptr, {}, kOrder},
+        Case{B, 0, "CLB_R1C1;CLB_R2C4294967296", CLB, "LOC=CLB_R1C1;CLB_R2C4294967296", {4},
+             nullptr},
+        Case{B, 0, "AA;LOC<>AB", CLB, "LOC=AA;LOC<>AB", {1, 1}, nullptr},
+        Case{B, 0, "CLB.AB;LOC=AD", CLB, "LOC=CLB.AB;LOC=CLB.AD", {1, 1}, nullptr},
+        Case{B, 0, "AA;;AB", CLB, "LOC=AA", {1}, nullptr},
+        Case{B, 0, "AA;LOC<AB", CLB, nullptr, {}, kNoDetail},
+        Case{B, 0, "AA;B=C", CLB, nullptr, {}, kNoDetail},
+        Case{B, 0, "AA;LOC=", CLB, nullptr, {}, kNoDetail},
+        Case{B, 0, "AA;LOC=CC;**", CLB, nullptr, {}, kAreaWild},
+        Case{B, 0, "TBUF.AA", TBUF, "LOC=TBUF.AA", {5}, nullptr},
+        Case{B, 0, "TBUF.AA.*", TBUF, "LOC=TBUF.AA.*", {5}, nullptr},
+        Case{B, 0, "TBUF.AA.1", TBUF, "LOC=TBUF.AA.1", {1}, nullptr},
+        Case{B, 0, "AA", PULLUP, "LOC=AA", {5}, nullptr},
+        Case{B, 0, "DEC_R1C1", WAND, "LOC=DEC_R1C1", {5}, nullptr},
+        Case{B, 0, "TBUF.AA", CLB, "LOC=TBUF.AA", {1}, nullptr}));
 
 INSTANTIATE_TEST_SUITE_P(
     IOLocations, LocParse,
@@ -217,7 +221,7 @@ TEST_F(LocText, TextIsCutAt1023CharactersBeforeParsing) {
   setloctext(z, 0, value.c_str());
   ASSERT_EQ(std::strlen(z->text), 1023u);
   loc* list = nullptr;
-  std::string out = stdout_of([&] { list = getclbloc("U1", "SYM", z, 7); });
+  std::string out = stdout_of([&] { list = getclbloc("U1", "SYM", z, KIND_CLB); });
   EXPECT_EQ(out, "");
   EXPECT_EQ(written(list), "LOC=AA");
 
@@ -226,7 +230,7 @@ TEST_F(LocText, TextIsCutAt1023CharactersBeforeParsing) {
   setloctext(z, 0, shorter.c_str());
   std::string cut = "LOC=AA" + std::string(1013, ' ') + ";LOC";
   EXPECT_EQ(std::string(z->text), cut);
-  out = stdout_of([&] { list = getclbloc("U1", "SYM", z, 7); });
+  out = stdout_of([&] { list = getclbloc("U1", "SYM", z, KIND_CLB); });
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(out, warning31(cut, nullptr));
 }
@@ -252,7 +256,7 @@ TEST_F(LocText, GetlocstringCutsAt1023AndHandlesNull) {
   a->col = stralloc("A");
   a->row2 = stralloc("C");
   a->col2 = stralloc("C");
-  a->form = 4;
+  a->form = LF_AREA;
   EXPECT_EQ(std::strlen(getlocstring(a)), 1023u);
 }
 
@@ -465,7 +469,7 @@ TEST_F(LocText, NullOwnerOrValueParsesNothing) {
   EXPECT_EQ(mkmodsymlocs(nullptr, 0, "AA"), nullptr);
   sym* s = mksym();
   EXPECT_EQ(mksymlocs(s, 0, nullptr), nullptr);
-  EXPECT_EQ(getclbloc("U1", "SYM", nullptr, 7), nullptr);
+  EXPECT_EQ(getclbloc("U1", "SYM", nullptr, KIND_CLB), nullptr);
   zebloc* z = mkzebloc();
   EXPECT_EQ(getioloc("U1", "SYM", z), nullptr);
 }

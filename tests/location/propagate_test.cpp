@@ -55,7 +55,7 @@ class Propagate : public RunTest {
     s->name = stralloc(name);
     s->prim = symtype(net, type);
     if (s->prim < 0) s->prim = symtype(net, "MACRO");
-    sym** list = primkind(s->prim) == 13 ? &net->macros : &net->syms;
+    sym** list = primkind(s->prim) == KIND_MACRO ? &net->macros : &net->syms;
     // Appending keeps the list in the order the test names the symbols.
     while (*list) list = &(*list)->next;
     *list = s;
@@ -80,7 +80,7 @@ class Propagate : public RunTest {
   }
 
   std::string run() {
-    return stdout_of([&] { propogate_locs(top, nullptr, 0); });
+    return stdout_of([&] { propogate_locs(top, nullptr, LT_NONE); });
   }
 };
 
@@ -351,7 +351,7 @@ TEST_F(Propagate, AssignRulesByKindAndShape) {
     EXPECT_EQ(out, "");
   }
   sym* none = mksym();
-  EXPECT_EQ(assign_sym_loc(none, nullptr, 2, net), nullptr);
+  EXPECT_EQ(assign_sym_loc(none, nullptr, LT_BLOCK, net), nullptr);
   EXPECT_EQ(none->loc, nullptr);
 }
 

@@ -32,7 +32,7 @@ TEST_F(Hier, Mode0MovesSymbolsWithDefToTheFrontOfSymsInReverseOrder) {
   addmacro(n, "M2");
   addmacro(n, "D3")->def = stralloc("y");
   addmacro(n, "M4");
-  movemac(n, 0);
+  movemac(n, MOVE_DEFINED);
   EXPECT_EQ(names(n->macros), "M4;M2;");
   EXPECT_EQ(names(n->syms), "D1;D3;P;");
 }
@@ -45,7 +45,7 @@ TEST_F(Hier, Mode1MovesUnexpandedSymbolsThroughTheWholeTree) {
   addmacro(sub, "X");
   sym* y = addmacro(sub, "Y");
   expand(sub, y, "y.qel");
-  movemac(top, 1);
+  movemac(top, MOVE_UNEXPANDED);
   EXPECT_EQ(names(top->macros), "A;");
   EXPECT_EQ(names(top->syms), "B;");
   EXPECT_EQ(names(sub->macros), "Y;");

@@ -85,7 +85,7 @@ network* builddesign(int n) {
 double mergeseconds(int n, network** out) {
   network* top = builddesign(n);
   auto t0 = Clock::now();
-  movemac(top, 1);
+  movemac(top, MOVE_UNEXPANDED);
   dobinding(top);
   dohier(top);
   auto t1 = Clock::now();
@@ -149,11 +149,11 @@ TEST_F(Scale, ReadingTenThousandInstancesOfOneCellFile) {
     ASSERT_NE(fp, nullptr);
     scanner_start(fp);
     readnet(top, fp);
-    movemac(top, 0);
+    movemac(top, MOVE_DEFINED);
     qelclose(fp);
     auto t0 = Clock::now();
     rc = readsub(&opts, top, nullptr);
-    movemac(top, 1);
+    movemac(top, MOVE_UNEXPANDED);
     dobinding(top);
     dohier(top);
     seconds = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -63,7 +63,7 @@ class Subnet : public test::RunTest {
     if (!fp) return top;
     scanner_start(fp);
     EXPECT_EQ(readnet(top, fp), 0);
-    movemac(top, 0);
+    movemac(top, MOVE_DEFINED);
     qelclose(fp);
     return top;
   }

@@ -16,7 +16,6 @@ TEST_F(NetutilTest, CreationDefaults) {
   EXPECT_EQ(out, net);
   EXPECT_EQ(net->hierid, -1);
   EXPECT_EQ(net->sigs, nullptr);
-  EXPECT_EQ(net->sigroot, nullptr);
 
   sym* s = mksym();
   EXPECT_EQ(s->hierg, -1);
@@ -56,7 +55,6 @@ TEST_F(NetutilTest, FindsigCreatesOnceIgnoringCase) {
   EXPECT_EQ(lookupsig(net, "abc"), nullptr);
   sig* a = findsig(net, "abc");
   EXPECT_EQ(net->sigs, a);
-  EXPECT_EQ(net->sigroot, a);
   EXPECT_EQ(a->next, nullptr);
   const char* text = "ABC";
   EXPECT_EQ(findsig(net, text), a);
@@ -98,7 +96,7 @@ TEST_F(NetutilTest, PinsFindOrCreate) {
   EXPECT_EQ(p0->sym, s);
   EXPECT_EQ(s->pins, p0);
   EXPECT_EQ(p0->next, p1);
-  EXPECT_EQ(s->pintail, p1);
+  EXPECT_EQ(p1->next, nullptr);
   // An existing name returns the pin, still on its first signal.
   EXPECT_EQ(mkpin(b, s, i0u, 1), p0);
   EXPECT_EQ(p0->sig, a);
@@ -144,7 +142,9 @@ TEST_F(NetutilTest, LongPinListsStayExactThroughTheirIndex) {
   EXPECT_EQ(findpin(a, "P100"), nullptr);
   pin* byhand = alocT<pin>();
   byhand->name = stralloc("EXTRA");
-  a->pintail->next = byhand;  // appended without mkpin
+  pin* tail = a->pins;
+  while (tail->next) tail = tail->next;
+  tail->next = byhand;  // appended without mkpin
   EXPECT_EQ(findpin(a, "extra"), byhand);
   pin* after = mkpin(nullptr, a, stralloc("LAST"), 0);
   EXPECT_EQ(byhand->next, after);

@@ -60,7 +60,7 @@ inline loc* mkentry(const char* row, const char* col, bool prohibit = false) {
   loc* e = alocT<loc>();
   e->row = stralloc(row);
   e->col = stralloc(col);
-  e->form = 1;
+  e->form = LF_ONE;
   e->prohibit = prohibit;
   return e;
 }
@@ -68,7 +68,7 @@ inline loc* mkentry(const char* row, const char* col, bool prohibit = false) {
 inline loc* mkioentry(const char* text, bool prohibit = false) {
   loc* e = alocT<loc>();
   e->iotext = stralloc(text);
-  e->form = 1;
+  e->form = LF_ONE;
   e->prohibit = prohibit;
   return e;
 }

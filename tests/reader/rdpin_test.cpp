@@ -233,7 +233,7 @@ TEST_F(PinRead, LongPinListsFindAndMakePinsLikeShortOnes) {
   EXPECT_EQ(order[99], "P99");  // order of first mention
   EXPECT_EQ(order[100], "X1");
   EXPECT_EQ(order[101], "P100");
-  EXPECT_EQ(g.s->pintail, pinnamed(g.s, "P100"));
+  EXPECT_EQ(pinnamed(g.s, "P100")->next, nullptr);
 
   pin* p7 = pinnamed(g.s, "P7");
   EXPECT_EQ(p7->dir, 'O');

@@ -100,7 +100,8 @@ TEST_F(PartLibrary, RowsAgreeWithTheKindCodesAndGateFunctions) {
       EXPECT_EQ(p.gatefn, fn == gatefn.end() ? 0 : fn->second) << p.name;
       // Only I/O primitives (and the pull resistors) name a pad pin.
       if (p.padpin) {
-        EXPECT_TRUE(p.kind == 3 || p.kind == 4 || p.kind == 6 || p.kind == 10 || p.kind == 16)
+        EXPECT_TRUE(
+            kindin(p.kind, {KIND_IOREG, KIND_IOBUF, KIND_CLKBUF, KIND_PULLUP, KIND_PULLDOWN}))
             << p.name;
       }
     }

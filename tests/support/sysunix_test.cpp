@@ -129,8 +129,8 @@ TEST_F(SysTest, ExistenceTestsNeverOpenTheFile) {
   std::string fifo = dir + "/pipe.qel";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   alarm(10);
-  EXPECT_EQ(ui_chkfn_ckext(fifo.c_str(), ".qel", 2, nullptr, 0), UI_EXISTS);
-  EXPECT_EQ(ui_chkfn(fifo.c_str(), ".qel", 1, nullptr), UI_OK);
+  EXPECT_EQ(ui_chkfn_ckext(fifo.c_str(), ".qel", UI_FORWRITE, nullptr, 0), UI_EXISTS);
+  EXPECT_EQ(ui_chkfn(fifo.c_str(), ".qel", UI_FORREAD, nullptr), UI_OK);
   EXPECT_EQ(tc_file_canwrite(fifo.c_str()), 1);
   EXPECT_EQ(isdir(fifo.c_str()), 0);
 
@@ -148,8 +148,8 @@ TEST_F(SysTest, NameInADirectoryThatMayNotBeSearched) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
   std::string locked = dir + "/locked";
   ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
-  EXPECT_EQ(ui_chkfn((locked + "/a.qel").c_str(), ".qel", 1, nullptr), UI_NOACCESS);
-  EXPECT_EQ(ui_chkfn((locked + "/a.qel").c_str(), ".qel", 2, nullptr), UI_EXISTS);
+  EXPECT_EQ(ui_chkfn((locked + "/a.qel").c_str(), ".qel", UI_FORREAD, nullptr), UI_NOACCESS);
+  EXPECT_EQ(ui_chkfn((locked + "/a.qel").c_str(), ".qel", UI_FORWRITE, nullptr), UI_EXISTS);
   chmod(locked.c_str(), 0755);
 }
 

@@ -113,23 +113,23 @@ TEST_F(ChkfnTest, CodesForEachCase) {
   test::write_file(dir + "/report.MRG", "x");
   mkdir((dir + "/sub.qel").c_str(), 0777);
   std::string shown;
-  EXPECT_EQ(check(dir + "/in.qel", ".qel", 1), UI_OK);
-  EXPECT_EQ(check(dir + "/in", ".qel", 1, 1, &shown), UI_OK);
+  EXPECT_EQ(check(dir + "/in.qel", ".qel", UI_FORREAD), UI_OK);
+  EXPECT_EQ(check(dir + "/in", ".qel", UI_FORREAD, 1, &shown), UI_OK);
   EXPECT_EQ(shown, dir + "/in.qel");  // the extension is completed
-  EXPECT_EQ(check(dir + "/IN.QEL", ".qel", 1), UI_NOTFOUND);
-  EXPECT_EQ(check(dir + "/none.qel", ".qel", 1), UI_NOTFOUND);
-  EXPECT_EQ(check(dir + "/in.txt", ".qel", 1), UI_BADEXT);
-  EXPECT_EQ(check(dir + "/report.MRG", ".mrg", 2), UI_EXISTS);
-  EXPECT_EQ(check(dir + "/new.MRG", ".mrg", 2), UI_OK);
-  EXPECT_EQ(check(dir + "/report.txt", ".mrg", 2), UI_BADEXT);
-  EXPECT_EQ(check(dir + "/sub.qel", ".qel", 1), UI_ISDIR);
-  EXPECT_EQ(check(dir + "/sub", ".qel", 2), UI_ISDIR);
+  EXPECT_EQ(check(dir + "/IN.QEL", ".qel", UI_FORREAD), UI_NOTFOUND);
+  EXPECT_EQ(check(dir + "/none.qel", ".qel", UI_FORREAD), UI_NOTFOUND);
+  EXPECT_EQ(check(dir + "/in.txt", ".qel", UI_FORREAD), UI_BADEXT);
+  EXPECT_EQ(check(dir + "/report.MRG", ".mrg", UI_FORWRITE), UI_EXISTS);
+  EXPECT_EQ(check(dir + "/new.MRG", ".mrg", UI_FORWRITE), UI_OK);
+  EXPECT_EQ(check(dir + "/report.txt", ".mrg", UI_FORWRITE), UI_BADEXT);
+  EXPECT_EQ(check(dir + "/sub.qel", ".qel", UI_FORREAD), UI_ISDIR);
+  EXPECT_EQ(check(dir + "/sub", ".qel", UI_FORWRITE), UI_ISDIR);
   // Not strict: another extension is kept and checked as it is.
   test::write_file(dir + "/in.txt", "x");
-  EXPECT_EQ(check(dir + "/in.txt", ".qel", 1, 0, &shown), UI_OK);
+  EXPECT_EQ(check(dir + "/in.txt", ".qel", UI_FORREAD, 0, &shown), UI_OK);
   EXPECT_EQ(shown, dir + "/in.txt");
   // '\' separates directories when the file is tested; the held name keeps it.
-  EXPECT_EQ(check(dir + "\\in.qel", ".qel", 1, 1, &shown), UI_OK);
+  EXPECT_EQ(check(dir + "\\in.qel", ".qel", UI_FORREAD, 1, &shown), UI_OK);
   EXPECT_EQ(shown, dir + "\\in.qel");
 }
 
@@ -138,8 +138,8 @@ TEST_F(ChkfnTest, AccessDenied) {
   std::string f = dir + "/locked.qel";
   test::write_file(f, "x");
   chmod(f.c_str(), 0);
-  EXPECT_EQ(check(f, ".qel", 1), UI_NOACCESS);
-  EXPECT_EQ(check(f, ".qel", 2), UI_EXISTS);
+  EXPECT_EQ(check(f, ".qel", UI_FORREAD), UI_NOACCESS);
+  EXPECT_EQ(check(f, ".qel", UI_FORWRITE), UI_EXISTS);
   chmod(f.c_str(), 0644);
 }
 
@@ -185,7 +185,7 @@ TEST_F(ChkfnTest, MessagesTable) {
   // The name of the message is the one the check completed.
   std::string shown;
   xfn* y = nullptr;
-  int code = ui_chkfn("report.txt", ".mrg", 2, &y);
+  int code = ui_chkfn("report.txt", ".mrg", UI_FORWRITE, &y);
   char* text = nullptr;
   ui_emsg(".mrg", y, code, &text);
   EXPECT_STREQ(text,

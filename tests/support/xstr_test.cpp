@@ -108,22 +108,24 @@ TEST(Ctoi, Table) {
 }
 
 TEST_F(XstrTest, CopiesAndSearches) {
-  EXPECT_EQ(strdup(""), nullptr);
-  EXPECT_EQ(strdup(nullptr), nullptr);
+  EXPECT_EQ(xstrdup(""), nullptr);
+  EXPECT_EQ(xstrdup(nullptr), nullptr);
   const char* src = "abc";
-  char* d = strdup(src);
+  char* d = xstrdup(src);
   ASSERT_NE(d, nullptr);
   EXPECT_NE(d, src);
   EXPECT_STREQ(d, "abc");
 
   const char* t = "a.b.c";
-  EXPECT_EQ(index(t, '.'), t + 1);
-  EXPECT_EQ(rindex(t, '.'), t + 3);
-  EXPECT_EQ(index(t, 'x'), nullptr);
-  EXPECT_EQ(rindex(t, 'x'), nullptr);
-  EXPECT_EQ(index(t, '\0'), nullptr);
-  EXPECT_EQ(rindex(t, '\0'), t + 5);
-  EXPECT_EQ(rindex(t, 'a'), t);
+  EXPECT_EQ(strindex(t, '.'), t + 1);
+  EXPECT_EQ(strrindex(t, '.'), t + 3);
+  EXPECT_EQ(strindex(t, 'x'), nullptr);
+  EXPECT_EQ(strrindex(t, 'x'), nullptr);
+  EXPECT_EQ(strindex(t, '\0'), nullptr);
+  EXPECT_EQ(strrindex(t, '\0'), t + 5);
+  EXPECT_EQ(strrindex(t, 'a'), t);
+  EXPECT_EQ(strindex(nullptr, 'a'), nullptr);
+  EXPECT_EQ(strrindex(nullptr, 'a'), nullptr);
 
   char buf[4] = {1, 2, 3, 4};
   blast(buf, 2, 9);
