@@ -1,19 +1,34 @@
 // Exact fast placement of new signals in network.sigs.
 //
 // The insertion walk puts a new name x before the earliest-listed signal y
-// with fstrcmp(x, y) >= 0. fstrcmp decides at the first position where the
-// case-folded names differ, so a trie over the folded names yields that set
-// of signals as a union of pieces: along x's path, at depth d, every sibling
-// branch holds names that first differ from x right there, and the character
-// rules (end of name, non-digit against non-digit, digit against non-digit,
-// digit runs by value from d) tell which of them x is not lower than.
-// Each trie node keeps the earliest-listed name below it; digit branches also
-// keep, per length k, the earliest-listed name below them whose digit run goes
-// on for at most k more digits, which answers the digit-run comparisons. "Earliest-listed"
-// is read from order labels kept on the list (64-bit labels with local
-// relabelling), so no list walk is needed.
+// with fstrcmp(x, y) >= 0. fstrcmp decides at the first position p where the
+// case-folded names differ, so a radix tree over the folded names (each taken
+// with its end mark, so that no name is a prefix of another) splits the
+// listed signals, along x's path, into pieces whose relation to x is known
+// from the characters at p:
+//   - x's character is not a digit: a non-digit branch is lower when its
+//     character weighs less (the end mark weighs least), a digit branch never;
+//   - x's character is a digit: a non-digit branch is lower; digit branches
+//     compare the digit runs from p by value (leading zeros skipped, the
+//     longer significant run is larger, equal lengths digit by digit), and
+//     equal values fall back to the characters at p.
+// Every node keeps the earliest-listed signal below it. The run comparisons
+// are answered by staircases: a node whose edge ends in a digit keeps, for
+// the signals below it, the earliest-listed one whose digit run (the run
+// through the edge's last character) ends at or before a given position; a
+// node whose edge ends in a '0' also keeps the earliest-listed one whose run
+// has at most a given number of significant digits from that zero on. Only
+// the points where the answer changes are stored.
+//
+// Edges are read from the names themselves, nodes exist only where names
+// branch, and a staircase point stands for a name below a branch, so the
+// memory is a few words per signal plus at most one point per character of
+// the names: long names cost no more than their text. "Earliest-listed" is
+// read from order labels on the list (64-bit labels, spread out locally when
+// two neighbours leave no room), so the list is never walked.
 #include "netlist/sigorder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -26,218 +41,472 @@ namespace torvask {
 
 namespace {
 
+inline bool isdig(unsigned char c) { return c >= '0' && c <= '9'; }
+
 struct tnode {
-  std::uint32_t child;    // first child; children sorted by ch
-  std::uint32_t sibling;  // next child of the same parent
-  std::uint32_t first;    // earliest-listed signal below (0 none)
-  std::uint32_t self;     // signal whose folded name ends here
-  std::uint32_t ex;       // digit branches: offset of the run-length table in expool
-  std::uint32_t exlen;    // entries in that table
-  unsigned char ch;
+  std::uint32_t depth = 0;    // length of the folded prefix the node stands for
+  std::uint32_t child = 0;    // first child; children sorted by ch
+  std::uint32_t sibling = 0;  // next child of the same parent
+  std::uint32_t first = 0;    // earliest-listed signal below; its name spells the edge
+  std::uint32_t erun = 0;     // end of the digit run from the edge's first character (at most depth)
+  std::uint32_t ends = 0;     // staircase by run end (edge ends in a digit, inner nodes)
+  std::uint32_t sigl = 0;     // staircase by significant length (edge ends in '0', inner nodes)
+  unsigned char ch = 0;       // first character of the edge
 };
 
-inline bool isdig(unsigned char c) { return c >= '0' && c <= '9'; }
+// A staircase point: `id` is the earliest-listed signal whose key is at most
+// `key`. Points rise in key and get earlier in the list.
+struct step {
+  std::uint32_t key;
+  std::uint32_t id;
+};
+
+// Staircases in one array: blocks of 2^k steps, the first step of a block
+// holding the number of points. Freed blocks are kept per size for reuse.
+class stairpool {
+ public:
+  std::uint32_t single(std::uint32_t key, std::uint32_t id) {
+    std::uint32_t at = alloc(1);
+    mem_[at].key = 1;
+    mem_[at + 1] = step{key, id};
+    return at;
+  }
+
+  // A copy of the staircase at `from` with every key lowered by `shift`.
+  std::uint32_t copy(std::uint32_t from, std::uint32_t shift) {
+    const std::uint32_t n = mem_[from].key;
+    const std::uint32_t at = alloc(n);
+    std::copy(mem_.begin() + from, mem_.begin() + from + n + 1, mem_.begin() + at);
+    for (std::uint32_t i = 1; i <= n; ++i) mem_[at + i].key -= shift;
+    return at;
+  }
+
+  // The earliest-listed signal whose key is at most k (0 none).
+  std::uint32_t upto(std::uint32_t at, std::uint64_t k) const {
+    const step* b = &mem_[at + 1];
+    const step* e = b + mem_[at].key;
+    const step* p = std::upper_bound(b, e, k, [](std::uint64_t v, const step& s) { return v < s.key; });
+    return p == b ? 0 : (p - 1)->id;
+  }
+
+  // Adds the point (key, id); `earlier` orders ids by list position. True
+  // when an earlier signal with a key at most as large is there already.
+  template <class Earlier>
+  bool add(std::uint32_t& at, std::uint32_t key, std::uint32_t id, Earlier earlier) {
+    std::uint32_t n = mem_[at].key;
+    step* b = &mem_[at + 1];
+    step* pos = std::upper_bound(b, b + n, key, [](std::uint32_t v, const step& s) { return v < s.key; });
+    if (pos != b && earlier((pos - 1)->id, id)) return true;
+    step* from = pos != b && (pos - 1)->key == key ? pos - 1 : pos;
+    step* to = pos;
+    while (to != b + n && earlier(id, to->id)) ++to;
+    const std::uint32_t i = static_cast<std::uint32_t>(from - b);
+    const std::uint32_t gone = static_cast<std::uint32_t>(to - from);
+    if (gone == 0) {
+      if (cap(n) < n + 2) {
+        const std::uint32_t grown = alloc(n + 1);
+        std::copy(mem_.begin() + at, mem_.begin() + at + n + 1, mem_.begin() + grown);
+        release(at, cap(n));
+        at = grown;
+      }
+      b = &mem_[at + 1];
+      std::copy_backward(b + i, b + n, b + n + 1);
+    } else {
+      std::copy(b + i + gone, b + n, b + i + 1);
+    }
+    b[i] = step{key, id};
+    const std::uint32_t m = n + 1 - gone;
+    mem_[at].key = m;
+    // Give back the unused upper half(s) of a block that shrank.
+    for (std::uint32_t c = cap(n); c / 2 >= cap(m); c /= 2) release(at + c / 2, c / 2);
+    return false;
+  }
+
+ private:
+  static std::uint32_t cap(std::uint32_t n) { return std::bit_ceil(n + 1); }
+
+  // A block for n points.
+  std::uint32_t alloc(std::uint32_t n) {
+    const std::uint32_t c = cap(n);
+    std::vector<std::uint32_t>& fl = freed_[std::countr_zero(c)];
+    if (!fl.empty()) {
+      const std::uint32_t at = fl.back();
+      fl.pop_back();
+      return at;
+    }
+    const std::uint32_t at = static_cast<std::uint32_t>(mem_.size());
+    mem_.resize(mem_.size() + c);
+    return at;
+  }
+
+  void release(std::uint32_t at, std::uint32_t c) { freed_[std::countr_zero(c)].push_back(at); }
+
+  std::vector<step> mem_{step{0, 0}};  // offset 0 stands for "none"
+  std::vector<std::uint32_t> freed_[33];
+};
 
 constexpr std::uint64_t MAXLABEL = (std::uint64_t(1) << 63) - 1;
 constexpr std::uint64_t STEP = std::uint64_t(1) << 24;
 constexpr double DENSITY = 1.4;  // relabelling threshold base
-
-std::uint32_t excap(std::uint32_t n) { return n == 0 ? 0 : std::bit_ceil(n < 2 ? 2u : n); }
 
 }  // namespace
 
 struct sigorder {
   // The list, indexed by signal id (ids start at 1).
   std::vector<sig*> sigof{nullptr};
+  std::vector<const unsigned char*> nameof{nullptr};
   std::vector<std::uint64_t> label{0};
   std::vector<std::uint32_t> prev{0}, next{0};
   std::uint32_t head = 0, tail = 0;
 
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
-  std::vector<std::uint32_t> expool;
+  stairpool pool;
 
-  // Per insertion.
+  // Per insertion: the folded name with its end mark, and for each position
+  // the end of the digit run there (the position itself for a non-digit) and,
+  // for digits, the first non-zero digit from there on in the run (the run's
+  // end when there is none); then the path of the name in the tree.
   std::vector<unsigned char> f;
   std::vector<std::uint32_t> runend;
+  std::vector<std::uint32_t> nonzero;
+  std::vector<std::uint32_t> path;
   std::uint32_t best = 0;
 
   bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
   void cand(std::uint32_t id) {
     if (id && (!best || earlier(id, best))) best = id;
   }
+  // Nothing below node v is listed before the best place found so far.
+  bool useless(std::uint32_t v) const { return best && !earlier(nodes[v].first, best); }
 
-  // Earliest signal below digit branch m whose digit run below m is at most k long.
-  void runs_upto(std::uint32_t m, long k) {
-    if (k < 0) return;
-    const tnode& n = nodes[m];
-    if (!n.exlen) return;
-    cand(expool[n.ex + (k < long(n.exlen) ? static_cast<std::uint32_t>(k) : n.exlen - 1)]);
+  // The folded character at position p of the names below node v.
+  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[nameof[nodes[v].first][p]]; }
+
+  // End of the digit run through position p of node v's edge (at most the
+  // node's depth); p holds a digit.
+  std::uint32_t run_end(std::uint32_t v, std::uint32_t p) const {
+    const tnode& n = nodes[v];
+    if (p < n.erun) return n.erun;
+    const unsigned char* s = nameof[n.first];
+    while (p < n.depth && isdig(s[p])) ++p;
+    return p;
   }
 
-  // Names below digit branch `node` whose run so far equals s[0..k) (k >= 1,
-  // no leading zero): those whose run value is below s[0..len), or equal to it
-  // when `equal` is set.
-  void walk_le(std::uint32_t node, long k, const unsigned char* s, long len, bool equal) {
+  // The earliest signal below v whose digit run through position p of v's
+  // edge ends at or before position k.
+  std::uint32_t upto(std::uint32_t v, std::uint32_t p, std::uint64_t k) const {
+    const std::uint32_t e = run_end(v, p);
+    if (e < nodes[v].depth) return e <= k ? nodes[v].first : 0;
+    return pool.upto(nodes[v].ends, k);
+  }
+
+  // Signals below v whose digits from P (P + 1 onwards inside v's edge or
+  // below it) run exactly m digits and spell a number below w[0..m), or equal
+  // to it when `orequal` is set; the digit at P equals w[0].
+  void equal_length(std::uint32_t v, std::uint32_t P, const unsigned char* w, std::uint32_t m, bool orequal) {
+    std::uint32_t pos = P + 1;
     for (;;) {
-      if (k == len) {
-        if (equal) runs_upto(node, 0);
+      const std::uint32_t D = nodes[v].depth;
+      for (; pos < D; ++pos) {
+        const unsigned char c = at(v, pos);
+        if (pos - P == m) {
+          if (orequal && !isdig(c)) cand(nodes[v].first);
+          return;
+        }
+        if (!isdig(c)) return;  // a shorter run: counted already
+        if (c != w[pos - P]) {
+          if (c < w[pos - P]) cand(upto(v, pos, P + m));
+          return;
+        }
+      }
+      if (pos - P == m) {
+        if (orequal) cand(upto(v, pos - 1, P + m));
         return;
       }
-      // Every run shorter than s is lower; only runs of the same length need
-      // their digits compared, and there are none when no run below is long enough.
-      runs_upto(node, len - k - 1);
-      if (long(nodes[node].exlen) - 1 < len - k) return;
+      const unsigned char wc = w[pos - P];
       std::uint32_t follow = 0;
-      for (std::uint32_t c = nodes[node].child; c; c = nodes[c].sibling) {
-        unsigned char ch = nodes[c].ch;
+      for (std::uint32_t c = nodes[v].child; c; c = nodes[c].sibling) {
+        const unsigned char ch = nodes[c].ch;
+        if (ch > wc) break;
         if (!isdig(ch)) continue;
-        if (ch >= s[k]) {
-          if (ch == s[k]) follow = c;
-          break;
-        }
-        runs_upto(c, len - k - 1);
+        if (ch == wc)
+          follow = c;
+        else if (!useless(c))
+          cand(upto(c, pos, P + m));
       }
-      if (!follow) return;
-      node = follow;
-      ++k;
+      if (!follow || useless(follow)) return;
+      v = follow;
+      ++pos;
     }
   }
 
-  // Digit branch m (first digit ch, not '0') against the significant digits s.
-  void start_le(std::uint32_t m, unsigned char ch, const unsigned char* s, long len, bool equal) {
-    if (len == 0) return;
-    if (ch < s[0])
-      runs_upto(m, len - 1);
-    else if (ch > s[0])
-      runs_upto(m, len - 2);
-    else
-      walk_le(m, 1, s, len, equal);
+  // Signals below v whose significant digits start at z (a non-zero digit
+  // of v's edge): those whose value is below that of w[0..m), or equal to it
+  // when `orequal` is set.
+  void significant(std::uint32_t v, std::uint32_t z, const unsigned char* w, std::uint32_t m, bool orequal) {
+    cand(upto(v, z, z + m - 1));  // fewer significant digits
+    const unsigned char c = at(v, z);
+    if (c < w[0]) {
+      cand(upto(v, z, z + m));
+    } else if (c == w[0]) {
+      const std::uint32_t t = upto(v, z, z + m);
+      if (t && (!best || earlier(t, best))) equal_length(v, z, w, m, orequal);
+    }
   }
 
-  // Branch '0' against a run x that starts with a non-zero digit: names whose
-  // run value is at most that of x.
-  void zero_chain(std::uint32_t m, const unsigned char* x, long len) {
-    for (std::uint32_t node = m; node;) {
-      // Runs below shorter than x hold fewer significant digits: lower.
-      runs_upto(node, len - 1);
-      if (long(nodes[node].exlen) - 1 < len) return;
+  // Signals below v whose runs hold zeros from P (a '0' of v's edge) on:
+  // those whose value is at most that of w[0..m), whose first digit is not a
+  // zero. Follows the chain of '0' branches below v.
+  void zeros(std::uint32_t v, std::uint32_t P, const unsigned char* w, std::uint32_t m) {
+    for (;;) {
+      if (useless(v)) return;
+      const std::uint32_t e = run_end(v, P);
+      std::uint32_t z = P;
+      while (z < e && at(v, z) == '0') ++z;
+      if (z < e) {
+        significant(v, z, w, m, true);
+        return;
+      }
+      if (e < nodes[v].depth) {
+        cand(nodes[v].first);  // zeros only: the value is 0
+        return;
+      }
+      cand(pool.upto(nodes[v].sigl, m - 1));
+      const std::uint32_t t = pool.upto(nodes[v].sigl, m);
+      if (!t || (best && !earlier(t, best))) return;
+      const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
-      for (std::uint32_t c = nodes[node].child; c; c = nodes[c].sibling) {
-        unsigned char ch = nodes[c].ch;
+      for (std::uint32_t c = nodes[v].child; c; c = nodes[c].sibling) {
+        const unsigned char ch = nodes[c].ch;
+        if (ch > '9') break;
         if (ch == '0')
           zero = c;
-        else if (isdig(ch))
-          start_le(c, ch, x, len, true);
+        else if (isdig(ch) && !useless(c))
+          significant(c, D, w, m, true);
       }
-      node = zero;
+      if (!zero) return;
+      v = zero;
+      P = D;
+    }
+  }
+
+  // The signals below v differ from x first at position p (inside v's edge
+  // or at its start): those that x is not lower than.
+  void branch(std::uint32_t v, std::uint32_t p) {
+    if (useless(v)) return;
+    const unsigned char y = at(v, p);
+    const unsigned char xd = f[p];
+    if (!isdig(xd)) {
+      if (!isdig(y) && y < xd) cand(nodes[v].first);
+      return;
+    }
+    if (!isdig(y)) {
+      cand(nodes[v].first);
+      return;
+    }
+    const std::uint32_t ex = runend[p];
+    if (y != '0') {
+      const std::uint32_t z = nonzero[p];
+      if (z < ex) significant(v, p, &f[z], ex - z, false);
+    } else {
+      zeros(v, p, &f[p], ex - p);
     }
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
   std::uint32_t place() {
     best = 0;
-    const long L = static_cast<long>(f.size());
     std::uint32_t n = 0;
-    for (long d = 0;; ++d) {
-      if (d == L) {
-        cand(nodes[n].self);  // an equal name
-        break;
-      }
-      unsigned char xd = f[d];
-      cand(nodes[n].self);  // a name that x extends
-      bool xdig = isdig(xd);
+    std::uint32_t d = 0;
+    for (;;) {
+      const unsigned char xd = f[d];
       std::uint32_t follow = 0;
       for (std::uint32_t c = nodes[n].child; c; c = nodes[c].sibling) {
-        unsigned char ch = nodes[c].ch;
-        if (ch == xd) {
+        if (nodes[c].ch == xd)
           follow = c;
-          if (!xdig) break;  // nothing after it can be lower
-        } else if (!xdig && ch > xd) {
-          break;
-        } else if (best && !earlier(nodes[c].first, best)) {
-          continue;  // nothing below is listed before the best found so far
-        } else if (!isdig(ch)) {
-          if (xdig || ch < xd) cand(nodes[c].first);
-        } else if (xdig) {
-          long end = runend[d];
-          if (ch != '0' && xd != '0') {
-            start_le(c, ch, &f[d], end - d, false);
-          } else if (xd == '0') {
-            long z = d;
-            while (z < end && f[z] == '0') ++z;
-            start_le(c, ch, &f[z], end - z, false);
-          } else {
-            zero_chain(c, &f[d], end - d);
-          }
-        }
+        else
+          branch(c, d);
       }
       if (!follow) break;
+      const std::uint32_t D = nodes[follow].depth;
+      std::uint32_t q = d + 1;
+      while (q < D && at(follow, q) == f[q]) ++q;
+      if (q < D) {
+        branch(follow, q);
+        break;
+      }
+      if (!nodes[follow].child) {
+        cand(nodes[follow].first);  // an equal name
+        break;
+      }
       n = follow;
+      d = D;
     }
     return best;
   }
 
-  std::uint32_t child_of(std::uint32_t n, unsigned char ch) {
-    std::uint32_t prevc = 0;
+  // Finds the child of n for ch (0 none); *before is the child it would follow.
+  std::uint32_t find_child(std::uint32_t n, unsigned char ch, std::uint32_t* before) const {
+    *before = 0;
     std::uint32_t c = nodes[n].child;
-    for (; c && nodes[c].ch < ch; c = nodes[c].sibling) prevc = c;
-    if (c && nodes[c].ch == ch) return c;
-    std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
-    tnode t{};
-    t.ch = ch;
-    t.sibling = c;
+    for (; c && nodes[c].ch < ch; c = nodes[c].sibling) *before = c;
+    return c && nodes[c].ch == ch ? c : 0;
+  }
+
+  // Hangs node k under n after `before` (0: as the first child).
+  void hang(std::uint32_t n, std::uint32_t before, std::uint32_t k) {
+    std::uint32_t& link = before ? nodes[before].sibling : nodes[n].child;
+    nodes[k].sibling = link;
+    link = k;
+  }
+
+  // A leaf for the new name whose edge starts at position d.
+  std::uint32_t add_leaf(std::uint32_t n, std::uint32_t before, std::uint32_t d, std::uint32_t id) {
+    tnode t;
+    t.depth = static_cast<std::uint32_t>(f.size());
+    t.first = id;
+    t.ch = f[d];
+    t.erun = isdig(f[d]) ? runend[d] : d;
+    const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
-    if (prevc)
-      nodes[prevc].sibling = k;
-    else
-      nodes[n].child = k;
+    hang(n, before, k);
     return k;
   }
 
-  void note_run(std::uint32_t m, std::uint32_t r, std::uint32_t id) {
-    tnode& n = nodes[m];
-    if (r >= n.exlen) {
-      std::uint32_t len = r + 1;
-      if (len > excap(n.exlen)) {
-        std::uint32_t at = static_cast<std::uint32_t>(expool.size());
-        expool.resize(expool.size() + excap(len), 0);
-        if (n.exlen) std::memmove(&expool[at], &expool[n.ex], n.exlen * sizeof(std::uint32_t));
-        n.ex = at;
-      }
-      std::uint32_t carry = n.exlen ? expool[n.ex + n.exlen - 1] : 0;
-      for (std::uint32_t j = n.exlen; j < len; ++j) expool[n.ex + j] = carry;
-      n.exlen = len;
+  // Splits the edge of c (child of n after `before`) at position q: the new
+  // node above c stands for the prefix of length q. Its staircases hold c's
+  // signals; the new name is added by settle.
+  std::uint32_t split(std::uint32_t n, std::uint32_t before, std::uint32_t c, std::uint32_t q) {
+    tnode s;
+    s.depth = q;
+    s.first = nodes[c].first;
+    s.ch = nodes[c].ch;
+    s.erun = std::min(nodes[c].erun, q);
+    s.child = c;
+    const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
+    nodes.push_back(s);
+    std::uint32_t& link = before ? nodes[before].sibling : nodes[n].child;
+    nodes[k].sibling = nodes[c].sibling;
+    link = k;
+    tnode& lower = nodes[c];
+    lower.sibling = 0;
+    lower.ch = at(c, q);
+    if (lower.erun <= q) {
+      // The run from the old edge start does not reach q: find the one there.
+      lower.erun = q;
+      lower.erun = run_end(c, q);
     }
-    // The entries only get earlier with the length: stop at the first one
-    // that is already earlier than the new signal.
-    for (std::uint32_t j = r; j < n.exlen; ++j) {
-      std::uint32_t& e = expool[n.ex + j];
-      if (e && !earlier(id, e)) break;
-      e = id;
-    }
+    const unsigned char last = f[q - 1];
+    if (!isdig(last)) return k;
+    // The run through q - 1 of c's signals: it ends inside c's edge, or goes
+    // on through c (whose staircases then hold it).
+    const std::uint32_t e = lower.erun;
+    const bool through = e == lower.depth;
+    const std::uint32_t ends = through ? pool.copy(lower.ends, 0) : pool.single(e, lower.first);
+    nodes[k].ends = ends;
+    if (last != '0') return k;
+    std::uint32_t z = q;
+    while (z < e && at(c, z) == '0') ++z;
+    std::uint32_t sigl;
+    if (!through)
+      sigl = pool.single(e - z, nodes[c].first);
+    else if (z < e)
+      sigl = pool.copy(nodes[c].ends, z);
+    else
+      sigl = pool.copy(nodes[c].sigl, 0);
+    nodes[k].sigl = sigl;
+    return k;
   }
 
+  // Enters signal id (its folded name in f) into the tree.
   void enter(std::uint32_t id) {
+    path.clear();
     std::uint32_t n = 0;
-    if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
-    const std::size_t L = f.size();
-    for (std::size_t d = 0; d < L; ++d) {
-      n = child_of(n, f[d]);
-      if (!nodes[n].first || earlier(id, nodes[n].first)) nodes[n].first = id;
-      if (isdig(f[d])) note_run(n, runend[d] - static_cast<std::uint32_t>(d + 1), id);
+    std::uint32_t d = 0;
+    for (;;) {
+      std::uint32_t before = 0;
+      const std::uint32_t c = find_child(n, f[d], &before);
+      if (!c) {
+        path.push_back(add_leaf(n, before, d, id));
+        break;
+      }
+      const std::uint32_t D = nodes[c].depth;
+      std::uint32_t q = d + 1;
+      while (q < D && at(c, q) == f[q]) ++q;
+      if (q == D) {
+        path.push_back(c);
+        if (!nodes[c].child) break;  // a name equal to one listed
+        n = c;
+        d = D;
+        continue;
+      }
+      const std::uint32_t s = split(n, before, c, q);
+      path.push_back(s);
+      find_child(s, f[q], &before);
+      path.push_back(add_leaf(s, before, q, id));
+      break;
     }
-    if (!nodes[n].self || earlier(id, nodes[n].self)) nodes[n].self = id;
+    settle(id);
+  }
+
+  // Records signal id at the nodes of its path, from the deepest up. Once a
+  // node's earliest signal is earlier, so is every one above it; once a run
+  // finds an earlier signal with an end as near, so does every node above it
+  // in that run (and likewise for a stretch of zeros).
+  void settle(std::uint32_t id) {
+    auto before = [this](std::uint32_t a, std::uint32_t b) { return earlier(a, b); };
+    bool firsts = true;
+    std::uint32_t ends_done = 0;  // run end (+1) already covered
+    std::uint32_t sigl_done = 0;  // first non-zero (+1) of a zero stretch already covered
+    for (std::size_t i = path.size(); i-- > 0;) {
+      tnode& v = nodes[path[i]];
+      if (firsts && (v.first == id || earlier(id, v.first)))
+        v.first = id;
+      else
+        firsts = false;
+      if (!v.child) continue;
+      const std::uint32_t p = v.depth - 1;
+      const unsigned char c = f[p];
+      if (!isdig(c)) {
+        ends_done = sigl_done = 0;
+        continue;
+      }
+      if (ends_done != runend[p] + 1) {
+        std::uint32_t stair = v.ends;
+        ends_done = pool.add(stair, runend[p], id, before) ? runend[p] + 1 : 0;
+        nodes[path[i]].ends = stair;
+      }
+      if (c != '0') {
+        sigl_done = 0;
+        continue;
+      }
+      if (sigl_done != nonzero[p] + 1) {
+        std::uint32_t stair = nodes[path[i]].sigl;
+        sigl_done = pool.add(stair, runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
+        nodes[path[i]].sigl = stair;
+      }
+    }
+    if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
   }
 
   void fold(const char* name) {
-    std::size_t L = std::strlen(name);
-    f.resize(L);
-    runend.resize(L);
-    for (std::size_t i = 0; i < L; ++i) f[i] = fold_weight[static_cast<unsigned char>(name[i])];
+    const std::size_t L = std::strlen(name);
+    f.resize(L + 1);
+    runend.resize(L + 1);
+    nonzero.resize(L + 1);
+    for (std::size_t i = 0; i <= L; ++i) f[i] = fold_weight[static_cast<unsigned char>(name[i])];
     std::uint32_t end = static_cast<std::uint32_t>(L);
-    for (std::size_t i = L; i-- > 0;) {
-      if (!isdig(f[i])) end = static_cast<std::uint32_t>(i);
-      runend[i] = isdig(f[i]) ? end : static_cast<std::uint32_t>(i);
+    std::uint32_t nz = end;
+    for (std::size_t i = L + 1; i-- > 0;) {
+      const std::uint32_t here = static_cast<std::uint32_t>(i);
+      if (!isdig(f[i])) {
+        end = nz = here;
+        runend[i] = nonzero[i] = here;
+        continue;
+      }
+      if (f[i] != '0') nz = here;
+      runend[i] = end;
+      nonzero[i] = nz;
     }
   }
 
@@ -257,8 +526,7 @@ struct sigorder {
         hi = next[hi];
         ++count;
       }
-      bool sparse = count * 4 <= size &&
-                    double(count + 1) * std::pow(DENSITY, i) <= double(size);
+      bool sparse = count * 4 <= size && double(count + 1) * std::pow(DENSITY, i) <= double(size);
       if (sparse || i == 63) {
         std::uint64_t spacing = size / count;
         std::uint64_t at = base + spacing / 2;
@@ -296,6 +564,7 @@ struct sigorder {
     std::uint32_t a = b ? prev[b] : tail;
     std::uint32_t id = static_cast<std::uint32_t>(sigof.size());
     sigof.push_back(s);
+    nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
     label.push_back(0);
     prev.push_back(a);
     next.push_back(b);
