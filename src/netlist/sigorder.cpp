@@ -43,7 +43,7 @@ namespace {
 
 inline bool isdig(unsigned char c) { return c >= '0' && c <= '9'; }
 
-struct tnode {
+struct alignas(32) tnode {  // one node never straddles two cache lines
   std::uint32_t depth = 0;    // length of the folded prefix the node stands for
   std::uint32_t child = 0;    // first child; children sorted by ch
   std::uint32_t sibling = 0;  // next child of the same parent
@@ -141,6 +141,15 @@ class stairpool {
 
   void release(std::uint32_t at, std::uint32_t c) { freed_[std::countr_zero(c)].push_back(at); }
 
+ public:
+  std::size_t bytes() const {
+    std::size_t n = mem_.capacity() * sizeof(step);
+    for (const auto& fl : freed_) n += fl.capacity() * sizeof(std::uint32_t);
+    return n;
+  }
+
+ private:
+
   std::vector<step> mem_{step{0, 0}};  // offset 0 stands for "none"
   std::vector<std::uint32_t> freed_[33];
 };
@@ -171,13 +180,33 @@ struct sigorder {
   std::vector<std::uint32_t> nonzero;
   std::vector<std::uint32_t> path;
   std::uint32_t best = 0;
+  std::uint64_t bestlabel = ~std::uint64_t(0);  // label of best (above every label when none)
+  // Where the name leaves the tree: below `parent` after child `before`, at
+  // position `pos`; inside the edge of child `split` when that is set. A name
+  // equal to one in the tree ends on that name's leaf instead.
+  struct {
+    std::uint32_t parent, before, pos, split;
+    bool equal;
+  } leave{};
+  // The branches that leave the path: node, position, character there.
+  struct branchat {
+    std::uint32_t node, pos;
+    unsigned char ch;
+  };
+  std::vector<branchat> branches;
+  std::size_t nbranch = 0;
 
   bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
+  // Signal id is listed before the best place found so far.
+  bool better(std::uint32_t id) const { return id && label[id] < bestlabel; }
   void cand(std::uint32_t id) {
-    if (id && (!best || earlier(id, best))) best = id;
+    if (better(id)) {
+      best = id;
+      bestlabel = label[id];
+    }
   }
   // Nothing below node v is listed before the best place found so far.
-  bool useless(std::uint32_t v) const { return best && !earlier(nodes[v].first, best); }
+  bool useless(std::uint32_t v) const { return label[nodes[v].first] >= bestlabel; }
 
   // The folded character at position p of the names below node v.
   unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[nameof[nodes[v].first][p]]; }
@@ -193,10 +222,12 @@ struct sigorder {
   }
 
   // The earliest signal below v whose digit run through position p of v's
-  // edge ends at or before position k.
+  // edge ends at or before position k; 0 also when no signal below v is
+  // listed before the best place found so far.
   std::uint32_t upto(std::uint32_t v, std::uint32_t p, std::uint64_t k) const {
     const std::uint32_t e = run_end(v, p);
     if (e < nodes[v].depth) return e <= k ? nodes[v].first : 0;
+    if (useless(v)) return 0;
     return pool.upto(nodes[v].ends, k);
   }
 
@@ -240,17 +271,17 @@ struct sigorder {
     }
   }
 
-  // Signals below v whose significant digits start at z (a non-zero digit
-  // of v's edge): those whose value is below that of w[0..m), or equal to it
-  // when `orequal` is set.
-  void significant(std::uint32_t v, std::uint32_t z, const unsigned char* w, std::uint32_t m, bool orequal) {
+  // Signals below v whose significant digits start at z with the digit c
+  // (not a zero) of v's edge: those whose value is below that of w[0..m), or
+  // equal to it when `orequal` is set.
+  void significant(std::uint32_t v, std::uint32_t z, unsigned char c, const unsigned char* w, std::uint32_t m,
+                   bool orequal) {
     cand(upto(v, z, z + m - 1));  // fewer significant digits
-    const unsigned char c = at(v, z);
     if (c < w[0]) {
       cand(upto(v, z, z + m));
     } else if (c == w[0]) {
       const std::uint32_t t = upto(v, z, z + m);
-      if (t && (!best || earlier(t, best))) equal_length(v, z, w, m, orequal);
+      if (better(t)) equal_length(v, z, w, m, orequal);
     }
   }
 
@@ -261,10 +292,11 @@ struct sigorder {
     for (;;) {
       if (useless(v)) return;
       const std::uint32_t e = run_end(v, P);
-      std::uint32_t z = P;
-      while (z < e && at(v, z) == '0') ++z;
+      std::uint32_t z = P + 1;
+      unsigned char c = '0';
+      while (z < e && (c = at(v, z)) == '0') ++z;
       if (z < e) {
-        significant(v, z, w, m, true);
+        significant(v, z, c, w, m, true);
         return;
       }
       if (e < nodes[v].depth) {
@@ -273,7 +305,7 @@ struct sigorder {
       }
       cand(pool.upto(nodes[v].sigl, m - 1));
       const std::uint32_t t = pool.upto(nodes[v].sigl, m);
-      if (!t || (best && !earlier(t, best))) return;
+      if (!better(t)) return;
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
       for (std::uint32_t c = nodes[v].child; c; c = nodes[c].sibling) {
@@ -282,7 +314,7 @@ struct sigorder {
         if (ch == '0')
           zero = c;
         else if (isdig(ch) && !useless(c))
-          significant(c, D, w, m, true);
+          significant(c, D, ch, w, m, true);
       }
       if (!zero) return;
       v = zero;
@@ -291,56 +323,94 @@ struct sigorder {
   }
 
   // The signals below v differ from x first at position p (inside v's edge
-  // or at its start): those that x is not lower than.
-  void branch(std::uint32_t v, std::uint32_t p) {
-    if (useless(v)) return;
-    const unsigned char y = at(v, p);
+  // or at its start), where both hold a digit, y for them: those that x is
+  // not lower than.
+  void digit_branch(std::uint32_t v, std::uint32_t p, unsigned char y) {
     const unsigned char xd = f[p];
-    if (!isdig(xd)) {
-      if (!isdig(y) && y < xd) cand(nodes[v].first);
-      return;
-    }
-    if (!isdig(y)) {
-      cand(nodes[v].first);
-      return;
-    }
     const std::uint32_t ex = runend[p];
-    if (y != '0') {
+    if (y != '0' && xd != '0') {
+      // Runs of equal length are decided by the first digits.
+      cand(upto(v, p, y < xd ? ex : ex - 1));
+    } else if (y != '0') {
       const std::uint32_t z = nonzero[p];
-      if (z < ex) significant(v, p, &f[z], ex - z, false);
+      if (z < ex) significant(v, p, y, &f[z], ex - z, false);
     } else {
       zeros(v, p, &f[p], ex - p);
     }
   }
 
-  // The earliest-listed signal that the new folded name f is not lower than.
-  std::uint32_t place() {
+  // Walks the new folded name f down the tree, recording its path and where
+  // it leaves the tree (for enter). With `query` set, it also weighs the
+  // branches that leave the path: those decided by their first character at
+  // once, those that need their digit runs compared are kept for place.
+  void descend(bool query) {
     best = 0;
+    bestlabel = ~std::uint64_t(0);
+    path.clear();
+    nbranch = 0;
     std::uint32_t n = 0;
     std::uint32_t d = 0;
     for (;;) {
       const unsigned char xd = f[d];
+      const bool xdig = isdig(xd);
       std::uint32_t follow = 0;
+      std::uint32_t before = 0;
       for (std::uint32_t c = nodes[n].child; c; c = nodes[c].sibling) {
-        if (nodes[c].ch == xd)
+        const unsigned char ch = nodes[c].ch;
+        if (ch == xd) {
           follow = c;
-        else
-          branch(c, d);
+          if (!xdig || !query) break;  // every later branch weighs more: not lower
+          continue;
+        }
+        if (ch > xd && (!xdig || !query)) break;
+        if (ch < xd) before = c;
+        if (query) weigh(c, d, ch);
       }
-      if (!follow) break;
+      leave = {n, before, d, 0, false};
+      if (!follow) return;
       const std::uint32_t D = nodes[follow].depth;
       std::uint32_t q = d + 1;
       while (q < D && at(follow, q) == f[q]) ++q;
       if (q < D) {
-        branch(follow, q);
-        break;
+        if (query) weigh(follow, q, at(follow, q));
+        leave.split = follow;
+        leave.pos = q;
+        return;
       }
+      path.push_back(follow);
       if (!nodes[follow].child) {
-        cand(nodes[follow].first);  // an equal name
-        break;
+        if (query) cand(nodes[follow].first);  // an equal name
+        leave.equal = true;
+        return;
       }
       n = follow;
       d = D;
+    }
+  }
+
+  // The signals below v differ from x first at position p (inside v's edge
+  // or at its start), where they hold y. Those that x is not lower than are
+  // known from the characters unless both are digits: such a branch is kept.
+  void weigh(std::uint32_t v, std::uint32_t p, unsigned char y) {
+    const unsigned char xd = f[p];
+    if (!isdig(xd)) {
+      if (!isdig(y) && y < xd) cand(nodes[v].first);
+    } else if (!isdig(y)) {
+      cand(nodes[v].first);
+    } else {
+      if (nbranch == branches.size()) branches.resize(2 * nbranch + 16);
+      branches[nbranch++] = {v, p, y};
+    }
+  }
+
+  // The earliest-listed signal that the new folded name f is not lower than.
+  // The digit branches that descend kept are taken from the deepest up: the
+  // names that share the most with f are the likeliest answer, and once one
+  // is found every branch listed no earlier is passed over.
+  std::uint32_t place() {
+    for (std::size_t i = nbranch; i-- > 0;) {
+      const branchat& b = branches[i];
+      if (!useless(b.node)) digit_branch(b.node, b.pos, b.ch);
     }
     return best;
   }
@@ -418,33 +488,16 @@ struct sigorder {
     return k;
   }
 
-  // Enters signal id (its folded name in f) into the tree.
+  // Enters signal id (its folded name in f) into the tree where descend left it.
   void enter(std::uint32_t id) {
-    path.clear();
-    std::uint32_t n = 0;
-    std::uint32_t d = 0;
-    for (;;) {
-      std::uint32_t before = 0;
-      const std::uint32_t c = find_child(n, f[d], &before);
-      if (!c) {
-        path.push_back(add_leaf(n, before, d, id));
-        break;
-      }
-      const std::uint32_t D = nodes[c].depth;
-      std::uint32_t q = d + 1;
-      while (q < D && at(c, q) == f[q]) ++q;
-      if (q == D) {
-        path.push_back(c);
-        if (!nodes[c].child) break;  // a name equal to one listed
-        n = c;
-        d = D;
-        continue;
-      }
-      const std::uint32_t s = split(n, before, c, q);
+    if (leave.split) {
+      const std::uint32_t s = split(leave.parent, leave.before, leave.split, leave.pos);
       path.push_back(s);
-      find_child(s, f[q], &before);
-      path.push_back(add_leaf(s, before, q, id));
-      break;
+      std::uint32_t before = 0;
+      find_child(s, f[leave.pos], &before);
+      path.push_back(add_leaf(s, before, leave.pos, id));
+    } else if (!leave.equal) {
+      path.push_back(add_leaf(leave.parent, leave.before, leave.pos, id));
     }
     settle(id);
   }
@@ -588,6 +641,17 @@ struct sigorder {
 
 sigorder* sigorder_make() { return new sigorder; }
 
+template <class T>
+static std::size_t held(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+std::size_t sigorder_bytes(const sigorder* o) {
+  return sizeof(sigorder) + held(o->sigof) + held(o->nameof) + held(o->label) + held(o->prev) +
+         held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
+         held(o->nonzero) + held(o->path) + held(o->branches);
+}
+
 void sigorder_free(sigorder* o) { delete o; }
 
 void sigorder_adopt(sigorder* o, sig* s) {
@@ -597,6 +661,7 @@ void sigorder_adopt(sigorder* o, sig* s) {
   s->next = saved;
   if (s->name) {
     o->fold(s->name);
+    o->descend(false);
     o->enter(id);
   }
 }
@@ -608,8 +673,8 @@ void sigorder_insert(sigorder* o, sig** head, sig* s) {
     return;
   }
   o->fold(s->name);
-  std::uint32_t before = o->place();
-  std::uint32_t id = o->link(head, s, before);
+  o->descend(true);
+  std::uint32_t id = o->link(head, s, o->place());
   o->enter(id);
 }
 
