@@ -50,7 +50,7 @@ struct alignas(32) tnode {  // one node never straddles two cache lines
   std::uint32_t first = 0;    // earliest-listed signal below; its name spells the edge
   std::uint32_t erun = 0;     // end of the digit run from the edge's first character (at most depth)
   std::uint32_t ends = 0;     // staircase by run end (edge ends in a digit, inner nodes)
-  std::uint32_t sigl = 0;     // staircase by significant length (edge ends in '0', inner nodes)
+  std::uint32_t fkey = 0;     // key of `first` in that staircase (its last point)
   unsigned char ch = 0;       // first character of the edge
 };
 
@@ -169,6 +169,9 @@ struct sigorder {
   std::uint32_t head = 0, tail = 0;
 
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
+  // Per node: staircase by significant length (inner nodes whose edge ends
+  // in '0'), kept apart as only the zero comparisons read it.
+  std::vector<std::uint32_t> sigl{0};
   stairpool pool;
 
   // Per insertion: the folded name with its end mark, and for each position
@@ -194,7 +197,7 @@ struct sigorder {
     unsigned char ch;
   };
   std::vector<branchat> branches;
-  std::size_t nbranch = 0;
+  std::size_t nbranch = 0, branchcap = 0;
 
   bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
   // Signal id is listed before the best place found so far.
@@ -226,9 +229,10 @@ struct sigorder {
   // listed before the best place found so far.
   std::uint32_t upto(std::uint32_t v, std::uint32_t p, std::uint64_t k) const {
     const std::uint32_t e = run_end(v, p);
-    if (e < nodes[v].depth) return e <= k ? nodes[v].first : 0;
+    const tnode& n = nodes[v];
+    if (e < n.depth) return e <= k ? n.first : 0;
     if (useless(v)) return 0;
-    return pool.upto(nodes[v].ends, k);
+    return k >= n.fkey ? n.first : pool.upto(n.ends, k);
   }
 
   // Signals below v whose digits from P (P + 1 onwards inside v's edge or
@@ -303,8 +307,8 @@ struct sigorder {
         cand(nodes[v].first);  // zeros only: the value is 0
         return;
       }
-      cand(pool.upto(nodes[v].sigl, m - 1));
-      const std::uint32_t t = pool.upto(nodes[v].sigl, m);
+      cand(pool.upto(sigl[v], m - 1));
+      const std::uint32_t t = pool.upto(sigl[v], m);
       if (!better(t)) return;
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
@@ -352,19 +356,32 @@ struct sigorder {
     std::uint32_t d = 0;
     for (;;) {
       const unsigned char xd = f[d];
-      const bool xdig = isdig(xd);
       std::uint32_t follow = 0;
       std::uint32_t before = 0;
-      for (std::uint32_t c = nodes[n].child; c; c = nodes[c].sibling) {
-        const unsigned char ch = nodes[c].ch;
-        if (ch == xd) {
-          follow = c;
-          if (!xdig || !query) break;  // every later branch weighs more: not lower
-          continue;
+      std::uint32_t c = nodes[n].child;
+      if (!query || !isdig(xd)) {
+        // Only lighter branches before the name's own can be lower.
+        for (; c; c = nodes[c].sibling) {
+          const unsigned char ch = nodes[c].ch;
+          if (ch >= xd) {
+            if (ch == xd) follow = c;
+            break;
+          }
+          before = c;
+          if (query && !isdig(ch)) cand(nodes[c].first);
         }
-        if (ch > xd && (!xdig || !query)) break;
-        if (ch < xd) before = c;
-        if (query) weigh(c, d, ch);
+      } else {
+        // A digit: every non-digit branch is lower, digit branches compare runs.
+        for (; c; c = nodes[c].sibling) {
+          const unsigned char ch = nodes[c].ch;
+          if (ch < xd) before = c;
+          if (ch == xd)
+            follow = c;
+          else if (!isdig(ch))
+            cand(nodes[c].first);
+          else
+            keep(c, d, ch);
+        }
       }
       leave = {n, before, d, 0, false};
       if (!follow) return;
@@ -398,9 +415,16 @@ struct sigorder {
     } else if (!isdig(y)) {
       cand(nodes[v].first);
     } else {
-      if (nbranch == branches.size()) branches.resize(2 * nbranch + 16);
-      branches[nbranch++] = {v, p, y};
+      keep(v, p, y);
     }
+  }
+
+  void keep(std::uint32_t v, std::uint32_t p, unsigned char y) {
+    if (nbranch == branchcap) {
+      branchcap = 2 * branchcap + 16;
+      branches.resize(branchcap);
+    }
+    branches[nbranch++] = {v, p, y};
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
@@ -439,6 +463,7 @@ struct sigorder {
     t.erun = isdig(f[d]) ? runend[d] : d;
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
+    sigl.push_back(0);
     hang(n, before, k);
     return k;
   }
@@ -455,6 +480,7 @@ struct sigorder {
     s.child = c;
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(s);
+    sigl.push_back(0);
     std::uint32_t& link = before ? nodes[before].sibling : nodes[n].child;
     nodes[k].sibling = nodes[c].sibling;
     link = k;
@@ -472,19 +498,21 @@ struct sigorder {
     // on through c (whose staircases then hold it).
     const std::uint32_t e = lower.erun;
     const bool through = e == lower.depth;
+    const std::uint32_t fkey = through ? lower.fkey : e;
     const std::uint32_t ends = through ? pool.copy(lower.ends, 0) : pool.single(e, lower.first);
     nodes[k].ends = ends;
+    nodes[k].fkey = fkey;
     if (last != '0') return k;
     std::uint32_t z = q;
     while (z < e && at(c, z) == '0') ++z;
-    std::uint32_t sigl;
+    std::uint32_t zs;
     if (!through)
-      sigl = pool.single(e - z, nodes[c].first);
+      zs = pool.single(e - z, nodes[c].first);
     else if (z < e)
-      sigl = pool.copy(nodes[c].ends, z);
+      zs = pool.copy(nodes[c].ends, z);
     else
-      sigl = pool.copy(nodes[c].sigl, 0);
-    nodes[k].sigl = sigl;
+      zs = pool.copy(sigl[c], 0);
+    sigl[k] = zs;
     return k;
   }
 
@@ -513,7 +541,8 @@ struct sigorder {
     std::uint32_t sigl_done = 0;  // first non-zero (+1) of a zero stretch already covered
     for (std::size_t i = path.size(); i-- > 0;) {
       tnode& v = nodes[path[i]];
-      if (firsts && (v.first == id || earlier(id, v.first)))
+      const bool now_first = firsts && (v.first == id || earlier(id, v.first));
+      if (now_first)
         v.first = id;
       else
         firsts = false;
@@ -524,6 +553,7 @@ struct sigorder {
         ends_done = sigl_done = 0;
         continue;
       }
+      if (now_first) v.fkey = runend[p];
       if (ends_done != runend[p] + 1) {
         std::uint32_t stair = v.ends;
         ends_done = pool.add(stair, runend[p], id, before) ? runend[p] + 1 : 0;
@@ -534,9 +564,7 @@ struct sigorder {
         continue;
       }
       if (sigl_done != nonzero[p] + 1) {
-        std::uint32_t stair = nodes[path[i]].sigl;
-        sigl_done = pool.add(stair, runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
-        nodes[path[i]].sigl = stair;
+        sigl_done = pool.add(sigl[path[i]], runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
       }
     }
     if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
@@ -648,7 +676,7 @@ static std::size_t held(const std::vector<T>& v) {
 
 std::size_t sigorder_bytes(const sigorder* o) {
   return sizeof(sigorder) + held(o->sigof) + held(o->nameof) + held(o->label) + held(o->prev) +
-         held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
+         held(o->next) + held(o->nodes) + held(o->sigl) + o->pool.bytes() + held(o->f) + held(o->runend) +
          held(o->nonzero) + held(o->path) + held(o->branches);
 }
 
