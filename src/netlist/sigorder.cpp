@@ -52,7 +52,25 @@ struct alignas(32) tnode {  // one node never straddles two cache lines
   std::uint32_t ends = 0;     // staircase by run end (edge ends in a digit, inner nodes)
   std::uint32_t fkey = 0;     // key of `first` in that staircase (its last point)
   unsigned char ch = 0;       // first character of the edge
+  std::uint16_t zeros = 0;    // '0' characters the edge starts with (at most ZCAP)
 };
+
+constexpr std::uint16_t ZCAP = 0xffff;
+
+// The length of the common prefix of a[0..n) and b[0..n), a word at a time.
+std::size_t same_prefix(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return i + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
 
 // A staircase point: `id` is the earliest-listed signal whose key is at most
 // `key`. Points rise in key and get earlier in the list.
@@ -195,6 +213,7 @@ struct sigorder {
   struct branchat {
     std::uint32_t node, pos;
     unsigned char ch;
+    bool atstart;  // pos is the start of the node's edge
   };
   std::vector<branchat> branches;
   std::size_t nbranch = 0, branchcap = 0;
@@ -242,16 +261,19 @@ struct sigorder {
     std::uint32_t pos = P + 1;
     for (;;) {
       const std::uint32_t D = nodes[v].depth;
-      for (; pos < D; ++pos) {
-        const unsigned char c = at(v, pos);
-        if (pos - P == m) {
-          if (orequal && !isdig(c)) cand(nodes[v].first);
-          return;
-        }
-        if (!isdig(c)) return;  // a shorter run: counted already
-        if (c != w[pos - P]) {
-          if (c < w[pos - P]) cand(upto(v, pos, P + m));
-          return;
+      if (pos < D) {
+        // Equal characters are digits, as w holds digits only.
+        const unsigned char* s = nameof[nodes[v].first];
+        const std::uint32_t lim = std::min(D, P + m);
+        pos += static_cast<std::uint32_t>(same_prefix(s + pos, w + (pos - P), lim - pos));
+        if (pos < D) {
+          const unsigned char c = fold_weight[s[pos]];
+          if (pos - P == m) {
+            if (orequal && !isdig(c)) cand(nodes[v].first);
+          } else if (isdig(c) && c < w[pos - P]) {
+            cand(upto(v, pos, P + m));
+          }
+          return;  // a shorter run (counted already), or decided by the digits
         }
       }
       if (pos - P == m) {
@@ -292,15 +314,17 @@ struct sigorder {
   // Signals below v whose runs hold zeros from P (a '0' of v's edge) on:
   // those whose value is at most that of w[0..m), whose first digit is not a
   // zero. Follows the chain of '0' branches below v.
-  void zeros(std::uint32_t v, std::uint32_t P, const unsigned char* w, std::uint32_t m) {
+  void zeros(std::uint32_t v, std::uint32_t P, bool atstart, const unsigned char* w, std::uint32_t m) {
     for (;;) {
       if (useless(v)) return;
       const std::uint32_t e = run_end(v, P);
       std::uint32_t z = P + 1;
-      unsigned char c = '0';
-      while (z < e && (c = at(v, z)) == '0') ++z;
+      if (atstart && nodes[v].zeros < ZCAP)
+        z = std::min(P + nodes[v].zeros, e);
+      else
+        while (z < e && at(v, z) == '0') ++z;
       if (z < e) {
-        significant(v, z, c, w, m, true);
+        significant(v, z, at(v, z), w, m, true);
         return;
       }
       if (e < nodes[v].depth) {
@@ -323,13 +347,14 @@ struct sigorder {
       if (!zero) return;
       v = zero;
       P = D;
+      atstart = true;
     }
   }
 
   // The signals below v differ from x first at position p (inside v's edge
   // or at its start), where both hold a digit, y for them: those that x is
   // not lower than.
-  void digit_branch(std::uint32_t v, std::uint32_t p, unsigned char y) {
+  void digit_branch(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
     const unsigned char xd = f[p];
     const std::uint32_t ex = runend[p];
     if (y != '0' && xd != '0') {
@@ -339,7 +364,7 @@ struct sigorder {
       const std::uint32_t z = nonzero[p];
       if (z < ex) significant(v, p, y, &f[z], ex - z, false);
     } else {
-      zeros(v, p, &f[p], ex - p);
+      zeros(v, p, atstart, &f[p], ex - p);
     }
   }
 
@@ -380,7 +405,7 @@ struct sigorder {
           else if (!isdig(ch))
             cand(nodes[c].first);
           else
-            keep(c, d, ch);
+            keep(c, d, ch, true);
         }
       }
       leave = {n, before, d, 0, false};
@@ -415,16 +440,16 @@ struct sigorder {
     } else if (!isdig(y)) {
       cand(nodes[v].first);
     } else {
-      keep(v, p, y);
+      keep(v, p, y, false);
     }
   }
 
-  void keep(std::uint32_t v, std::uint32_t p, unsigned char y) {
+  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
     if (nbranch == branchcap) {
       branchcap = 2 * branchcap + 16;
       branches.resize(branchcap);
     }
-    branches[nbranch++] = {v, p, y};
+    branches[nbranch++] = {v, p, y, atstart};
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
@@ -434,7 +459,7 @@ struct sigorder {
   std::uint32_t place() {
     for (std::size_t i = nbranch; i-- > 0;) {
       const branchat& b = branches[i];
-      if (!useless(b.node)) digit_branch(b.node, b.pos, b.ch);
+      if (!useless(b.node)) digit_branch(b.node, b.pos, b.ch, b.atstart);
     }
     return best;
   }
@@ -461,6 +486,7 @@ struct sigorder {
     t.first = id;
     t.ch = f[d];
     t.erun = isdig(f[d]) ? runend[d] : d;
+    if (f[d] == '0') t.zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(nonzero[d] - d, ZCAP));
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
     sigl.push_back(0);
@@ -485,8 +511,12 @@ struct sigorder {
     nodes[k].sibling = nodes[c].sibling;
     link = k;
     tnode& lower = nodes[c];
+    nodes[k].zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
     lower.sibling = 0;
     lower.ch = at(c, q);
+    std::uint32_t zq = 0;
+    while (zq < ZCAP && q + zq < lower.depth && at(c, q + zq) == '0') ++zq;
+    lower.zeros = static_cast<std::uint16_t>(zq);
     if (lower.erun <= q) {
       // The run from the old edge start does not reach q: find the one there.
       lower.erun = q;
