@@ -9,6 +9,9 @@
 #   zeros    N, then a random number of leading zeros, then random digits
 #   mixed    random short pieces: letters, digit runs, runs of zeros, in both
 #            letter cases (names repeat under case folding)
+#   zerocomb N/2 names that leave a run of LEN ones with a '0' at every depth
+#            (the digits after it compare equal up to their last one), then
+#            N/2 names that follow the whole run
 set -euo pipefail
 shape=${1:?shape}
 n=${2:?count}
@@ -26,7 +29,17 @@ awk -v shape="$shape" -v n="$n" -v len="$len" 'BEGIN {
   }
   for (i = 0; i < n; i++) {
     s = ""
-    if (shape == "digits") {
+    if (shape == "zerocomb") {
+      if (i < n / 2) {
+        k = i % len
+        s = sprintf("%*s", k, ""); gsub(/ /, "1", s)
+        t = sprintf("%*s", len - k - 1, ""); gsub(/ /, "1", t)
+        s = s "0" t "2"
+      } else {
+        s = sprintf("%*s", len, ""); gsub(/ /, "1", s)
+        s = s "a" i
+      }
+    } else if (shape == "digits") {
       s = 1 + int(rand() * 9)
       while (length(s) < len) s = s int(rand() * 10)
     } else if (shape == "prefix") {

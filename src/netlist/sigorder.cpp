@@ -61,6 +61,8 @@ constexpr std::uint16_t ZCAP = 0xffff;
 std::size_t same_prefix(const unsigned char* a, const unsigned char* b, std::size_t n) {
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0; i += 32) {
+    }
     for (; i + 8 <= n; i += 8) {
       std::uint64_t x, y;
       std::memcpy(&x, a + i, 8);
