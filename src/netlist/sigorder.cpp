@@ -49,8 +49,11 @@ struct alignas(32) tnode {  // one node never straddles two cache lines
   std::uint32_t sibling = 0;  // next child of the same parent
   std::uint32_t first = 0;    // earliest-listed signal below; its name spells the edge
   std::uint32_t erun = 0;     // end of the digit run from the edge's first character (at most depth)
-  std::uint32_t ends = 0;     // staircase by run end (edge ends in a digit, inner nodes)
-  std::uint32_t fkey = 0;     // key of `first` in that staircase (its last point)
+  // Inner nodes whose edge ends in a digit: the staircase by run end. Its
+  // last point is (fkey, first); a staircase of that one point alone keeps
+  // no block (ends 0).
+  std::uint32_t ends = 0;
+  std::uint32_t fkey = 0;
   unsigned char ch = 0;       // first character of the edge
   std::uint16_t zeros = 0;    // '0' characters the edge starts with (at most ZCAP)
 };
@@ -90,6 +93,23 @@ class stairpool {
     mem_[at].key = 1;
     mem_[at + 1] = step{key, id};
     return at;
+  }
+
+  // Two points, the first with the smaller key and the later signal.
+  std::uint32_t pair(std::uint32_t k1, std::uint32_t id1, std::uint32_t k2, std::uint32_t id2) {
+    std::uint32_t at = alloc(2);
+    mem_[at].key = 2;
+    mem_[at + 1] = step{k1, id1};
+    mem_[at + 2] = step{k2, id2};
+    return at;
+  }
+
+  std::uint32_t size(std::uint32_t at) const { return mem_[at].key; }
+
+  // Gives back the block at `at`; 0 (no block) to store in its place.
+  std::uint32_t drop(std::uint32_t at) {
+    release(at, cap(mem_[at].key));
+    return 0;
   }
 
   // A copy of the staircase at `from` with every key lowered by `shift`.
@@ -253,7 +273,8 @@ struct sigorder {
     const tnode& n = nodes[v];
     if (e < n.depth) return e <= k ? n.first : 0;
     if (useless(v)) return 0;
-    return k >= n.fkey ? n.first : pool.upto(n.ends, k);
+    if (k >= n.fkey) return n.first;
+    return n.ends ? pool.upto(n.ends, k) : 0;
   }
 
   // Signals below v whose digits from P (P + 1 onwards inside v's edge or
@@ -447,6 +468,9 @@ struct sigorder {
   }
 
   void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
+    // place reads the label of the branch's earliest signal: fetch it while
+    // the walk goes on.
+    __builtin_prefetch(&label[nodes[v].first]);
     if (nbranch == branchcap) {
       branchcap = 2 * branchcap + 16;
       branches.resize(branchcap);
@@ -531,7 +555,7 @@ struct sigorder {
     const std::uint32_t e = lower.erun;
     const bool through = e == lower.depth;
     const std::uint32_t fkey = through ? lower.fkey : e;
-    const std::uint32_t ends = through ? pool.copy(lower.ends, 0) : pool.single(e, lower.first);
+    const std::uint32_t ends = through && lower.ends ? pool.copy(lower.ends, 0) : 0;
     nodes[k].ends = ends;
     nodes[k].fkey = fkey;
     if (last != '0') return k;
@@ -541,7 +565,7 @@ struct sigorder {
     if (!through)
       zs = pool.single(e - z, nodes[c].first);
     else if (z < e)
-      zs = pool.copy(nodes[c].ends, z);
+      zs = nodes[c].ends ? pool.copy(nodes[c].ends, z) : pool.single(nodes[c].fkey - z, nodes[c].first);
     else
       zs = pool.copy(sigl[c], 0);
     sigl[k] = zs;
@@ -573,7 +597,8 @@ struct sigorder {
     std::uint32_t sigl_done = 0;  // first non-zero (+1) of a zero stretch already covered
     for (std::size_t i = path.size(); i-- > 0;) {
       tnode& v = nodes[path[i]];
-      const bool now_first = firsts && (v.first == id || earlier(id, v.first));
+      const std::uint32_t was = v.first;
+      const bool now_first = firsts && (was == id || earlier(id, was));
       if (now_first)
         v.first = id;
       else
@@ -585,12 +610,22 @@ struct sigorder {
         ends_done = sigl_done = 0;
         continue;
       }
-      if (now_first) v.fkey = runend[p];
-      if (ends_done != runend[p] + 1) {
-        std::uint32_t stair = v.ends;
-        ends_done = pool.add(stair, runend[p], id, before) ? runend[p] + 1 : 0;
-        nodes[path[i]].ends = stair;
+      const std::uint32_t key = runend[p];
+      if (ends_done != key + 1) {
+        bool covered;
+        if (v.ends) {
+          covered = pool.add(v.ends, key, id, before);
+          if (pool.size(v.ends) == 1) v.ends = pool.drop(v.ends);
+        } else if (now_first) {
+          covered = false;
+          if (key > v.fkey) v.ends = pool.pair(v.fkey, was, key, id);
+        } else {
+          covered = key >= v.fkey;
+          if (!covered) v.ends = pool.pair(key, id, v.fkey, was);
+        }
+        ends_done = covered ? key + 1 : 0;
       }
+      if (now_first) v.fkey = key;
       if (c != '0') {
         sigl_done = 0;
         continue;

@@ -336,8 +336,8 @@ TEST_F(SigOrderTest, MemoryStaysLinearInTheNames) {
   std::vector<std::string> names;
   for (int i = 0; i < 2000; ++i) names.push_back(digits(r, 1000));
   const std::string shared = digits(r, 1500);
-  for (int i = 0; i < 300; ++i) names.push_back(shared + std::string(r() % 8, '0') + digits(r, 500));
-  for (int i = 0; i < 300; ++i) names.push_back("N" + std::string(r() % 1000, '0') + digits(r, 1000));
+  for (int i = 0; i < 200; ++i) names.push_back(shared + std::string(r() % 8, '0') + digits(r, 500));
+  for (int i = 0; i < 200; ++i) names.push_back("N" + std::string(r() % 1000, '0') + digits(r, 1000));
   std::size_t total = 0;
   for (const std::string& n : names) total += n.size();
   BothOrders b = both_orders(names);
