@@ -157,7 +157,6 @@ TEST_F(SigOrderTest, ListFilledWithoutIndexIsTakenOver) {
   EXPECT_EQ(names_of(net), walk_order({"N16", "N81", "N102", "b", "N9", "c"}));
 }
 
-
 // Every name placed through the placement structure alone (names equal under
 // case folding too, as a list filled by other means may hold them) next to
 // the plain walk over the same names.
@@ -311,9 +310,9 @@ TEST_F(SigOrderTest, FastOrderEqualsWalkBehindLongSharedPrefixes) {
 }
 
 TEST_F(SigOrderTest, FastOrderEqualsWalkOnZeroBranchesAlongALongRun) {
-  // A '0' leaves a run of ones at every depth; the names after it have the
-  // same value as the ones they leave, or one more or less, so every branch
-  // needs the full digit comparison.
+  // A '0' leaves a run of ones at every depth; the digits after it spell the
+  // value of the run it leaves, or one digit fewer, or end in a larger digit,
+  // so every branch needs the full digit comparison.
   const std::size_t L = 300;
   std::vector<std::string> names;
   for (std::size_t k = 0; k < L; ++k) {
