@@ -1,234 +1,684 @@
 // Exact fast placement of new signals in network.sigs.
 //
 // The insertion walk puts a new name x before the earliest-listed signal y
-// with fstrcmp(x, y) >= 0. fstrcmp decides at the first position where the
-// case-folded names differ, so a trie over the folded names yields that set
-// of signals as a union of pieces: along x's path, at depth d, every sibling
-// branch holds names that first differ from x right there, and the character
-// rules (end of name, non-digit against non-digit, digit against non-digit,
-// digit runs by value from d) tell which of them x is not lower than.
-// Each trie node keeps the earliest-listed name below it; digit branches also
-// keep, per length k, the earliest-listed name below them whose digit run goes
-// on for at most k more digits, which answers the digit-run comparisons. "Earliest-listed"
-// is read from order labels kept on the list (64-bit labels with local
-// relabelling), so no list walk is needed.
+// with fstrcmp(x, y) >= 0. fstrcmp decides at the first position p where the
+// case-folded names differ, so a radix tree over the folded names (each taken
+// with its end mark, so that no name is a prefix of another) splits the
+// listed signals, along x's path, into pieces whose relation to x is known
+// from the characters at p:
+//   - x's character is not a digit: a non-digit branch is lower when its
+//     character weighs less (the end mark weighs least), a digit branch never;
+//   - x's character is a digit: a non-digit branch is lower; digit branches
+//     compare the digit runs from p by value (leading zeros skipped, the
+//     longer significant run is larger, equal lengths digit by digit), and
+//     equal values fall back to the characters at p.
+// Every node keeps the earliest-listed signal below it. The run comparisons
+// are answered by staircases: a node whose edge ends in a digit keeps, for
+// the signals below it, the earliest-listed one whose digit run (the run
+// through the edge's last character) ends at or before a given position; a
+// node whose edge ends in a '0' also keeps the earliest-listed one whose run
+// has at most a given number of significant digits from that zero on. Only
+// the points where the answer changes are stored.
+//
+// Edges are read from the names themselves, nodes exist only where names
+// branch, and a staircase point stands for a name below a branch, so the
+// memory is a few words per signal plus at most one point per character of
+// the names: long names cost no more than their text. "Earliest-listed" is
+// read from order labels on the list (64-bit labels, spread out locally when
+// two neighbours leave no room), so the list is never walked.
 #include "netlist/sigorder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "netlist/orderlist.h"
+#include "support/fold.h"
 
 namespace torvask {
 
 namespace {
 
-struct tnode {
-  std::uint32_t child;    // first child; children sorted by ch
-  std::uint32_t sibling;  // next child of the same parent
-  std::uint32_t first;    // earliest-listed signal below (0 none)
-  std::uint32_t self;     // signal whose folded name ends here
-  std::uint32_t ex;       // digit branches: offset of the run-length table in expool
-  std::uint32_t exlen;    // entries in that table
-  unsigned char ch;
-};
-
 inline bool isdig(unsigned char c) { return c >= '0' && c <= '9'; }
 
-std::uint32_t excap(std::uint32_t n) { return n == 0 ? 0 : std::bit_ceil(n < 2 ? 2u : n); }
+struct alignas(32) tnode {  // one node never straddles two cache lines
+  std::uint32_t depth = 0;    // length of the folded prefix the node stands for
+  std::uint32_t child = 0;    // first child; children sorted by ch
+  std::uint32_t sibling = 0;  // next child of the same parent
+  std::uint32_t first = 0;    // earliest-listed signal below; its name spells the edge
+  std::uint32_t erun = 0;     // end of the digit run from the edge's first character (at most depth)
+  // Inner nodes whose edge ends in a digit: the staircase by run end. Its
+  // last point is (fkey, first); a staircase of that one point alone keeps
+  // no block (ends 0).
+  std::uint32_t ends = 0;
+  std::uint32_t fkey = 0;
+  unsigned char ch = 0;       // first character of the edge
+  std::uint16_t zeros = 0;    // '0' characters the edge starts with (at most ZCAP)
+};
+
+constexpr std::uint16_t ZCAP = 0xffff;
+
+// The length of the common prefix of a[0..n) and b[0..n), a word at a time.
+std::size_t same_prefix(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0; i += 32) {
+    }
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return i + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// A staircase point: `id` is the earliest-listed signal whose key is at most
+// `key`. Points rise in key and get earlier in the list.
+struct step {
+  std::uint32_t key;
+  std::uint32_t id;
+};
+
+// Staircases in one array: blocks of 2^k steps, the first step of a block
+// holding the number of points. Freed blocks are kept per size for reuse.
+class stairpool {
+ public:
+  std::uint32_t single(std::uint32_t key, std::uint32_t id) {
+    std::uint32_t at = alloc(1);
+    mem_[at].key = 1;
+    mem_[at + 1] = step{key, id};
+    return at;
+  }
+
+  // Two points, the first with the smaller key and the later signal.
+  std::uint32_t pair(std::uint32_t k1, std::uint32_t id1, std::uint32_t k2, std::uint32_t id2) {
+    std::uint32_t at = alloc(2);
+    mem_[at].key = 2;
+    mem_[at + 1] = step{k1, id1};
+    mem_[at + 2] = step{k2, id2};
+    return at;
+  }
+
+  std::uint32_t size(std::uint32_t at) const { return mem_[at].key; }
+
+  // Gives back the block at `at`; 0 (no block) to store in its place.
+  std::uint32_t drop(std::uint32_t at) {
+    release(at, cap(mem_[at].key));
+    return 0;
+  }
+
+  // A copy of the staircase at `from` with every key lowered by `shift`.
+  std::uint32_t copy(std::uint32_t from, std::uint32_t shift) {
+    const std::uint32_t n = mem_[from].key;
+    const std::uint32_t at = alloc(n);
+    std::copy(mem_.begin() + from, mem_.begin() + from + n + 1, mem_.begin() + at);
+    for (std::uint32_t i = 1; i <= n; ++i) mem_[at + i].key -= shift;
+    return at;
+  }
+
+  // The earliest-listed signal whose key is at most k (0 none).
+  std::uint32_t upto(std::uint32_t at, std::uint64_t k) const {
+    const step* b = &mem_[at + 1];
+    const step* e = b + mem_[at].key;
+    const step* p = std::upper_bound(b, e, k, [](std::uint64_t v, const step& s) { return v < s.key; });
+    return p == b ? 0 : (p - 1)->id;
+  }
+
+  // Adds the point (key, id); `earlier` orders ids by list position. True
+  // when an earlier signal with a key at most as large is there already.
+  template <class Earlier>
+  bool add(std::uint32_t& at, std::uint32_t key, std::uint32_t id, Earlier earlier) {
+    std::uint32_t n = mem_[at].key;
+    step* b = &mem_[at + 1];
+    step* pos = std::upper_bound(b, b + n, key, [](std::uint32_t v, const step& s) { return v < s.key; });
+    if (pos != b && earlier((pos - 1)->id, id)) return true;
+    step* from = pos != b && (pos - 1)->key == key ? pos - 1 : pos;
+    step* to = pos;
+    while (to != b + n && earlier(id, to->id)) ++to;
+    const std::uint32_t i = static_cast<std::uint32_t>(from - b);
+    const std::uint32_t gone = static_cast<std::uint32_t>(to - from);
+    if (gone == 0) {
+      if (cap(n) < n + 2) {
+        const std::uint32_t grown = alloc(n + 1);
+        std::copy(mem_.begin() + at, mem_.begin() + at + n + 1, mem_.begin() + grown);
+        release(at, cap(n));
+        at = grown;
+      }
+      b = &mem_[at + 1];
+      std::copy_backward(b + i, b + n, b + n + 1);
+    } else {
+      std::copy(b + i + gone, b + n, b + i + 1);
+    }
+    b[i] = step{key, id};
+    const std::uint32_t m = n + 1 - gone;
+    mem_[at].key = m;
+    // Give back the unused upper half(s) of a block that shrank.
+    for (std::uint32_t c = cap(n); c / 2 >= cap(m); c /= 2) release(at + c / 2, c / 2);
+    return false;
+  }
+
+ private:
+  static std::uint32_t cap(std::uint32_t n) { return std::bit_ceil(n + 1); }
+
+  // A block for n points.
+  std::uint32_t alloc(std::uint32_t n) {
+    const std::uint32_t c = cap(n);
+    std::vector<std::uint32_t>& fl = freed_[std::countr_zero(c)];
+    if (!fl.empty()) {
+      const std::uint32_t at = fl.back();
+      fl.pop_back();
+      return at;
+    }
+    const std::uint32_t at = static_cast<std::uint32_t>(mem_.size());
+    mem_.resize(mem_.size() + c);
+    return at;
+  }
+
+  void release(std::uint32_t at, std::uint32_t c) { freed_[std::countr_zero(c)].push_back(at); }
+
+ public:
+  std::size_t bytes() const {
+    std::size_t n = mem_.capacity() * sizeof(step);
+    for (const auto& fl : freed_) n += fl.capacity() * sizeof(std::uint32_t);
+    return n;
+  }
+
+ private:
+
+  std::vector<step> mem_{step{0, 0}};  // offset 0 stands for "none"
+  std::vector<std::uint32_t> freed_[33];
+};
 
 }  // namespace
 
-// The list, by signal id, comes from orderlist.
+// The list, by signal id, comes from orderlist; the names by id are kept
+// beside it.
 struct sigorder : orderlist<sig> {
-  std::vector<tnode> nodes{tnode{}};  // node 0 is the root
-  std::vector<std::uint32_t> expool;
+  std::vector<const unsigned char*> nameof{nullptr};
 
-  // Per insertion.
+  std::vector<tnode> nodes{tnode{}};  // node 0 is the root
+  // Per node: staircase by significant length (inner nodes whose edge ends
+  // in '0'), kept apart as only the zero comparisons read it.
+  std::vector<std::uint32_t> sigl{0};
+  stairpool pool;
+
+  // Per insertion: the folded name with its end mark, and for each position
+  // the end of the digit run there (the position itself for a non-digit) and,
+  // for digits, the first non-zero digit from there on in the run (the run's
+  // end when there is none); then the path of the name in the tree.
   std::vector<unsigned char> f;
   std::vector<std::uint32_t> runend;
+  std::vector<std::uint32_t> nonzero;
+  std::vector<std::uint32_t> path;
   std::uint32_t best = 0;
+  std::uint64_t bestlabel = ~std::uint64_t(0);  // label of best (above every label when none)
+  // Where the name leaves the tree: below `parent` after child `before`, at
+  // position `pos`; inside the edge of child `split` when that is set. A name
+  // equal to one in the tree ends on that name's leaf instead.
+  struct {
+    std::uint32_t parent, before, pos, split;
+    bool equal;
+  } leave{};
+  // The branches that leave the path: node, position, character there.
+  struct branchat {
+    std::uint32_t node, pos;
+    unsigned char ch;
+    bool atstart;  // pos is the start of the node's edge
+  };
+  std::vector<branchat> branches;
+  std::size_t nbranch = 0, branchcap = 0;
 
+  // Signal id is listed before the best place found so far.
+  bool better(std::uint32_t id) const { return id && label[id] < bestlabel; }
   void cand(std::uint32_t id) {
-    if (id && (!best || earlier(id, best))) best = id;
+    if (better(id)) {
+      best = id;
+      bestlabel = label[id];
+    }
+  }
+  // Nothing below node v is listed before the best place found so far.
+  bool useless(std::uint32_t v) const { return label[nodes[v].first] >= bestlabel; }
+
+  // The folded character at position p of the names below node v.
+  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[nameof[nodes[v].first][p]]; }
+
+  // End of the digit run through position p of node v's edge (at most the
+  // node's depth); p holds a digit.
+  std::uint32_t run_end(std::uint32_t v, std::uint32_t p) const {
+    const tnode& n = nodes[v];
+    if (p < n.erun) return n.erun;
+    const unsigned char* s = nameof[n.first];
+    while (p < n.depth && isdig(s[p])) ++p;
+    return p;
   }
 
-  // Earliest signal below digit branch m whose digit run below m is at most k long.
-  void runs_upto(std::uint32_t m, long k) {
-    if (k < 0) return;
-    const tnode& n = nodes[m];
-    if (!n.exlen) return;
-    cand(expool[n.ex + (k < long(n.exlen) ? static_cast<std::uint32_t>(k) : n.exlen - 1)]);
+  // The earliest signal below v whose digit run through position p of v's
+  // edge ends at or before position k; 0 also when no signal below v is
+  // listed before the best place found so far.
+  std::uint32_t upto(std::uint32_t v, std::uint32_t p, std::uint64_t k) const {
+    const std::uint32_t e = run_end(v, p);
+    const tnode& n = nodes[v];
+    if (e < n.depth) return e <= k ? n.first : 0;
+    if (useless(v)) return 0;
+    if (k >= n.fkey) return n.first;
+    return n.ends ? pool.upto(n.ends, k) : 0;
   }
 
-  // Names below digit branch `node` whose run so far equals s[0..k) (k >= 1,
-  // no leading zero): those whose run value is below s[0..len), or equal to it
-  // when `equal` is set.
-  void walk_le(std::uint32_t node, long k, const unsigned char* s, long len, bool equal) {
+  // Signals below v whose digits from P (P + 1 onwards inside v's edge or
+  // below it) run exactly m digits and spell a number below w[0..m), or equal
+  // to it when `orequal` is set; the digit at P equals w[0].
+  void equal_length(std::uint32_t v, std::uint32_t P, const unsigned char* w, std::uint32_t m, bool orequal) {
+    std::uint32_t pos = P + 1;
     for (;;) {
-      if (k == len) {
-        if (equal) runs_upto(node, 0);
+      const std::uint32_t D = nodes[v].depth;
+      if (pos < D) {
+        // Equal characters are digits, as w holds digits only.
+        const unsigned char* s = nameof[nodes[v].first];
+        const std::uint32_t lim = std::min(D, P + m);
+        pos += static_cast<std::uint32_t>(same_prefix(s + pos, w + (pos - P), lim - pos));
+        if (pos < D) {
+          const unsigned char c = fold_weight[s[pos]];
+          if (pos - P == m) {
+            if (orequal && !isdig(c)) cand(nodes[v].first);
+          } else if (isdig(c) && c < w[pos - P]) {
+            cand(upto(v, pos, P + m));
+          }
+          return;  // a shorter run (counted already), or decided by the digits
+        }
+      }
+      if (pos - P == m) {
+        if (orequal) cand(upto(v, pos - 1, P + m));
         return;
       }
-      // Every run shorter than s is lower; only runs of the same length need
-      // their digits compared, and there are none when no run below is long enough.
-      runs_upto(node, len - k - 1);
-      if (long(nodes[node].exlen) - 1 < len - k) return;
+      const unsigned char wc = w[pos - P];
       std::uint32_t follow = 0;
-      for (std::uint32_t c = nodes[node].child; c; c = nodes[c].sibling) {
-        unsigned char ch = nodes[c].ch;
+      for (std::uint32_t c = nodes[v].child; c; c = nodes[c].sibling) {
+        const unsigned char ch = nodes[c].ch;
+        if (ch > wc) break;
         if (!isdig(ch)) continue;
-        if (ch >= s[k]) {
-          if (ch == s[k]) follow = c;
-          break;
-        }
-        runs_upto(c, len - k - 1);
+        if (ch == wc)
+          follow = c;
+        else if (!useless(c))
+          cand(upto(c, pos, P + m));
       }
-      if (!follow) return;
-      node = follow;
-      ++k;
+      if (!follow || useless(follow)) return;
+      v = follow;
+      ++pos;
     }
   }
 
-  // Digit branch m (first digit ch, not '0') against the significant digits s.
-  void start_le(std::uint32_t m, unsigned char ch, const unsigned char* s, long len, bool equal) {
-    if (len == 0) return;
-    if (ch < s[0])
-      runs_upto(m, len - 1);
-    else if (ch > s[0])
-      runs_upto(m, len - 2);
-    else
-      walk_le(m, 1, s, len, equal);
+  // Signals below v whose significant digits start at z with the digit c
+  // (not a zero) of v's edge: those whose value is below that of w[0..m), or
+  // equal to it when `orequal` is set.
+  void significant(std::uint32_t v, std::uint32_t z, unsigned char c, const unsigned char* w, std::uint32_t m,
+                   bool orequal) {
+    cand(upto(v, z, z + m - 1));  // fewer significant digits
+    if (c < w[0]) {
+      cand(upto(v, z, z + m));
+    } else if (c == w[0]) {
+      const std::uint32_t t = upto(v, z, z + m);
+      if (better(t)) equal_length(v, z, w, m, orequal);
+    }
   }
 
-  // Branch '0' against a run x that starts with a non-zero digit: names whose
-  // run value is at most that of x.
-  void zero_chain(std::uint32_t m, const unsigned char* x, long len) {
-    for (std::uint32_t node = m; node;) {
-      // Runs below shorter than x hold fewer significant digits: lower.
-      runs_upto(node, len - 1);
-      if (long(nodes[node].exlen) - 1 < len) return;
+  // Signals below v whose runs hold zeros from P (a '0' of v's edge) on:
+  // those whose value is at most that of w[0..m), whose first digit is not a
+  // zero. Follows the chain of '0' branches below v.
+  void zeros(std::uint32_t v, std::uint32_t P, bool atstart, const unsigned char* w, std::uint32_t m) {
+    for (;;) {
+      if (useless(v)) return;
+      const std::uint32_t e = run_end(v, P);
+      std::uint32_t z = P + 1;
+      if (atstart && nodes[v].zeros < ZCAP)
+        z = std::min(P + nodes[v].zeros, e);
+      else
+        while (z < e && at(v, z) == '0') ++z;
+      if (z < e) {
+        significant(v, z, at(v, z), w, m, true);
+        return;
+      }
+      if (e < nodes[v].depth) {
+        cand(nodes[v].first);  // zeros only: the value is 0
+        return;
+      }
+      cand(pool.upto(sigl[v], m - 1));
+      const std::uint32_t t = pool.upto(sigl[v], m);
+      if (!better(t)) return;
+      const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
-      for (std::uint32_t c = nodes[node].child; c; c = nodes[c].sibling) {
-        unsigned char ch = nodes[c].ch;
+      for (std::uint32_t c = nodes[v].child; c; c = nodes[c].sibling) {
+        const unsigned char ch = nodes[c].ch;
+        if (ch > '9') break;
         if (ch == '0')
           zero = c;
-        else if (isdig(ch))
-          start_le(c, ch, x, len, true);
+        else if (isdig(ch) && !useless(c))
+          significant(c, D, ch, w, m, true);
       }
-      node = zero;
+      if (!zero) return;
+      v = zero;
+      P = D;
+      atstart = true;
     }
+  }
+
+  // The signals below v differ from x first at position p (inside v's edge
+  // or at its start), where both hold a digit, y for them: those that x is
+  // not lower than.
+  void digit_branch(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
+    const unsigned char xd = f[p];
+    const std::uint32_t ex = runend[p];
+    if (y != '0' && xd != '0') {
+      // Runs of equal length are decided by the first digits.
+      cand(upto(v, p, y < xd ? ex : ex - 1));
+    } else if (y != '0') {
+      const std::uint32_t z = nonzero[p];
+      if (z < ex) significant(v, p, y, &f[z], ex - z, false);
+    } else {
+      zeros(v, p, atstart, &f[p], ex - p);
+    }
+  }
+
+  // Walks the new folded name f down the tree, recording its path and where
+  // it leaves the tree (for enter). With `query` set, it also weighs the
+  // branches that leave the path: those decided by their first character at
+  // once, those that need their digit runs compared are kept for place.
+  void descend(bool query) {
+    best = 0;
+    bestlabel = ~std::uint64_t(0);
+    path.clear();
+    nbranch = 0;
+    std::uint32_t n = 0;
+    std::uint32_t d = 0;
+    for (;;) {
+      const unsigned char xd = f[d];
+      std::uint32_t follow = 0;
+      std::uint32_t before = 0;
+      std::uint32_t c = nodes[n].child;
+      if (!query || !isdig(xd)) {
+        // Only lighter branches before the name's own can be lower.
+        for (; c; c = nodes[c].sibling) {
+          const unsigned char ch = nodes[c].ch;
+          if (ch >= xd) {
+            if (ch == xd) follow = c;
+            break;
+          }
+          before = c;
+          if (query && !isdig(ch)) cand(nodes[c].first);
+        }
+      } else {
+        // A digit: every non-digit branch is lower, digit branches compare runs.
+        for (; c; c = nodes[c].sibling) {
+          const unsigned char ch = nodes[c].ch;
+          if (ch < xd) before = c;
+          if (ch == xd)
+            follow = c;
+          else if (!isdig(ch))
+            cand(nodes[c].first);
+          else
+            keep(c, d, ch, true);
+        }
+      }
+      leave = {n, before, d, 0, false};
+      if (!follow) return;
+      const std::uint32_t D = nodes[follow].depth;
+      std::uint32_t q = d + 1;
+      while (q < D && at(follow, q) == f[q]) ++q;
+      if (q < D) {
+        if (query) weigh(follow, q, at(follow, q));
+        leave.split = follow;
+        leave.pos = q;
+        return;
+      }
+      path.push_back(follow);
+      if (!nodes[follow].child) {
+        if (query) cand(nodes[follow].first);  // an equal name
+        leave.equal = true;
+        return;
+      }
+      n = follow;
+      d = D;
+    }
+  }
+
+  // The signals below v differ from x first at position p (inside v's edge
+  // or at its start), where they hold y. Those that x is not lower than are
+  // known from the characters unless both are digits: such a branch is kept.
+  void weigh(std::uint32_t v, std::uint32_t p, unsigned char y) {
+    const unsigned char xd = f[p];
+    if (!isdig(xd)) {
+      if (!isdig(y) && y < xd) cand(nodes[v].first);
+    } else if (!isdig(y)) {
+      cand(nodes[v].first);
+    } else {
+      keep(v, p, y, false);
+    }
+  }
+
+  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
+    // place reads the label of the branch's earliest signal: fetch it while
+    // the walk goes on.
+    __builtin_prefetch(&label[nodes[v].first]);
+    if (nbranch == branchcap) {
+      branchcap = 2 * branchcap + 16;
+      branches.resize(branchcap);
+    }
+    branches[nbranch++] = {v, p, y, atstart};
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
+  // The digit branches that descend kept are taken from the deepest up: the
+  // names that share the most with f are the likeliest answer, and once one
+  // is found every branch listed no earlier is passed over.
   std::uint32_t place() {
-    best = 0;
-    const long L = static_cast<long>(f.size());
-    std::uint32_t n = 0;
-    for (long d = 0;; ++d) {
-      if (d == L) {
-        cand(nodes[n].self);  // an equal name
-        break;
-      }
-      unsigned char xd = f[d];
-      cand(nodes[n].self);  // a name that x extends
-      bool xdig = isdig(xd);
-      std::uint32_t follow = 0;
-      for (std::uint32_t c = nodes[n].child; c; c = nodes[c].sibling) {
-        unsigned char ch = nodes[c].ch;
-        if (ch == xd) {
-          follow = c;
-          if (!xdig) break;  // nothing after it can be lower
-        } else if (!xdig && ch > xd) {
-          break;
-        } else if (best && !earlier(nodes[c].first, best)) {
-          continue;  // nothing below is listed before the best found so far
-        } else if (!isdig(ch)) {
-          if (xdig || ch < xd) cand(nodes[c].first);
-        } else if (xdig) {
-          long end = runend[d];
-          if (ch != '0' && xd != '0') {
-            start_le(c, ch, &f[d], end - d, false);
-          } else if (xd == '0') {
-            long z = d;
-            while (z < end && f[z] == '0') ++z;
-            start_le(c, ch, &f[z], end - z, false);
-          } else {
-            zero_chain(c, &f[d], end - d);
-          }
-        }
-      }
-      if (!follow) break;
-      n = follow;
+    for (std::size_t i = nbranch; i-- > 0;) {
+      const branchat& b = branches[i];
+      if (!useless(b.node)) digit_branch(b.node, b.pos, b.ch, b.atstart);
     }
     return best;
   }
 
-  std::uint32_t child_of(std::uint32_t n, unsigned char ch) {
-    std::uint32_t prevc = 0;
+  // Finds the child of n for ch (0 none); *before is the child it would follow.
+  std::uint32_t find_child(std::uint32_t n, unsigned char ch, std::uint32_t* before) const {
+    *before = 0;
     std::uint32_t c = nodes[n].child;
-    for (; c && nodes[c].ch < ch; c = nodes[c].sibling) prevc = c;
-    if (c && nodes[c].ch == ch) return c;
-    std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
-    tnode t{};
-    t.ch = ch;
-    t.sibling = c;
+    for (; c && nodes[c].ch < ch; c = nodes[c].sibling) *before = c;
+    return c && nodes[c].ch == ch ? c : 0;
+  }
+
+  // Hangs node k under n after `before` (0: as the first child).
+  void hang(std::uint32_t n, std::uint32_t before, std::uint32_t k) {
+    std::uint32_t& link = before ? nodes[before].sibling : nodes[n].child;
+    nodes[k].sibling = link;
+    link = k;
+  }
+
+  // A leaf for the new name whose edge starts at position d.
+  std::uint32_t add_leaf(std::uint32_t n, std::uint32_t before, std::uint32_t d, std::uint32_t id) {
+    tnode t;
+    t.depth = static_cast<std::uint32_t>(f.size());
+    t.first = id;
+    t.ch = f[d];
+    t.erun = isdig(f[d]) ? runend[d] : d;
+    if (f[d] == '0') t.zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(nonzero[d] - d, ZCAP));
+    const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
-    if (prevc)
-      nodes[prevc].sibling = k;
-    else
-      nodes[n].child = k;
+    sigl.push_back(0);
+    hang(n, before, k);
     return k;
   }
 
-  void note_run(std::uint32_t m, std::uint32_t r, std::uint32_t id) {
-    tnode& n = nodes[m];
-    if (r >= n.exlen) {
-      std::uint32_t len = r + 1;
-      if (len > excap(n.exlen)) {
-        std::uint32_t at = static_cast<std::uint32_t>(expool.size());
-        expool.resize(expool.size() + excap(len), 0);
-        if (n.exlen) std::memmove(&expool[at], &expool[n.ex], n.exlen * sizeof(std::uint32_t));
-        n.ex = at;
-      }
-      std::uint32_t carry = n.exlen ? expool[n.ex + n.exlen - 1] : 0;
-      for (std::uint32_t j = n.exlen; j < len; ++j) expool[n.ex + j] = carry;
-      n.exlen = len;
+  // Splits the edge of c (child of n after `before`) at position q: the new
+  // node above c stands for the prefix of length q. Its staircases hold c's
+  // signals; the new name is added by settle.
+  std::uint32_t split(std::uint32_t n, std::uint32_t before, std::uint32_t c, std::uint32_t q) {
+    tnode s;
+    s.depth = q;
+    s.first = nodes[c].first;
+    s.ch = nodes[c].ch;
+    s.erun = std::min(nodes[c].erun, q);
+    s.child = c;
+    const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
+    nodes.push_back(s);
+    sigl.push_back(0);
+    std::uint32_t& link = before ? nodes[before].sibling : nodes[n].child;
+    nodes[k].sibling = nodes[c].sibling;
+    link = k;
+    tnode& lower = nodes[c];
+    nodes[k].zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
+    lower.sibling = 0;
+    lower.ch = at(c, q);
+    std::uint32_t zq = 0;
+    while (zq < ZCAP && q + zq < lower.depth && at(c, q + zq) == '0') ++zq;
+    lower.zeros = static_cast<std::uint16_t>(zq);
+    if (lower.erun <= q) {
+      // The run from the old edge start does not reach q: find the one there.
+      lower.erun = q;
+      lower.erun = run_end(c, q);
     }
-    // The entries only get earlier with the length: stop at the first one
-    // that is already earlier than the new signal.
-    for (std::uint32_t j = r; j < n.exlen; ++j) {
-      std::uint32_t& e = expool[n.ex + j];
-      if (e && !earlier(id, e)) break;
-      e = id;
-    }
+    const unsigned char last = f[q - 1];
+    if (!isdig(last)) return k;
+    // The run through q - 1 of c's signals: it ends inside c's edge, or goes
+    // on through c (whose staircases then hold it).
+    const std::uint32_t e = lower.erun;
+    const bool through = e == lower.depth;
+    const std::uint32_t fkey = through ? lower.fkey : e;
+    const std::uint32_t ends = through && lower.ends ? pool.copy(lower.ends, 0) : 0;
+    nodes[k].ends = ends;
+    nodes[k].fkey = fkey;
+    if (last != '0') return k;
+    std::uint32_t z = q;
+    while (z < e && at(c, z) == '0') ++z;
+    std::uint32_t zs;
+    if (!through)
+      zs = pool.single(e - z, nodes[c].first);
+    else if (z < e)
+      zs = nodes[c].ends ? pool.copy(nodes[c].ends, z) : pool.single(nodes[c].fkey - z, nodes[c].first);
+    else
+      zs = pool.copy(sigl[c], 0);
+    sigl[k] = zs;
+    return k;
   }
 
+  // Enters signal id (its folded name in f) into the tree where descend left it.
   void enter(std::uint32_t id) {
-    std::uint32_t n = 0;
-    if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
-    const std::size_t L = f.size();
-    for (std::size_t d = 0; d < L; ++d) {
-      n = child_of(n, f[d]);
-      if (!nodes[n].first || earlier(id, nodes[n].first)) nodes[n].first = id;
-      if (isdig(f[d])) note_run(n, runend[d] - static_cast<std::uint32_t>(d + 1), id);
+    if (leave.split) {
+      const std::uint32_t s = split(leave.parent, leave.before, leave.split, leave.pos);
+      path.push_back(s);
+      std::uint32_t before = 0;
+      find_child(s, f[leave.pos], &before);
+      path.push_back(add_leaf(s, before, leave.pos, id));
+    } else if (!leave.equal) {
+      path.push_back(add_leaf(leave.parent, leave.before, leave.pos, id));
     }
-    if (!nodes[n].self || earlier(id, nodes[n].self)) nodes[n].self = id;
+    settle(id);
   }
 
-  void fold(const char* name) { foldruns(name, f, runend); }
+  // Records signal id at the nodes of its path, from the deepest up. Once a
+  // node's earliest signal is earlier, so is every one above it; once a run
+  // finds an earlier signal with an end as near, so does every node above it
+  // in that run (and likewise for a stretch of zeros).
+  void settle(std::uint32_t id) {
+    auto before = [this](std::uint32_t a, std::uint32_t b) { return earlier(a, b); };
+    bool firsts = true;
+    std::uint32_t ends_done = 0;  // run end (+1) already covered
+    std::uint32_t sigl_done = 0;  // first non-zero (+1) of a zero stretch already covered
+    for (std::size_t i = path.size(); i-- > 0;) {
+      tnode& v = nodes[path[i]];
+      const std::uint32_t was = v.first;
+      const bool now_first = firsts && (was == id || earlier(id, was));
+      if (now_first)
+        v.first = id;
+      else
+        firsts = false;
+      if (!v.child) continue;
+      const std::uint32_t p = v.depth - 1;
+      const unsigned char c = f[p];
+      if (!isdig(c)) {
+        ends_done = sigl_done = 0;
+        continue;
+      }
+      const std::uint32_t key = runend[p];
+      if (ends_done != key + 1) {
+        bool covered;
+        if (v.ends) {
+          covered = pool.add(v.ends, key, id, before);
+          if (pool.size(v.ends) == 1) v.ends = pool.drop(v.ends);
+        } else if (now_first) {
+          covered = false;
+          if (key > v.fkey) v.ends = pool.pair(v.fkey, was, key, id);
+        } else {
+          covered = key >= v.fkey;
+          if (!covered) v.ends = pool.pair(key, id, v.fkey, was);
+        }
+        ends_done = covered ? key + 1 : 0;
+      }
+      if (now_first) v.fkey = key;
+      if (c != '0') {
+        sigl_done = 0;
+        continue;
+      }
+      if (sigl_done != nonzero[p] + 1) {
+        sigl_done = pool.add(sigl[path[i]], runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
+      }
+    }
+    if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
+  }
+
+  void fold(const char* name) {
+    const std::size_t L = std::strlen(name);
+    f.resize(L + 1);
+    runend.resize(L + 1);
+    nonzero.resize(L + 1);
+    for (std::size_t i = 0; i <= L; ++i) f[i] = fold_weight[static_cast<unsigned char>(name[i])];
+    std::uint32_t end = static_cast<std::uint32_t>(L);
+    std::uint32_t nz = end;
+    for (std::size_t i = L + 1; i-- > 0;) {
+      const std::uint32_t here = static_cast<std::uint32_t>(i);
+      if (!isdig(f[i])) {
+        end = nz = here;
+        runend[i] = nonzero[i] = here;
+        continue;
+      }
+      if (f[i] != '0') nz = here;
+      runend[i] = end;
+      nonzero[i] = nz;
+    }
+  }
+
+  // Links signal s before id b (0 = at the end) in the list and the sig chain.
+  std::uint32_t linksig(sig** headp, sig* s, std::uint32_t b) {
+    const std::uint32_t id = link(headp, s, b);
+    nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
+    return id;
+  }
 };
 
 sigorder* sigorder_make() { return new sigorder; }
+
+template <class T>
+static std::size_t held(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+std::size_t sigorder_bytes(const sigorder* o) {
+  return sizeof(sigorder) + held(o->of) + held(o->nameof) + held(o->label) + held(o->prev) +
+         held(o->next) + held(o->nodes) + held(o->sigl) + o->pool.bytes() + held(o->f) + held(o->runend) +
+         held(o->nonzero) + held(o->path) + held(o->branches);
+}
 
 void sigorder_free(sigorder* o) { delete o; }
 
 void sigorder_adopt(sigorder* o, sig* s) {
   const std::uint32_t id = o->takeover(s);
+  o->nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
   if (s->name) {
     o->fold(s->name);
+    o->descend(false);
     o->enter(id);
   }
 }
@@ -236,12 +686,12 @@ void sigorder_adopt(sigorder* o, sig* s) {
 void sigorder_insert(sigorder* o, sig** head, sig* s) {
   if (!s->name) {
     // fstrcmp puts a missing name below every name: it goes to the end.
-    o->link(head, s, 0);
+    o->linksig(head, s, 0);
     return;
   }
   o->fold(s->name);
-  std::uint32_t before = o->place();
-  std::uint32_t id = o->link(head, s, before);
+  o->descend(true);
+  std::uint32_t id = o->linksig(head, s, o->place());
   o->enter(id);
 }
 

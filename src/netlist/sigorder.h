@@ -2,6 +2,8 @@
 // would (walk from the head while the new name compares lower; insert before
 // the first name that is not greater), without walking the list.
 #pragma once
+#include <cstddef>
+
 #include "netlist/netlist.h"
 
 namespace torvask {
@@ -14,5 +16,7 @@ void sigorder_free(sigorder* o);
 void sigorder_adopt(sigorder* o, sig* s);
 // Links s into the list whose head is *head, at the place of the walk.
 void sigorder_insert(sigorder* o, sig** head, sig* s);
+// The memory the structure holds, in bytes.
+std::size_t sigorder_bytes(const sigorder* o);
 
 }  // namespace torvask

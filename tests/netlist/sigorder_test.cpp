@@ -1,9 +1,11 @@
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/testutil.h"
 #include "netlist/netlist.h"
+#include "netlist/sigorder.h"
 #include "support/aloc.h"
 #include "support/xstr.h"
 
@@ -153,6 +155,193 @@ TEST_F(SigOrderTest, ListFilledWithoutIndexIsTakenOver) {
   findsig(net, "N9");
   findsig(net, "c");
   EXPECT_EQ(names_of(net), walk_order({"N16", "N81", "N102", "b", "N9", "c"}));
+}
+
+// Every name placed through the placement structure alone (names equal under
+// case folding too, as a list filled by other means may hold them) next to
+// the plain walk over the same names.
+struct BothOrders {
+  std::vector<std::string> fast, walk;
+  std::size_t bytes = 0;  // held by the placement structure at the end
+};
+
+BothOrders both_orders(const std::vector<std::string>& names) {
+  network* fastnet = initnetwork(nullptr);
+  network* walknet = initnetwork(nullptr);
+  sigorder* o = sigorder_make();
+  for (const std::string& n : names) {
+    sig* a = alocT<sig>();
+    a->name = stralloc(n.c_str());
+    sigorder_insert(o, &fastnet->sigs, a);
+    sig* b = alocT<sig>();
+    b->name = stralloc(n.c_str());
+    sigs_insert_walk(walknet, b);
+  }
+  BothOrders r;
+  r.bytes = sigorder_bytes(o);
+  sigorder_free(o);
+  r.fast = names_of(fastnet);
+  r.walk = names_of(walknet);
+  return r;
+}
+
+std::string digits(std::mt19937& r, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += char('0' + r() % 10);
+  return s;
+}
+
+// One small edit of s with characters from `alphabet`: a character changed,
+// zeros put in, the name cut short or made longer, a piece taken out, or the
+// letter case of some letters turned.
+std::string mutate(std::mt19937& r, std::string s, const std::string& alphabet) {
+  std::size_t p = r() % (s.size() + 1);
+  switch (s.empty() ? 3 : r() % 6) {
+    case 0:
+      if (p < s.size()) s[p] = alphabet[r() % alphabet.size()];
+      break;
+    case 1:
+      s.insert(p, std::string(1 + r() % 3, '0'));
+      break;
+    case 2:
+      s.resize(p);
+      break;
+    case 3:
+      for (int i = 0, n = 1 + int(r() % 5); i < n; ++i) s += alphabet[r() % alphabet.size()];
+      break;
+    case 4:
+      if (p < s.size()) s.erase(p, 1 + r() % 3);
+      break;
+    default:
+      for (char& c : s)
+        if (r() % 3 == 0 && std::isalpha(static_cast<unsigned char>(c))) c ^= 0x20;
+  }
+  return s;
+}
+
+// Names grown from a few roots by small edits: they share long prefixes and
+// differ in zeros, digits, length and letter case.
+std::vector<std::string> edited_names(std::mt19937& r, const std::vector<std::string>& roots,
+                                      const std::string& alphabet, int count) {
+  std::vector<std::string> v = roots;
+  while (int(v.size()) < count) {
+    std::string s = v[r() % v.size()];
+    for (int i = 0, n = 1 + int(r() % 3); i < n; ++i) s = mutate(r, s, alphabet);
+    v.push_back(s);
+  }
+  return v;
+}
+
+TEST_F(SigOrderTest, FastOrderEqualsWalkOnEditedNames) {
+  // Small alphabets with many zeros: runs that differ only in leading zeros,
+  // zeros inside runs, names that are prefixes of one another, equal names.
+  struct Family {
+    const char* alphabet;
+    std::size_t rootlen;
+    int count;
+  };
+  const Family families[] = {
+      {"0001a", 8, 40},      {"00012A.", 8, 40}, {"0123456789", 8, 400}, {"001b", 12, 400},
+      {"0a1", 60, 200},      {"00000001", 30, 200}, {"10", 60, 400},     {"09aZ_", 20, 400},
+  };
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    for (const Family& fam : families) {
+      std::mt19937 r(seed);
+      const std::string alphabet = fam.alphabet;
+      std::vector<std::string> roots;
+      for (int i = 0, n = 1 + int(r() % 4); i < n; ++i) {
+        std::string s;
+        for (std::size_t k = 0, len = r() % (fam.rootlen + 1); k < len; ++k) s += alphabet[r() % alphabet.size()];
+        roots.push_back(s);
+      }
+      const int count = 1 + int(r() % fam.count);
+      std::vector<std::string> names = edited_names(r, roots, alphabet, count);
+      ASSERT_EQ(findsig_order(names), walk_order(names)) << fam.alphabet << " seed " << seed;
+    }
+  }
+}
+
+TEST_F(SigOrderTest, FastOrderEqualsWalkOnEqualNamesKeptTwice) {
+  // A list filled by other means may hold names equal under case folding;
+  // a new equal name goes before the first of them, like any name that is
+  // not lower.
+  std::mt19937 r(31);
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) {
+    std::string s = i && r() % 2 ? names[r() % names.size()] : adversarial_name(r);
+    for (char& c : s)
+      if (r() % 2 && std::isalpha(static_cast<unsigned char>(c))) c ^= 0x20;
+    names.push_back(s);
+  }
+  BothOrders b = both_orders(names);
+  EXPECT_EQ(b.fast, b.walk);
+}
+
+TEST_F(SigOrderTest, FastOrderEqualsWalkOnLongDigitRuns) {
+  // Runs of hundreds of digits, far beyond any integer: equal lengths that
+  // differ late, the same digits behind different numbers of zeros, runs cut
+  // or extended by one digit.
+  for (unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 r(seed);
+    std::vector<std::string> roots = {digits(r, 900), "N" + digits(r, 700) + "_" + digits(r, 300),
+                                      std::string(400, '0') + digits(r, 500)};
+    std::vector<std::string> names = edited_names(r, roots, "0123456789", 250);
+    for (int i = 0; i < 50; ++i) names.push_back(std::string(r() % 5, '0') + names[r() % names.size()]);
+    BothOrders b = both_orders(names);
+    ASSERT_EQ(b.fast, b.walk) << "seed " << seed;
+    ASSERT_EQ(findsig_order(names), walk_order(names)) << "seed " << seed;
+  }
+}
+
+TEST_F(SigOrderTest, FastOrderEqualsWalkBehindLongSharedPrefixes) {
+  // A prefix of 2000 characters with digit runs of its own; the names leave
+  // it at its end or inside its runs.
+  std::mt19937 r(77);
+  std::string prefix;
+  while (prefix.size() < 2000) prefix += (r() % 2 ? "Ab/" : "") + digits(r, 1 + r() % 40);
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) {
+    std::size_t cut = prefix.size() - r() % 60;
+    names.push_back(prefix.substr(0, cut) + adversarial_name(r));
+  }
+  BothOrders b = both_orders(names);
+  EXPECT_EQ(b.fast, b.walk);
+  EXPECT_EQ(findsig_order(names), walk_order(names));
+}
+
+TEST_F(SigOrderTest, FastOrderEqualsWalkOnZeroBranchesAlongALongRun) {
+  // A '0' leaves a run of ones at every depth; the digits after it spell the
+  // value of the run it leaves, or one digit fewer, or end in a larger digit,
+  // so every branch needs the full digit comparison.
+  const std::size_t L = 300;
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < L; ++k) {
+    std::string base = std::string(k, '1') + "0" + std::string(L - k - 1, '1');
+    names.push_back(base + (k % 3 == 0 ? "2" : k % 3 == 1 ? "" : "1"));
+    names.push_back(std::string(k, '0') + std::string(L - k, '1') + "x");
+  }
+  for (std::size_t j = 0; j < 40; ++j) {
+    names.push_back(std::string(L - j % 3, '1') + "a" + std::to_string(j));
+    names.push_back(std::string(j, '0') + std::string(L, '1'));
+  }
+  BothOrders b = both_orders(names);
+  EXPECT_EQ(b.fast, b.walk);
+}
+
+TEST_F(SigOrderTest, MemoryStaysLinearInTheNames) {
+  // Thousands of long names: a few words per signal plus a few bytes per
+  // character, never a node or a table per character of every name.
+  std::mt19937 r(5);
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) names.push_back(digits(r, 1000));
+  const std::string shared = digits(r, 1500);
+  for (int i = 0; i < 200; ++i) names.push_back(shared + std::string(r() % 8, '0') + digits(r, 500));
+  for (int i = 0; i < 200; ++i) names.push_back("N" + std::string(r() % 1000, '0') + digits(r, 1000));
+  std::size_t total = 0;
+  for (const std::string& n : names) total += n.size();
+  BothOrders b = both_orders(names);
+  EXPECT_EQ(b.fast, b.walk);
+  EXPECT_LE(b.bytes, 192 * names.size() + total) << "for " << total << " characters";
 }
 
 }  // namespace
