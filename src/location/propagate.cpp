@@ -2,7 +2,6 @@
 // network below it, level by level.
 #include "location/propagate.h"
 
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <vector>

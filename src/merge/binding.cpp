@@ -4,7 +4,6 @@
 #include "merge/binding.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <unordered_map>
 
 #include "location/locs.h"

@@ -2,8 +2,6 @@
 // lower-level netlist: they have nowhere to go in the merged netlist.
 #include "merge/chkparms.h"
 
-#include <cstdio>
-
 #include "netlist/netlist.h"
 #include "support/diag.h"
 #include "support/messages.h"

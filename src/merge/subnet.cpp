@@ -2,7 +2,6 @@
 // depth first, one network per symbol instance.
 #include "merge/subnet.h"
 
-#include <cstdio>
 #include <unordered_set>
 #include <vector>
 

@@ -1,8 +1,6 @@
 // Part families: the choice of the primitive library by the part type.
 #include "reader/setpart.h"
 
-#include <cstdio>
-
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
 #include "support/diag.h"

@@ -6,7 +6,6 @@
 // run) gives every block a header and four guard bytes and verifies all blocks
 // on every allocation and release.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -1,7 +1,6 @@
 #include "support/guard.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

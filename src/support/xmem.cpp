@@ -3,7 +3,6 @@
 // defined at the first call of the run) guards every block and reports damage
 // on standard error.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "support/aloc.h"
