@@ -73,16 +73,16 @@ constexpr int DEPENDS = -1;
 #define MSGFRAME_CONT ""
 
 struct msgrow {
-  const char* id;    // the row's id as written in the table
-  int number;        // the number printed; 0 for none
-  msgkind kind;
-  msgcount count;
-  msgroute route;
-  msgbuf buf;
-  int exit;          // see DEPENDS
-  const char* text;  // the format of the text after the frame
-  const char* full;  // frame and text: the whole message as one format
-  const char* meaning;
+  const char* id;       // the row's id as written in the table
+  int number;           // the number printed, 0 for none (a CONT row: its message's)
+  msgkind kind;         // the frame
+  msgcount count;       // the counter raised
+  msgroute route;       // the streams, in order
+  msgbuf buf;           // composed in msg, or printed straight
+  int exit;             // the exit code it leads to (see DEPENDS)
+  const char* text;     // the format of the text after the frame
+  const char* full;     // frame and text: the whole message as one format
+  const char* meaning;  // what it means and what the user can do
 };
 
 enum class msgid : unsigned short {
@@ -92,8 +92,8 @@ enum class msgid : unsigned short {
 };
 
 inline constexpr msgrow msgtable[] = {
-#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, MEANING)                              \
-  {#ID,           NUM, msgkind::KIND, msgcount::COUNT, msgroute::ROUTE, msgbuf::BUF, EXIT, TEXT, \
+#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, MEANING)                     \
+  {#ID, NUM, msgkind::KIND, msgcount::COUNT, msgroute::ROUTE, msgbuf::BUF, EXIT, TEXT, \
    MSGFRAME_##KIND TEXT, MEANING},
 #include "support/messages.def"
 #undef MSGROW

@@ -19,9 +19,7 @@
 namespace torvask {
 namespace {
 
-bool numbered(msgkind k) {
-  return k != msgkind::PROG && k != msgkind::PLAIN && k != msgkind::CONT;
-}
+bool numbered(msgkind k) { return k != msgkind::PROG && k != msgkind::PLAIN && k != msgkind::CONT; }
 
 bool linetagged(msgkind k) { return k == msgkind::LINEERR || k == msgkind::LINEWARN; }
 
@@ -156,7 +154,8 @@ TEST(MessageCatalogue, EveryRowIsGivenSomewhere) {
   const char* source = std::getenv("TORVASK_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "TORVASK_SOURCE_DIR names the source tree";
   std::string code;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(source) + "/src")) {
+  for (const auto& e :
+       std::filesystem::recursive_directory_iterator(std::string(source) + "/src")) {
     const auto ext = e.path().extension();
     const auto name = e.path().filename();
     if ((ext == ".cpp" || ext == ".h") && name != "messages.h") code += test::read_file(e.path());
@@ -201,7 +200,8 @@ TEST_F(MessagePrinters, StreamsCountersAndBuffer) {
     int warns;            // warncnt grows by
     bool inbuffer;        // the text is left in msg
   };
-  const std::string w285 = "Warning 285:\n    Binding mismatch on pin P in symbol U1, file top.qel\n";
+  const std::string w285 =
+      "Warning 285:\n    Binding mismatch on pin P in symbol U1, file top.qel\n";
   const std::string e220 = "ERROR 220: Can't open file 'cell.qel'\n";
   const std::string abort = "\nAborting due to errors in netlist file.\n";
   const Case cases[] = {
@@ -229,7 +229,8 @@ TEST_F(MessagePrinters, StreamsCountersAndBuffer) {
        "\t\tWill use default MAP type 'PUC'.\n", "", "", 0, 0, false},
       {"counted without a number", [] { say(msgs::INTERNAL_MODEL_RECTYPE, 17); },
        "INTERNAL ERROR: Unknown record type 17 in rdmod()\n", "", "", 1, 0, false},
-      {"file-name message", [] {
+      {"file-name message",
+       [] {
          xfn* x = nullptr;
          xfn_make(&x);
          xfn_set(x, "lib");
@@ -248,7 +249,10 @@ TEST_F(MessagePrinters, StreamsCountersAndBuffer) {
       std::snprintf(msg, MSGSIZE, "before");
       std::FILE* file = std::tmpfile();
       ASSERT_NE(file, nullptr);
-      rptfp = where == NONE ? nullptr : where == FILEREPORT ? file : where == ONSTDOUT ? stdout : stderr;
+      rptfp = where == NONE         ? nullptr
+              : where == FILEREPORT ? file
+              : where == ONSTDOUT   ? stdout
+                                    : stderr;
       std::string err;
       const std::string out = test::stdout_of([&] { err = test::stderr_of(c.give); });
       std::string wantout = c.console, wanterr = c.err;
@@ -275,7 +279,8 @@ TEST_F(MessagePrinters, StreamsCountersAndBuffer) {
 // printed straight is written whole.
 TEST_F(MessagePrinters, LongTextsAreCutOnlyInTheBuffer) {
   const std::string name(3000, 'n');
-  std::string out = test::stdout_of([&] { say(msgs::W285_BINDING_MISMATCH, name.c_str(), "U1", "f"); });
+  std::string out =
+      test::stdout_of([&] { say(msgs::W285_BINDING_MISMATCH, name.c_str(), "U1", "f"); });
   const std::string head = "Warning 285:\n    ";
   EXPECT_EQ(out.size(), head.size() + MSGSIZE - 1);
   EXPECT_EQ(out.substr(0, head.size() + 24), head + "Binding mismatch on pin ");
