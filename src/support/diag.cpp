@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "support/breakkeys.h"
 
@@ -68,26 +69,62 @@ int streamsof(msgroute route, FILE* out[2]) {
   return n;
 }
 
-void putframe(FILE* f, msgkind kind, int number) {
-  const long long line = msgline ? *msgline : 0LL;
-  switch (kind) {
-    case msgkind::HEADERR: std::fprintf(f, MSGFRAME_HEADERR, number); break;
-    case msgkind::HEADWARN: std::fprintf(f, MSGFRAME_HEADWARN, number); break;
-    case msgkind::LINEERR: std::fprintf(f, MSGFRAME_LINEERR, number, line); break;
-    case msgkind::LINEWARN: std::fprintf(f, MSGFRAME_LINEWARN, number, line); break;
-    case msgkind::ERR: std::fprintf(f, MSGFRAME_ERR, number); break;
-    case msgkind::WARN: std::fprintf(f, MSGFRAME_WARN, number); break;
-    case msgkind::WARNCAPS: std::fprintf(f, MSGFRAME_WARNCAPS, number); break;
-    case msgkind::UIERR: std::fprintf(f, MSGFRAME_UIERR, number); break;
-    case msgkind::PROG: std::fprintf(f, MSGFRAME_PROG, pgm_name); break;
-    case msgkind::PLAIN:
-    case msgkind::CONT: break;
+// One copy of a message, built whole: a stream gets it with one write, so
+// that an unbuffered console (standard error, with -f) gets whole messages,
+// as from a single printf. Bytes are kept as formatted, a NUL byte included.
+class msgcopy {
+ public:
+  void frame(msgkind kind, int number) {
+    const long long line = msgline ? *msgline : 0LL;
+    switch (kind) {
+      case msgkind::HEADERR: add(MSGFRAME_HEADERR, number); break;
+      case msgkind::HEADWARN: add(MSGFRAME_HEADWARN, number); break;
+      case msgkind::LINEERR: add(MSGFRAME_LINEERR, number, line); break;
+      case msgkind::LINEWARN: add(MSGFRAME_LINEWARN, number, line); break;
+      case msgkind::ERR: add(MSGFRAME_ERR, number); break;
+      case msgkind::WARN: add(MSGFRAME_WARN, number); break;
+      case msgkind::WARNCAPS: add(MSGFRAME_WARNCAPS, number); break;
+      case msgkind::UIERR: add(MSGFRAME_UIERR, number); break;
+      case msgkind::PROG: add(MSGFRAME_PROG, pgm_name); break;
+      case msgkind::PLAIN:
+      case msgkind::CONT: break;
+    }
   }
-}
+  void text(const char* s) { buf += s; }
+  void format(const char* fmt, va_list ap) {
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, again);
+    va_end(again);
+    if (n <= 0) return;
+    const size_t at = buf.size();
+    buf.resize(at + static_cast<size_t>(n) + 1);
+    va_copy(again, ap);
+    std::vsnprintf(buf.data() + at, static_cast<size_t>(n) + 1, fmt, again);
+    va_end(again);
+    buf.pop_back();
+  }
+  // What follows the text: a UIERR message is shown with an empty line after it.
+  void tail(msgkind kind) {
+    if (kind == msgkind::UIERR) buf += '\n';
+  }
+  void write(FILE* f) const { std::fwrite(buf.data(), 1, buf.size(), f); }
 
-// What follows the text: a UIERR message is shown with an empty line after it.
-void puttail(FILE* f, msgkind kind) {
-  if (kind == msgkind::UIERR) std::fputc('\n', f);
+ private:
+  void add(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    va_list ap;
+    va_start(ap, fmt);
+    format(fmt, ap);
+    va_end(ap);
+  }
+  std::string buf;
+};
+
+// The copy to every stream of a route, in order.
+void sendcopy(const msgcopy& copy, msgroute route) {
+  FILE* out[2];
+  const int n = streamsof(route, out);
+  for (int i = 0; i < n; ++i) copy.write(out[i]);
 }
 
 void bump(msgcount count) {
@@ -105,13 +142,11 @@ void keepline(msgkind kind, const char* text) {
 
 // A composed text to the streams of a route, each copy under its frame.
 void deliver(msgkind kind, int number, msgroute route, const char* text, bool framed = true) {
-  FILE* out[2];
-  const int n = streamsof(route, out);
-  for (int i = 0; i < n; ++i) {
-    if (framed) putframe(out[i], kind, number);
-    std::fputs(text, out[i]);
-    puttail(out[i], kind);
-  }
+  msgcopy copy;
+  if (framed) copy.frame(kind, number);
+  copy.text(text);
+  copy.tail(kind);
+  sendcopy(copy, route);
 }
 
 }  // namespace
@@ -146,16 +181,11 @@ void sendmsg(msgid id, const char* fmt, ...) {
     sendtext(id, msg);
     return;
   }
-  FILE* out[2];
-  const int n = streamsof(r.route, out);
-  for (int i = 0; i < n; ++i) {
-    putframe(out[i], r.kind, r.number);
-    va_list again;
-    va_copy(again, ap);
-    std::vfprintf(out[i], fmt, again);
-    va_end(again);
-    puttail(out[i], r.kind);
-  }
+  msgcopy copy;
+  copy.frame(r.kind, r.number);
+  copy.format(fmt, ap);
+  copy.tail(r.kind);
+  sendcopy(copy, r.route);
   va_end(ap);
   bump(r.count);
 }
