@@ -85,6 +85,7 @@ struct msgrow {
   const char* meaning;  // what it means and what the user can do
 };
 
+// The row ids; an id written twice is a repeated enumerator, so the build fails.
 enum class msgid : unsigned short {
 #define MSGROW(ID, ...) ID,
 #include "support/messages.def"
@@ -110,9 +111,7 @@ const msgrow* findmsg(msgkind kind, int number);
 
 // One tag per row, so that each row has printers of its own.
 template <msgid I>
-struct msgtag {
-  static constexpr msgid id = I;
-};
+struct msgtag {};
 
 namespace msgs {
 #define MSGROW(ID, ...) inline constexpr msgtag<msgid::ID> ID{};
