@@ -8,6 +8,7 @@
 #include "reader/setpart.h"
 #include "support/aloc.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xfn.h"
 
 namespace torvask {
@@ -41,8 +42,7 @@ char* scanname(int* argc, char*** argv, int letter) {
     ++*argv;
     return **argv;
   }
-  fmtmsg("Improper use of '-%c' option.\n", letter);
-  prerror(msg, 1, 284);
+  say(msgs::E284_OPTION_VALUE, letter);
   usage();
 }
 
@@ -50,9 +50,7 @@ namespace {
 
 // Prints the file-name message of a check result and shows the usage text.
 [[noreturn]] void badname(const char* ext, xfn* x, int code) {
-  char* text = nullptr;
-  if (ui_emsg(ext, x, code, &text) == 0 && text) std::printf("%s\n", text);
-  xfmem(text);
+  ui_showmsg(ext, x, code);
   xfn_free(x);
   usage();
 }
@@ -77,8 +75,7 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
     char* arg = *argv;
     if (arg[0] != '-') {
       if (opts->outfile) {
-        fmtmsg("Too many file names - check usage of program.\n");
-        prerror(msg, 1, 283);
+        say(msgs::E283_TOO_MANY_NAMES);
         usage();
       }
       if (opts->infile) {
@@ -118,7 +115,7 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
           opts->parttype = stralloc(scanname(&argc, &argv, 'p'));
           char c = opts->parttype[0];
           if (c != '2' && c != '3' && c != '4') {
-            std::printf("ERROR 241: Unknown part type %s specified.\n", opts->parttype);
+            say(msgs::E241_PART_TYPE, opts->parttype);
             errexit(1);
           }
           setpart(top, opts->parttype);

@@ -21,6 +21,7 @@
 #include "support/breakkeys.h"
 #include "support/console.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/sysunix.h"
 
 namespace torvask {
@@ -32,17 +33,6 @@ void banner() {
   if (isdos4g()) std::printf("Includes DOS/4G version %s\n", "");
 }
 
-namespace {
-
-// A line that goes to standard error and then to the report (once, when the
-// report is standard error).
-void abort_line(const char* text) {
-  std::fputs(text, stderr);
-  if (rptfp != stderr) std::fputs(text, rptfp);
-}
-
-}  // namespace
-
 int runprogram(int argc, char** argv) {
   int code;
   try {
@@ -53,7 +43,7 @@ int runprogram(int argc, char** argv) {
     // An index of the standard library ran out of memory: the same stop as
     // the program's own allocators.
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: Out of memory.\n", pgm_name);
+    say(msgs::NOMEM);
     resetint();
     code = 3;
   }
@@ -90,10 +80,9 @@ int runmain(int argc, char** argv) {
   qelclose(fp);
   if (errcnt > 0 || status == -1) {
     if (status == -1) {
-      std::printf("ERROR 230: %s", msg);
-      if (rptfp != stderr) std::fprintf(rptfp, "ERROR 230: %s", msg);
+      say(msgs::E230_READ_FAILED, msg);
     }
-    abort_line("\nAborting due to errors in netlist file.\n");
+    say(msgs::ABORT_TOP);
     errexit(7);
   }
   chkbreak();
@@ -101,7 +90,7 @@ int runmain(int argc, char** argv) {
   if (opts->hierids) std::memset(idarray, 0, sizeof idarray);
   status = readsub(opts, top, nullptr);
   if (status == -1 || errcnt > 0) {
-    abort_line("\nAborting due to errors in netlist sub file(s).\n");
+    say(msgs::ABORT_SUB);
     errexit(7);
   }
   movemac(top, MOVE_UNEXPANDED);

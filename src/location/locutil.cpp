@@ -10,6 +10,7 @@
 #include "netlist/prims.h"
 #include "support/aloc.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -230,10 +231,11 @@ int locfield(const char** cursor, int* isloc, int* prohibit, char** sitetype) {
 }
 
 void badzebloc(const char* name, const char* kindword, zebloc* z, const char* detail) {
-  std::printf("WARNING 31: Invalid LOC parameter '%s'\n", z ? nz(z->text) : "");
-  std::printf("\ton %s '%s'.\n", nz(kindword), nz(name));
-  if (detail) std::printf("\t%s\n", detail);
-  ++warncnt;
+  const char* text = z ? nz(z->text) : "";
+  if (detail)
+    say(msgs::W31_LOC_DETAIL, text, nz(kindword), nz(name), detail);
+  else
+    say(msgs::W31_LOC, text, nz(kindword), nz(name));
 }
 
 int good_locval(const char* text) {

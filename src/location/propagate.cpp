@@ -2,7 +2,6 @@
 // network below it, level by level.
 #include "location/propagate.h"
 
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -22,17 +22,6 @@ bool valuematches(const char* text, const char* pattern) {
   char* value = nullptr;
   if (!getval(text, &value) || !value) return false;
   return patmatch(value, pattern) != 0;
-}
-
-void warn292(const char* name) {
-  auto block = [name](FILE* fp) {
-    std::fprintf(fp,
-                 "Warning 292:  Not acceptable syntax for LOC statement on non-primitive symbol %s\n",
-                 name ? name : "");
-    std::fprintf(fp, "Not propogating LOC statement to lower-level files\n");
-  };
-  block(stdout);
-  if (rptfp && rptfp != stderr) block(rptfp);
 }
 
 }  // namespace
@@ -170,7 +159,7 @@ void propogate_locs(network* net, sym* parentsym, int loctype) {
     } else if (t2 == LT_BLOCK) {
       r = getclbloc(m->name, "SYM", m->loc, primkind(m->prim));
     } else {
-      warn292(m->name);
+      say(msgs::W292_LOC_SYNTAX, m->name ? m->name : "");
       way.pop_back();
       continue;
     }

@@ -4,7 +4,6 @@
 #include "merge/binding.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <unordered_map>
 
 #include "location/locs.h"
@@ -13,6 +12,7 @@
 #include "support/aloc.h"
 #include "support/fold.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -107,9 +107,7 @@ void dobinding(network* net) {
           if (lower) {
             bindsigs(n, p->sig, sub, lower);
           } else {
-            fitmsg("Binding mismatch on pin %s in symbol %s, file %s\n", nz(p->name),
-                   nz(s->name), nz(n->filename));
-            prerror(msg, 0, 285);
+            say(msgs::W285_BINDING_MISMATCH, nz(p->name), nz(s->name), nz(n->filename));
           }
         }
       },
@@ -212,35 +210,13 @@ void checksigs(network* net, sig* r, network* lowernet, sig* lower) {
   }
 }
 
-namespace {
-
-void writebinderr(FILE* out, sig* r, const char* upperfile, sig* lower, const char* lowerfile,
-                  const char* kind) {
-  std::fprintf(out, "Warning 286:\n");
-  std::fprintf(out, "    Signal %s in file %s\n", nz(r->name), nz(upperfile));
-  std::fprintf(out, "    and signal %s in file %s\n", nz(lower->name), nz(lowerfile));
-  std::fprintf(out, "    have conflicting %s.\n", nz(kind));
-  std::fprintf(out, "    Properties of signal %s in file %s\n", nz(r->name), nz(upperfile));
-  std::fprintf(out, "    will take precedence.\n");
-}
-
-void writebindloc(FILE* out, const char* repname, const char* lowername, const char* reason) {
-  std::fprintf(out, "Warning 290: %s\n", nz(reason));
-  std::fprintf(out, "       Location parameters on the upper-level signal '%s'\n", nz(repname));
-  std::fprintf(out, "       will take precedence over the lower-level signal '%s'.\n",
-               nz(lowername));
-}
-
-}  // namespace
-
 void binderr(sig* r, const char* upperfile, sig* lower, const char* lowerfile, const char* kind) {
-  if (rptfp && rptfp != stderr) writebinderr(rptfp, r, upperfile, lower, lowerfile, kind);
-  writebinderr(stdout, r, upperfile, lower, lowerfile, kind);
+  say(msgs::W286_CONFLICT, nz(r->name), nz(upperfile), nz(lower->name), nz(lowerfile), nz(kind),
+      nz(r->name), nz(upperfile));
 }
 
 void bindloc_err(const char* repname, const char* lowername, const char* reason) {
-  writebindloc(stdout, repname, lowername, reason);
-  if (rptfp && rptfp != stderr) writebindloc(rptfp, repname, lowername, reason);
+  say(msgs::W290_LOC_CONFLICT, nz(reason), nz(repname), nz(lowername));
 }
 
 void reset_binding() { parmtails.clear(); }

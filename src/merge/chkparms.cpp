@@ -2,20 +2,16 @@
 // lower-level netlist: they have nowhere to go in the merged netlist.
 #include "merge/chkparms.h"
 
-#include <cstdio>
-
 #include "netlist/netlist.h"
 #include "support/diag.h"
+#include "support/messages.h"
 
 namespace torvask {
 
-void pflerror(const char* text) {
-  if (rptfp && rptfp != stderr) std::fprintf(rptfp, "Warning 260: %s", text);
-  std::printf("Warning 260: %s", text);
-}
+// Both texts of the warning print alike: either row frames a composed text.
+void pflerror(const char* text) { sendtext(msgid::W260_FLAG, text); }
 
 void chksymparms(network* net) {
-  static const char* const flagtext = "Parameter '%s' on non-primitive symbol %s ignored.\n";
   for (sym* s = net->macros; s; s = s->next) {
     if (!s->subnet) continue;
     const char* name = s->name ? s->name : "";
@@ -28,10 +24,8 @@ void chksymparms(network* net) {
         {s->internal != 0, "INTERNAL"}, {s->dbl != 0, "DOUBLE"},
     };
     for (const auto& f : flags)
-      if (f.set) pflerror(fitmsg(flagtext, f.parm, name));
-    for (strnode* p = s->parms; p; p = p->next)
-      pflerror(fitmsg("User parameter '%s' on non-primitive symbol %s ignored.\n",
-                      p->str ? p->str : "", name));
+      if (f.set) say(msgs::W260_FLAG, f.parm, name);
+    for (strnode* p = s->parms; p; p = p->next) say(msgs::W260_USER, p->str ? p->str : "", name);
   }
 }
 

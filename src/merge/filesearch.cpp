@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "netlist/options.h"
 #include "support/aloc.h"
 #include "support/fold.h"
+#include "support/messages.h"
 #include "support/sysunix.h"
 #include "support/xfn.h"
 #include "support/xstr.h"
@@ -196,12 +196,11 @@ void fixext(xfn* x, const char* written) {
     xfn_sext(x, ".qel");
   } else if (fstrcmp(x->ext, ".qel") == 0) {
   } else if (qelonly) {
-    std::printf("Warning 223: Only .qel files will be read when using the -x option.\n");
+    say(msgs::W223_QEL_ONLY);
     xfn_sext(x, ".qel");
   } else if (fstrcmp(x->ext, ".map") == 0) {
   } else {
-    std::printf("Warning 224: Invalid extension '%s' on filename '%s'.\n", x->ext, written);
-    std::printf("Will use '.qel' extension.\n");
+    say(msgs::W224_EXTENSION, x->ext, written);
     xfn_sext(x, ".qel");
   }
 }

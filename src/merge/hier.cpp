@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "netlist/netlist.h"
+#include "support/messages.h"
 
 namespace torvask {
 
@@ -122,7 +123,7 @@ void assignid(network* net) {
     }
   }
   if (id < 0) {
-    std::printf("ERROR: More than 1024 nets in hierarchy!!!!!! id not set! \n");
+    say(msgs::HIERID_FULL);
     return;
   }
   idarray[id >> 3] |= idmask(id);

@@ -2,7 +2,6 @@
 // depth first, one network per symbol instance.
 #include "merge/subnet.h"
 
-#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/readlist.h"
 #include "support/fold.h"
 #include "support/xstr.h"
@@ -33,7 +33,7 @@ int opennet(network* net, const char* path, qelfile** fp, options* opts) {
   *fp = nullptr;
   const char* shown = path ? path : "";
   if (!abbrev || symintable(shown) == 0) {
-    tobothstreams("ERROR 220: Can't open file '%s'\n", shown);
+    say(msgs::E220_CANT_OPEN, shown);
   }
   return -1;
 }
@@ -47,8 +47,8 @@ void mksubfname(options* opts, sym* s, char** name, char** dir) {
 namespace {
 
 void recursionerr(const char* name) {
-  tobothstreams("ERROR 221:  Filename %s called recursively.\n", name);
-  tobothstreams("%s", "\tCan't accept recursive designs\n");
+  say(msgs::E221_RECURSIVE, name);
+  say(msgs::E221_RECURSIVE_END);
 }
 
 // The file names of the networks on the way from the top down to the network
@@ -133,7 +133,7 @@ int readsub(options* opts, network* net, char* dir) {
 
     if (status == -1 || errcnt > 0) {
       if (status == -1) {
-        tobothstreams("ERROR 230: %s", msg);
+        say(msgs::E230_READ_FAILED, msg);
       }
       return -1;
     }

@@ -7,6 +7,7 @@
 
 #include "support/aloc.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -88,7 +89,7 @@ int take_item() {
     symfree = static_cast<uint16_t>(firsth);
   }
   if (!symfree) {
-    pmsg("Symbol table overflow.\n");
+    say(msgs::NAME_TABLE_FULL);
     errexit(3);
   }
   int h = symfree;

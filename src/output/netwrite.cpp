@@ -18,6 +18,7 @@
 #include "output/writeutil.h"
 #include "support/console.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/sysunix.h"
 #include "support/xfn.h"
 
@@ -98,9 +99,7 @@ void diskcheck(outbuf* fp) {
 }
 
 void writeerr() {
-  std::printf("ERROR 250: Error while writing QEL information to disk.\n");
-  std::printf("\tSome information may be found in file %s.\n", error_name);
-  std::printf("\tCheck for disk full condition.\n");
+  say(msgs::E250_WRITE_FAILED, error_name);
   work_kept = true;
   errexit(4);
 }
@@ -125,8 +124,7 @@ void writeqel(options* opts, network* top, int* count) {
     error_name = temp_fn.c_str();
     if (!file) {
       // A long name is cut, never the closing quote and line feed.
-      fitmsg("Unable to open temporary work file '%s'\n", temp_fn.c_str());
-      prerror(msg, 1, 281);
+      say(msgs::E281_WORK_FILE, temp_fn.c_str());
       errexit(4);
     }
   }
@@ -163,8 +161,7 @@ void writeqel(options* opts, network* top, int* count) {
                std::rename(hostpath(temp_fn.c_str()).c_str(), hostpath(outname).c_str()) == 0;
   if (!moved) {
     work_kept = true;
-    std::printf("Unable to rename temp file %s to %s\n ZEB netlist is in file %s\n",
-                temp_fn.c_str(), outname, temp_fn.c_str());
+    say(msgs::RENAME_FAILED, temp_fn.c_str(), outname, temp_fn.c_str());
     errexit(4);
   }
   work_made = false;

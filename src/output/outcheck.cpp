@@ -7,20 +7,19 @@
 #include "netlist/options.h"
 #include "support/diag.h"
 #include "support/inputfiles.h"
+#include "support/messages.h"
 #include "support/sysunix.h"
 
 namespace torvask {
 
 namespace {
 
-// A one-line message to standard output and to the report.
-[[noreturn]] void refuse(const char* fmt, const char* name, int code) {
-  std::printf(fmt, name);
-  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, name);
+// The message, then the end of the run with the exit code.
+template <class M>
+[[noreturn]] void refuse(M m, const char* name, int code) {
+  say(m, name);
   errexit(code);
 }
-
-constexpr const char* is_input = "ERROR 287: Output file %s is an input netlist of this run.\n";
 
 // A FIFO, device or socket: writing there could block the run or feed a
 // device, and replacing it would destroy what the user put there. (A
@@ -36,14 +35,14 @@ bool notafile(const char* name) {
 
 void chkouttop(const options* opts) {
   if (opts->tostdout || !opts->outfile) return;
-  if (samefileid(opts->outfile, opts->infile)) refuse(is_input, opts->outfile, 1);
+  if (samefileid(opts->outfile, opts->infile)) refuse(msgs::E287_OUTPUT_IS_INPUT, opts->outfile, 1);
 }
 
 void chkoutname(const options* opts) {
   if (opts->tostdout || !opts->outfile) return;
-  if (isinputfile(opts->outfile)) refuse(is_input, opts->outfile, 4);
+  if (isinputfile(opts->outfile)) refuse(msgs::E287_OUTPUT_IS_INPUT, opts->outfile, 4);
   if (notafile(opts->outfile))
-    refuse("ERROR 288: Output file %s is not a regular file.\n", opts->outfile, 4);
+    refuse(msgs::E288_OUTPUT_NOT_FILE, opts->outfile, 4);
 }
 
 }  // namespace torvask

@@ -13,6 +13,7 @@
 #include "netlist/options.h"
 #include "netlist/prims.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/sysunix.h"
 #include "support/xfn.h"
 #include "support/xstr.h"
@@ -163,8 +164,7 @@ void rptopen(const options* opts) {
     f = outputname ? openinplace(hostpath(name.c_str())) : openreport(name, opts->infile);
   if (!f) {
     rptfp = nullptr;
-    fitmsg("Unable to open report file %s\n", name.c_str());  // a long name is cut
-    prerror(msg, 0, 282);
+    say(msgs::W282_REPORT, name.c_str());  // a long name is cut
     rptfp = opts->tostdout ? stderr : stdout;
     return;
   }

@@ -7,6 +7,7 @@
 #include "netlist/prims.h"
 #include "output/netwrite.h"
 #include "output/writeutil.h"
+#include "support/messages.h"
 
 namespace torvask {
 
@@ -29,10 +30,7 @@ void puthierid(outbuf* fp, const sym* s, const network* net) {
     id = net->hierid;
     // The warning reaches standard output: what is buffered for it goes first.
     if (fp->stream() == stdout) fp->drain();
-    fitmsg("No 'HIERG = id' information attached to input SYM '%s',  Cannot determine exact "
-           "place in hierarchy\n",
-           nz(s->name));
-    prerror(msg, 0, 291);
+    say(msgs::W291_NO_HIERG_ID, nz(s->name));
   }
   if (id >= 0) {
     fp->put(", HIERG = ");

@@ -29,6 +29,7 @@
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/inputfiles.h"
+#include "support/messages.h"
 #include "support/sysunix.h"
 #include "support/xstr.h"
 
@@ -144,7 +145,7 @@ char* getfield(qelfile* fp, bool comma_ends) {
     }
     if (count == FIELDMAX) {
       fp->pos = static_cast<size_t>(p - base);
-      plerror("Field too long.\n", 1, 1);
+      say(msgs::E1_FIELD_LONG);
       // Drop the rest up to the separator; a comma is consumed, a line feed is not.
       for (;;) {
         unsigned char d = static_cast<unsigned char>(*p);
@@ -311,8 +312,7 @@ int nextrec(qelfile* fp) {
   }
   if (n > 0) {
     fp->field[n] = '\0';
-    fitmsg("Input ignored: '%s'.\n", fp->field);
-    plerror(msg, 0, 11);
+    say(msgs::W11_INPUT_IGNORED, fp->field);
   }
   if (atlf) ++fp->linenum;
   for (;;) {
@@ -346,8 +346,7 @@ int rectype(qelfile* fp) {
     }
     int code = kwcode(f);
     if (code != R_UNKNOWN) return code;
-    fitmsg("Unknown record type '%s'. Record ignored.\n", f);
-    plerror(msg, 1, 10);
+    say(msgs::E10_UNKNOWN_RECORD, f);
     lastfield(fp);
     return R_UNKNOWN;
   }
@@ -497,9 +496,7 @@ float getdutycycle(const char* kind, const char* objname, char* value, int* in_n
     if (c == 'n' || c == 'N') {
       *in_ns = 1;
     } else {
-      fitmsg("%s '%s' has invalid parameter value '%s'.\n", kind ? kind : "", objname ? objname : "",
-             value);
-      plerror(msg, 0, 30);
+      say(msgs::W30_DUTY_VALUE, kind ? kind : "", objname ? objname : "", value);
     }
     value[i] = '\0';
     break;

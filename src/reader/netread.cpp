@@ -8,6 +8,7 @@
 #include "reader/setpart.h"
 #include "support/aloc.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -20,9 +21,7 @@ namespace {
 int chkvers(int version) {
   for (int v : netvers)
     if (v == version) return 1;
-  fitmsg("Unsupported QEL netlist version '%d'.\n\tSupported versions are: %d,%d,%d\n", version,
-         netvers[0], netvers[1], netvers[2]);
-  plerror(msg, 1, 13);
+  say(msgs::E13_VERSION, version, netvers[0], netvers[1], netvers[2]);
   return 0;
 }
 
@@ -57,7 +56,7 @@ void rdprog(qelfile* fp, network* net) {
 void rdpart(qelfile* fp, network* net) {
   char* f = nextfield(fp);
   if (!f || !*f) {
-    plerror("Invalid part record, missing part type.\n", 1, 16);
+    say(msgs::E16_PART_EMPTY);
     return;
   }
   setpart(net, f);
@@ -78,8 +77,7 @@ int readnet(network* net, qelfile* fp) {
   scanner_start(fp);
   int version = 0;
   if (rectype(fp) != R_ZEBNET || intfield(fp, &version) != 0) {
-    fitmsg("Invalid ZEB netlist file.  Invalid or missing ZEBNET record.\n");
-    plerror(msg, 1, 12);
+    say(msgs::E12_NO_ZEBNET);
     return -1;
   }
   if (!chkvers(version)) return -1;
@@ -87,7 +85,7 @@ int readnet(network* net, qelfile* fp) {
 
   for (;;) {
     if (nextrec(fp) == -1) {
-      plerror("Premature End-of-file. No EOF record found.\n", 1, 9);
+      say(msgs::E9_NO_EOF);
       return 1;
     }
     chkbreak();
@@ -95,7 +93,7 @@ int readnet(network* net, qelfile* fp) {
       case R_UNKNOWN:
         break;
       case R_ZEBNET:
-        plerror("Unexpected ZEBNET record.\n", 1, 2);
+        say(msgs::E2_ZEBNET_AGAIN);
         lastfield(fp);
         break;
       case R_PROG:
@@ -114,7 +112,7 @@ int readnet(network* net, qelfile* fp) {
       case R_END:
       case R_MODEL:
       case R_ENDMOD:
-        plerror("Symbol sub-record outside of symbol group.\n\tRecord ignored.\n", 1, 4);
+        say(msgs::E4_OUTSIDE_SYM);
         lastfield(fp);
         break;
       case R_SIG:

@@ -6,17 +6,19 @@
 #include "reader/netparse.h"
 #include "support/aloc.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
 
 namespace {
 
-// A required text field as a private copy, or null after ERROR 28 with that text.
-char* needfield(qelfile* fp, const char* text) {
+// A required text field as a private copy, or null after the message given.
+template <class M>
+char* needfield(qelfile* fp, M missing) {
   char* f = nextfield(fp);
   if (!f || !*f) {
-    plerror(text, 1, 28);
+    say(missing);
     return nullptr;
   }
   return stralloc(f);
@@ -27,18 +29,18 @@ char* needfield(qelfile* fp, const char* text) {
 void rdhierg(qelfile* fp, network* net) {
   int id = 0;
   if (intfield(fp, &id) != 0 || id <= 0) {
-    plerror("Missing id on HIERG record.\n\tHIERG record ignored.\n", 1, 28);
+    say(msgs::E28_HIERG_NOID);
     return;
   }
-  char* type = needfield(fp, "Missing type on HIERG record.\n\tHIERG record ignored.\n");
+  char* type = needfield(fp, msgs::E28_HIERG_NOTYPE);
   if (!type) return;
-  char* name = needfield(fp, "Missing name on HIERG record.\n\tHIERG record ignored.\n");
+  char* name = needfield(fp, msgs::E28_HIERG_NONAME);
   if (!name) return;
-  char* filename = needfield(fp, "Missing filename on HIERG record.\n\tHIERG record ignored.\n");
+  char* filename = needfield(fp, msgs::E28_HIERG_NOFILE);
   if (!filename) return;
   int parentid = 0;
   if (intfield(fp, &parentid) != 0 || parentid < 0) {
-    plerror("Missing parent id on HIERG record.\n\tHIERG record ignored.\n", 1, 28);
+    say(msgs::E28_HIERG_NOPARENT);
     return;
   }
 
@@ -63,11 +65,9 @@ void rdhierg(qelfile* fp, network* net) {
       else
         h->loc = nullptr;
     } else if (fstrcmp(pname, "LOC") == 0) {
-      fitmsg("LOC parameter will be ignored on HIERG '%s', type '%s'.\n", h->name, h->type);
-      plerror(msg, 0, 29);
+      say(msgs::W29_HIERG_LOC, h->name, h->type);
     } else {
-      fitmsg("Unknown HIERG record parameter '%s' ignored.\n", pname);
-      plerror(msg, 0, 32);
+      say(msgs::W32_HIERG_UNKNOWN, pname);
     }
   }
 

@@ -13,6 +13,7 @@
 #include "reader/setpart.h"
 #include "support/fold.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -45,7 +46,7 @@ void chkmodext(network* net, sym* owner, const char* signame) {
   auto it = extidx.byname.find(key);
   if (it != extidx.byname.end()) {
     if (it->second->sym != owner)
-      plerror(fitmsg("Two different IOBs use the same external signal '%s'.\n", signame), 1, 40);
+      say(msgs::E40_IOB_EXT_TWICE, signame);
     return;
   }
   modext* e = mkmodext(net);
@@ -57,9 +58,7 @@ void chkmodext(network* net, sym* owner, const char* signame) {
 
 void setmodloc(modsym* m, int excl, const char* value) {
   if (m->loc) {
-    plerror(fitmsg("Extra LOC parameter '%s' found on\n\tsymbol '%s' will be ignored\n", value,
-                   m->name),
-            0, 30);
+    say(msgs::W30_MODEL_SYM_EXTRA_LOC, value, m->name);
     return;
   }
   m->loc = mkzebloc();
@@ -67,8 +66,10 @@ void setmodloc(modsym* m, int excl, const char* value) {
   if (entries && m->loc) m->loc->locs = entries;
 }
 
-void modpinerror(qelfile* fp, const char* text) {
-  plerror(text, 1, 18);
+// A bad PIN record: the message, and the rest of the line is dropped.
+template <class M>
+void modpinerror(qelfile* fp, M m) {
+  say(m);
   lastfield(fp);
 }
 
@@ -124,9 +125,9 @@ void rdmodsymparms(qelfile* fp, modsym* m) {
     } else if (value && fstrcmp(name, "ALIGN") == 0) {
       m->align = stralloc(value);
     } else if (value && fstrcmp(name, "FILE") == 0) {
-      plerror("FILE parameter on SYM record ignored.\n\t(Non-flattened design?)\n", 0, 30);
+      say(msgs::W30_MODEL_SYM_FILE);
     } else {
-      plerror(fitmsg("Unknown SYM record parameter '%s' ignored.\n", name), 0, 30);
+      say(msgs::W30_SYM_UNKNOWN, name);
     }
   }
 }
@@ -147,26 +148,25 @@ void rdmodpinparms(qelfile* fp, modpin* mp) {
     else if (fstrcmp(name, "G") == 0)
       mp->gflag = 1;
     else if (!rddsparm(name, value, &mp->dsparms))
-      plerror(fitmsg("Unknown PIN record parameter '%s' ignored.\n", name), 0, 30);
+      say(msgs::W30_PIN_UNKNOWN, name);
   }
 }
 
 void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
   char* field = nextfield(fp);
   if (!field || !*field) {
-    modpinerror(fp, "Invalid PIN record.\n\tMissing name field. PIN record ignored.\n");
+    modpinerror(fp, msgs::E18_PIN_NONAME);
     return;
   }
   char* name = stralloc(field);
   char dir;
   if (charfield(fp, &dir) != 0) {
-    modpinerror(fp,
-                "Invalid PIN record.\n\tMissing or invalid direction field. PIN record ignored.\n");
+    modpinerror(fp, msgs::E18_MODEL_PIN_NODIR);
     return;
   }
   if (dir >= 'a' && dir <= 'z') dir = static_cast<char>(dir - 'a' + 'A');
   if (dir != 'I' && dir != 'O') {
-    modpinerror(fp, "Invalid PIN record.\n\tInvalid direction field. PIN record ignored.\n");
+    modpinerror(fp, msgs::E18_PIN_BADDIR);
     return;
   }
   field = nextfield(fp);
@@ -179,13 +179,13 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
   if (signame.size() > 1023) signame.resize(1023);
   double dmin, dmax;
   if (dlyfield(fp, &dmin, &dmax) == -1) {
-    modpinerror(fp, "Invalid PIN record.\n\tNon-numeric delay field. PIN record ignored.\n");
+    modpinerror(fp, msgs::E18_PIN_DELAY);
     return;
   }
   // Pin names are unique on a model symbol: at most one earlier pin can match.
   modpin* old = findmodpin(m, name);
   if (old && old->pulsepol == '?')
-    plerror(fitmsg("Pin name '%s' used multiple times on symbol '%s'.\n", name, m->name), 1, 19);
+    say(msgs::E19_MODEL_PIN_TWICE, name, m->name);
   modpin* mp = old ? old : mkmodpin(m, name);
   mp->dir = dir;
   mp->signame = stralloc(signame.c_str());
@@ -224,14 +224,14 @@ void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s) {
         rduser(fp, net);
         break;
       case R_EOF:
-        plerror("Premature EOF record in MODEL group.\n", 1, 8);
+        say(msgs::E8_EOF_IN_MODEL);
         break;
       case R_HIER:
       case R_BUS:
-        std::printf("INTERNAL ERROR: Bad rectype %d in netread()\n", code);
+        say(msgs::INTERNAL_RECTYPE, code);
         break;
       default:  // ZEBNET, PROG, PART, SYM, CFG, SIG, EXT, MODEL, ENDMOD, HIERG
-        plerror("Illegal record inside MODEL group.\n\tRecord ignored.\n", 1, 7);
+        say(msgs::E7_IN_MODEL);
         lastfield(fp);
         break;
     }
@@ -244,7 +244,7 @@ void rdmodsym(qelfile* fp, network* net, sym* s) {
   if (!name) return;
   const int prim = symtype(net, field);
   if (prim < 0) {
-    plerror(fitmsg("Unknown symbol type '%s'. SYM record ignored.\n", field), 1, 17);
+    say(msgs::E17_MODEL_SYM_TYPE, field);
     skipsymgrp(fp);
     return;
   }
@@ -263,7 +263,7 @@ namespace {
 void rdmodgroup(qelfile* fp, network* net, sym* s) {
   for (;;) {
     if (nextrec(fp) == -1) {
-      plerror("Premature End-of-file. No EOF record found.\n", 1, 9);
+      say(msgs::E9_NO_EOF);
       return;
     }
     const int code = rectype(fp);
@@ -287,11 +287,10 @@ void rdmodgroup(qelfile* fp, network* net, sym* s) {
         lastfield(fp);
         break;
       case R_BUS:
-        std::printf("INTERNAL ERROR: Unknown record type %d in rdmod()\n", code);
-        ++errcnt;
+        say(msgs::INTERNAL_MODEL_RECTYPE, code);
         break;
       default:  // ZEBNET, PROG, PART, PIN, SETUP, PULSE, CFG, END, SIG, EXT, HIERG
-        plerror("Symbol sub-record outside of symbol group.\n\tRecord ignored.\n", 1, 4);
+        say(msgs::E4_OUTSIDE_SYM);
         lastfield(fp);
         break;
     }

@@ -9,14 +9,17 @@
 #include "reader/netread.h"
 #include "support/aloc.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
 
 namespace {
 
-void pinerror(qelfile* fp, const char* text) {
-  plerror(text, 1, 18);
+// A bad record: the message, and the rest of the line is dropped.
+template <class M>
+void recorderror(qelfile* fp, M m) {
+  say(m);
   lastfield(fp);
 }
 
@@ -63,7 +66,7 @@ void rdpinparms(qelfile* fp, pin* p) {
     else if (fstrcmp(name, "P") == 0)
       p->pflag = 1;
     else if (!rddsparm(name, value, &p->dsparms))
-      plerror(fitmsg("Unknown PIN record parameter '%s' ignored.\n", name), 0, 30);
+      say(msgs::W30_PIN_UNKNOWN, name);
   }
 }
 
@@ -77,26 +80,25 @@ void rdmappinparms(qelfile* fp, pin* p) {
     else if (fstrcmp(name, "P") == 0)
       p->pflag = 1;
     else
-      plerror(fitmsg("PIN record parameter '%s' ignored on MAP symbol.\n", name), 0, 30);
+      say(msgs::W30_PIN_ON_MAP, name);
   }
 }
 
 void rdpin(qelfile* fp, network* net, sym* s) {
   char* field = nextfield(fp);
   if (!field || !*field) {
-    pinerror(fp, "Invalid PIN record.\n\tMissing name field. PIN record ignored.\n");
+    recorderror(fp, msgs::E18_PIN_NONAME);
     return;
   }
   char* name = stralloc(field);
   char dir;
   if (charfield(fp, &dir) != 0) {
-    pinerror(fp,
-             "Invalid PIN record.\n\t Missing or invalid direction field. PIN record ignored.\n");
+    recorderror(fp, msgs::E18_PIN_NODIR);
     return;
   }
   if (dir >= 'a' && dir <= 'z') dir = static_cast<char>(dir - 'a' + 'A');
   if (!(dir == 'I' || dir == 'O' || (dir == 'B' && s->macro))) {
-    pinerror(fp, "Invalid PIN record.\n\tInvalid direction field. PIN record ignored.\n");
+    recorderror(fp, msgs::E18_PIN_BADDIR);
     return;
   }
   field = nextfield(fp);
@@ -111,13 +113,13 @@ void rdpin(qelfile* fp, network* net, sym* s) {
   signame[len] = '\0';
   double dmin, dmax;
   if (dlyfield(fp, &dmin, &dmax) == -1) {
-    pinerror(fp, "Invalid PIN record.\n\tNon-numeric delay field. PIN record ignored.\n");
+    recorderror(fp, msgs::E18_PIN_DELAY);
     return;
   }
   // Pin names are unique on a symbol: at most one earlier pin can match.
   pin* old = findpin(s, name);
   if (old && old->pulsepol == '?')
-    plerror(fitmsg("Pin name '%s' used multiple times on symbol %s.\n", name, s->name), 1, 19);
+    say(msgs::E19_PIN_TWICE, name, s->name);
   sig* sg = findsig(net, signame);
   pin* p = old ? old : mkpin(sg, s, name, 1);
   if (!p->sig) {
@@ -139,13 +141,12 @@ void rdpin(qelfile* fp, network* net, sym* s) {
 void rdcfg(qelfile* fp, sym* s) {
   const int kind = primkind(s->prim);
   if (kind != KIND_CLB && kind != KIND_IOB) {
-    plerror("CFG records allowed only in CLB and IOB symbols.\n\tCFG record ignored.\n", 1, 21);
-    lastfield(fp);
+    recorderror(fp, msgs::E21_CFG_WHERE);
     return;
   }
   char* text = lastfield(fp);
   if (!text || !*text) {
-    plerror("Missing command on CFG record.\n\tCFG record ignored.\n", 1, 20);
+    say(msgs::E20_CFG_NOCOMMAND);
     return;
   }
   cfg* c = alocT<cfg>();
@@ -154,38 +155,34 @@ void rdcfg(qelfile* fp, sym* s) {
 }
 
 void rdsetup(qelfile* fp, sym* s, modsym* m) {
-  auto fail = [fp](const char* text) {
-    plerror(text, 1, 27);
-    lastfield(fp);
-  };
   char* field = nextfield(fp);
   if (!field || !*field) {
-    fail("Invalid SETUP record.\n\tMissing pin name field. SETUP record ignored.\n");
+    recorderror(fp, msgs::E27_SETUP_NOPIN);
     return;
   }
   char* pinname = stralloc(field);
   field = nextfield(fp);
   if (!field || !*field) {
-    fail("Invalid SETUP record.\n\tMissing clock pin name field. SETUP record ignored.\n");
+    recorderror(fp, msgs::E27_SETUP_NOCLOCK);
     return;
   }
   char* clkname = stralloc(field);
   char edge;
   if (charfield(fp, &edge) != 0) {
-    fail("Invalid SETUP record.\n\tMissing or invalid clock edge field. SETUP record ignored.\n");
+    recorderror(fp, msgs::E27_SETUP_NOEDGE);
     return;
   }
   if (edge != '+' && edge != '-') {
-    fail("Invalid SETUP record.\n\tInvalid clock edge field. SETUP record ignored.\n");
+    recorderror(fp, msgs::E27_SETUP_BADEDGE);
     return;
   }
   double sumin, sumax, holdmin, holdmax;
   if (dlyfield(fp, &sumin, &sumax) != 0) {
-    fail("Invalid SETUP record.\n\tMissing or invalid setup time. SETUP record ignored.\n");
+    recorderror(fp, msgs::E27_SETUP_TIME);
     return;
   }
   if (dlyfield(fp, &holdmin, &holdmax) != 0) {
-    fail("Invalid SETUP record.\n\tMissing or invalid hold time. SETUP record ignored.\n");
+    recorderror(fp, msgs::E27_SETUP_HOLD);
     return;
   }
   setup* su = mksetup(s, m);
@@ -199,29 +196,24 @@ void rdsetup(qelfile* fp, sym* s, modsym* m) {
 }
 
 void rdpulse(qelfile* fp, sym* s, modsym* m) {
-  auto fail = [fp](const char* text) {
-    plerror(text, 1, 25);
-    lastfield(fp);
-  };
   char* field = nextfield(fp);
   if (!field || !*field) {
-    fail("Invalid PULSE record.\n\tMissing pin name field. PULSE record ignored.\n");
+    recorderror(fp, msgs::E25_PULSE_NOPIN);
     return;
   }
   char* name = stralloc(field);
   char pol;
   if (charfield(fp, &pol) != 0) {
-    fail("Invalid PULSE record.\n\tMissing or invalid polarity field. PULSE record ignored.\n");
+    recorderror(fp, msgs::E25_PULSE_NOPOLARITY);
     return;
   }
   if (pol != '+' && pol != '-') {
-    fail("Invalid PULSE record.\n\tInvalid polarity field. PULSE record ignored.\n");
+    recorderror(fp, msgs::E25_PULSE_BADPOLARITY);
     return;
   }
   double width = 0.0;
   if (floatfield(fp, &width) != 0) {
-    fail(
-        "Invalid PULSE record.\n\tInvalid or missing minimum width field. PULSE record ignored.\n");
+    recorderror(fp, msgs::E25_PULSE_WIDTH);
     return;
   }
   lastfield(fp);

@@ -7,6 +7,7 @@
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -32,7 +33,7 @@ constexpr int MEMBERSIZE = 1024;  // composed bus member names hold 1023 charact
 void rdsig(qelfile* fp, network* net) {
   char* f = nextfield(fp);
   if (!f || !*f) {
-    plerror("Invalid SIG record.\n\tMissing signal name. SIG record ignored.\n", 1, 22);
+    say(msgs::E22_SIG_NONAME);
     lastfield(fp);
     return;
   }
@@ -60,8 +61,7 @@ void rdsig(qelfile* fp, network* net) {
     } else if (is(name, "PIN") && value) {
       s->sigpin = stralloc(value);
     } else {
-      fitmsg("Unknown SIG record parameter '%s' ignored.\n", name);
-      plerror(msg, 0, 30);
+      say(msgs::W30_SIG_UNKNOWN, name);
     }
   }
 }
@@ -69,21 +69,20 @@ void rdsig(qelfile* fp, network* net) {
 void rdext(qelfile* fp, network* net) {
   char* f = nextfield(fp);
   if (!f || !*f) {
-    plerror("Invalid EXT record.\n\tMissing signal name. EXT record ignored.\n", 1, 23);
+    say(msgs::E23_EXT_NONAME);
     lastfield(fp);
     return;
   }
   sig* s = findsig(net, f);
   char dir;
   if (charfield(fp, &dir) != 0) {
-    plerror("Invalid EXT record.\n\tBad or missing direction field. EXT record ignored.\n", 1, 23);
+    say(msgs::E23_EXT_NODIR);
     lastfield(fp);
     return;
   }
   if (dir >= 'a' && dir <= 'z') dir = static_cast<char>(dir - 'a' + 'A');
   if (dir != 'I' && dir != 'O' && dir != 'T' && dir != 'B' && dir != 'U') {
-    fitmsg("Invalid EXT record.\n\tInvalid direction '%c'. EXT record ignored.\n", dir);
-    plerror(msg, 1, 23);
+    say(msgs::E23_EXT_BADDIR, dir);
     lastfield(fp);
     return;
   }
@@ -100,8 +99,7 @@ void rdext(qelfile* fp, network* net) {
       addparm(&s->extparms, value);
     } else if (is(name, "LOC") && value) {
       if (s->loc) {
-        fitmsg("Extra LOC parameter '%s' found on\n\tsignal '%s' will be ignored.\n", value, s->name);
-        plerror(msg, 0, 30);
+        say(msgs::W30_EXT_EXTRA_LOC, value, s->name);
       } else {
         zebloc* z = mkzebloc();
         s->loc = z;
@@ -137,8 +135,7 @@ void rdext(qelfile* fp, network* net) {
       s->tlo = getdutycycle("Signal", s->name, value, &ns);
       s->ns = ns ? 1 : 0;
     } else {
-      fitmsg("Unknown EXT record parameter '%s' ignored.\n", name);
-      plerror(msg, 0, 30);
+      say(msgs::W30_EXT_UNKNOWN, name);
     }
   }
 }
@@ -146,13 +143,12 @@ void rdext(qelfile* fp, network* net) {
 void rdpwr(qelfile* fp, network* net) {
   char pol;
   if (charfield(fp, &pol) != 0) {
-    plerror("Invalid PWR record.\n\tBad or missing polarity field. PWR record ignored.\n", 1, 26);
+    say(msgs::E26_PWR_NOPOLARITY);
     lastfield(fp);
     return;
   }
   if (pol != '0' && pol != '1') {
-    fitmsg("Invalid PWR record.\n\tPolarity is '%c'. Must be '0' or '1'. PWR record ignored.\n", pol);
-    plerror(msg, 1, 26);
+    say(msgs::E26_PWR_BADPOLARITY, pol);
     lastfield(fp);
     return;
   }
@@ -172,7 +168,7 @@ void rdpwr(qelfile* fp, network* net) {
 void rdbus(qelfile* fp, network* net) {
   char* f = nextfield(fp);
   if (!f || !*f) {
-    plerror("Invalid BUS record.\n\tMissing bus name. BUS record ignored.\n", 1, 24);
+    say(msgs::E24_BUS_NONAME);
     lastfield(fp);
     return;
   }

@@ -14,6 +14,7 @@
 #include "reader/setpart.h"
 #include "support/aloc.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -32,19 +33,17 @@ bool typein(const sym* s, std::initializer_list<const char*> names) {
 }
 
 void defaultmap(sym* s) {
-  std::printf("\t\tWill use default MAP type '%s'.\n", "PUC");
+  say(msgs::W30_MAP_DEFAULT, "PUC");
   s->maptype = MAP_PUC;
 }
 
 void setmap(sym* s, const char* value) {
   s->maptype = maptype(value);
   if (s->maptype == MAP_NONE) {
-    plerror(fitmsg("Unknown MAP symbol type '%s' for SYM '%s'.\n", value, nz(s->name)), 0, 30);
+    say(msgs::W30_MAP_UNKNOWN, value, nz(s->name));
     defaultmap(s);
   } else if (primkind(s->prim) == KIND_HMAP && (s->maptype == MAP_PLC || s->maptype == MAP_PLO)) {
-    plerror(fitmsg("Invalid MAP symbol type '%s' for %s symbol '%s'.\n", value, primname(s->prim),
-                   nz(s->name)),
-            0, 30);
+    say(msgs::W30_MAP_INVALID, value, primname(s->prim), nz(s->name));
     defaultmap(s);
   }
 }
@@ -52,9 +51,7 @@ void setmap(sym* s, const char* value) {
 void setloc(sym* s, int excl, const char* value) {
   if (s->loc) {
     // The extra value is quoted inside the ignore message; cut it there.
-    plerror(fitmsg("Extra LOC '%s' parameter will be ignored on SYM '%s', type '%s'.\n", value,
-                   nz(s->name), primname(s->prim)),
-            0, 30);
+    say(msgs::W30_SYM_EXTRA_LOC, value, nz(s->name), primname(s->prim));
     return;
   }
   s->loc = mkzebloc();
@@ -72,9 +69,7 @@ void skipsymgrp(qelfile* fp) {
 }
 
 void ignparm(const char* text, sym* s) {
-  plerror(fitmsg("%s parameter will be ignored on SYM '%s', type '%s'.\n", text, nz(s->name),
-                 primname(s->prim)),
-          0, 30);
+  say(msgs::W30_SYM_PARAMETER, text, nz(s->name), primname(s->prim));
 }
 
 void rdsymparms(qelfile* fp, sym* s) {
@@ -123,10 +118,7 @@ void rdsymparms(qelfile* fp, sym* s) {
       if (applies) s->nodelay = 1;
     } else if (fstrcmp(name, "FILE") == 0) {
       if (!s->macro) {
-        plerror(fitmsg("FILE parameter will be ignored on '%s' SYM, type '%s'.\n"
-                       "\t(Non-flattened design?)\n",
-                       nz(s->name), primname(s->prim)),
-                0, 30);
+        say(msgs::W30_SYM_FILE, nz(s->name), primname(s->prim));
         continue;
       }
       applies = value != nullptr;
@@ -182,7 +174,7 @@ void rdsymparms(qelfile* fp, sym* s) {
         if (id >= 1) s->hierg = id;
       }
     } else {
-      plerror(fitmsg("Unknown SYM record parameter '%s' ignored.\n", name), 0, 30);
+      say(msgs::W30_SYM_UNKNOWN, name);
       continue;
     }
     if (!applies) ignparm(name, s);
@@ -239,17 +231,17 @@ void rdsymgrp(qelfile* fp, network* net, sym* s) {
         rdmod(fp, net, s);
         break;
       case R_ENDMOD:
-        plerror("ENDMOD with no matching MODEL record.\n", 1, 3);
+        say(msgs::E3_ENDMOD_ALONE);
         break;
       case R_EOF:
-        plerror("Premature EOF record in symbol group.\n", 1, 6);
+        say(msgs::E6_EOF_IN_SYM);
         break;
       case R_HIER:
       case R_BUS:
-        std::printf("INTERNAL ERROR: Bad rectype %d in netread()\n", code);
+        say(msgs::INTERNAL_RECTYPE, code);
         break;
       default:  // ZEBNET, PROG, PART, SYM, SIG, EXT, HIERG
-        plerror("Illegal record inside symbol group.\n\tRecord ignored.\n", 1, 5);
+        say(msgs::E5_IN_SYM);
         lastfield(fp);
         break;
     }
@@ -259,14 +251,14 @@ void rdsymgrp(qelfile* fp, network* net, sym* s) {
 char* rdsymhead(qelfile* fp, char** type) {
   char* field = nextfield(fp);
   if (!field || !*field) {
-    plerror("Missing name on SYM record.\n\tSYM record ignored.\n", 1, 17);
+    say(msgs::E17_SYM_NONAME);
     skipsymgrp(fp);
     return nullptr;
   }
   char* name = stralloc(field);
   field = nextfield(fp);
   if (!field || !*field) {
-    plerror("Missing type on SYM record.\n\tSYM record ignored.\n", 1, 17);
+    say(msgs::E17_SYM_NOTYPE);
     skipsymgrp(fp);
     return nullptr;
   }

@@ -1,12 +1,12 @@
 // Part families: the choice of the primitive library by the part type.
 #include "reader/setpart.h"
 
-#include <cstdio>
 #include <iterator>
 
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -50,9 +50,8 @@ void setpart(network* net, const char* text) {
       globalpart = stralloc(text);
       setfamily(net, text);
     } else if (globalpart[0] != first) {
-      tobothstreams("ERROR 271: Conflicting part types '%s' and '%s'.\n", globalpart, text);
-      std::printf("          Can't mix part families.\n");
-      if (rptfp && rptfp != stderr) std::fprintf(rptfp, "          Can't mix part families.\n");
+      say(msgs::E271_PART_CONFLICT, globalpart, text);
+      say(msgs::E271_PART_CONFLICT_END);
       errexit(7);
     } else if (net->family == FAMILY_NONE) {
       setfamily(net, text);
@@ -60,9 +59,8 @@ void setpart(network* net, const char* text) {
     return;
   }
   if (!globalpart) {
-    tobothstreams("ERROR 270: Invalid part type %s. Please re-run using", text);
-    std::printf(" -%c command line option.\n", 'p');
-    if (rptfp && rptfp != stderr) std::fprintf(rptfp, " -%c command line option.\n", 'p');
+    say(msgs::E270_PART_INVALID, text);
+    say(msgs::E270_PART_INVALID_END, 'p');
     errexit(7);
   }
   setfamily(net, globalpart);
@@ -70,7 +68,7 @@ void setpart(network* net, const char* text) {
 
 int symtype(network*, const char* type_name) {
   if (!prims) {
-    plerror("Valid part type must be specified\n\tbefore netlist symbols can be read.\n", 1, 15);
+    say(msgs::E15_NO_PART_YET);
     errexit(6);
   }
   for (int i = 0; i < numprim; ++i)

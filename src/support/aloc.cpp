@@ -6,13 +6,13 @@
 // run) gives every block a header and four guard bytes and verifies all blocks
 // on every allocation and release.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/guard.h"
+#include "support/messages.h"
 
 namespace torvask {
 
@@ -80,19 +80,16 @@ void* bump_alloc(std::size_t bytes, std::size_t align) {
   return p;
 }
 
-void print_heap_error(const char* text) { pmsg(text); }
+void report_guard(const char* tag, unsigned long block, unsigned size, int index, unsigned value) {
+  say(msgs::HEAP_GUARD, tag, block, size, index, value);
+}
 
 }  // namespace
 
 void aloc_error(unsigned count, unsigned size) {
-  char line[160];
-  std::snprintf(line, sizeof line, "Out of memory. Needed %u objects of %u bytes\n", count,
-                size);
-  pmsg(line);
-  pmsg("You do not have enough memory correctly installed to perform the\n");
-  std::snprintf(line, sizeof line, "current operation.  Refer to the %s Installation Guide.\n",
-                pgm_name);
-  pmsg(line);
+  say(msgs::NOMEM_NEEDED, count, size);
+  say(msgs::NOMEM_INSTALLED);
+  say(msgs::NOMEM_GUIDE, pgm_name);
 }
 
 void* aloc(unsigned count, unsigned size) {
@@ -125,21 +122,18 @@ void* aloc(unsigned count, unsigned size) {
 }
 
 void aloc_check_node(const char* tag, void* block) {
-  guard_check(tag, static_cast<guard_header*>(block), print_heap_error);
+  guard_check(tag, static_cast<guard_header*>(block), report_guard);
 }
 
 void aloc_check_list(const char* tag) {
-  for (guard_header* h = blocks.head; h; h = h->next) guard_check(tag, h, print_heap_error);
+  for (guard_header* h = blocks.head; h; h = h->next) guard_check(tag, h, report_guard);
 }
 
 void xfree(void* p) {
   if (!p || !check_mode) return;
   guard_header* h = guard_header_of(p);
   if (!guard_contains(&blocks, h)) {
-    char line[96];
-    std::snprintf(line, sizeof line, "xfree: HEAP ERROR: p %08lx not found\n",
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)));
-    pmsg(line);
+    say(msgs::HEAP_NOT_FOUND, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)));
     return;
   }
   aloc_check_node("xfree: node", h);

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "support/breakkeys.h"
 
@@ -25,7 +26,7 @@ void errexit(int code) {
 }
 
 void breakprog() {
-  std::printf("%s: Break detected.\n", pgm_name);
+  say(msgs::BREAK);
   errexit(10);
 }
 
@@ -41,29 +42,153 @@ void setpgm_ver(const char* stamp) {
   }
 }
 
-void prerror(const char* text, int iserror, int code) {
-  const char* head = iserror ? "ERROR %d:\n" : "Warning %d:\n";
-  if (rptfp && rptfp != stderr) {
-    std::fprintf(rptfp, head, code);
-    std::fprintf(rptfp, "    %s", text);
+namespace {
+
+// The line counter of the file being read, for line-tagged messages; the
+// last line of a file closed since, or null before any file.
+const long long* msgline = nullptr;
+long long closedline = 0;
+
+// The report copy's stream: none while no report is open, and none when the
+// report is standard error, where the console copy already goes.
+FILE* reportcopy() { return rptfp && rptfp != stderr ? rptfp : nullptr; }
+
+// The streams of a route, in order; returns how many.
+int streamsof(msgroute route, FILE* out[2]) {
+  int n = 0;
+  auto add = [&](FILE* f) {
+    if (f) out[n++] = f;
+  };
+  switch (route) {
+    case msgroute::CONSOLE: add(stdout); break;
+    case msgroute::STDERR: add(stderr); break;
+    case msgroute::RPT_CON: add(reportcopy()), add(stdout); break;
+    case msgroute::CON_RPT: add(stdout), add(reportcopy()); break;
+    case msgroute::ERR_RPT: add(stderr), add(reportcopy()); break;
   }
-  std::printf(head, code);
-  std::printf("    %s", text);
+  return n;
+}
+
+// One copy of a message, built whole: a stream gets it with one write, so
+// that an unbuffered console (standard error, with -f) gets whole messages,
+// as from a single printf. Bytes are kept as formatted, a NUL byte included.
+class msgcopy {
+ public:
+  void frame(msgkind kind, int number) {
+    const long long line = msgline ? *msgline : 0LL;
+    switch (kind) {
+      case msgkind::HEADERR: add(MSGFRAME_HEADERR, number); break;
+      case msgkind::HEADWARN: add(MSGFRAME_HEADWARN, number); break;
+      case msgkind::LINEERR: add(MSGFRAME_LINEERR, number, line); break;
+      case msgkind::LINEWARN: add(MSGFRAME_LINEWARN, number, line); break;
+      case msgkind::ERR: add(MSGFRAME_ERR, number); break;
+      case msgkind::WARN: add(MSGFRAME_WARN, number); break;
+      case msgkind::WARNCAPS: add(MSGFRAME_WARNCAPS, number); break;
+      case msgkind::UIERR: add(MSGFRAME_UIERR, number); break;
+      case msgkind::PROG: add(MSGFRAME_PROG, pgm_name); break;
+      case msgkind::PLAIN:
+      case msgkind::CONT: break;
+    }
+  }
+  void text(const char* s) { buf += s; }
+  void format(const char* fmt, va_list ap) {
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, again);
+    va_end(again);
+    if (n <= 0) return;
+    const size_t at = buf.size();
+    buf.resize(at + static_cast<size_t>(n) + 1);
+    va_copy(again, ap);
+    std::vsnprintf(buf.data() + at, static_cast<size_t>(n) + 1, fmt, again);
+    va_end(again);
+    buf.pop_back();
+  }
+  // What follows the text: a UIERR message is shown with an empty line after it.
+  void tail(msgkind kind) {
+    if (kind == msgkind::UIERR) buf += '\n';
+  }
+  void write(FILE* f) const { std::fwrite(buf.data(), 1, buf.size(), f); }
+
+ private:
+  void add(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    va_list ap;
+    va_start(ap, fmt);
+    format(fmt, ap);
+    va_end(ap);
+  }
+  std::string buf;
+};
+
+// The copy to every stream of a route, in order.
+void sendcopy(const msgcopy& copy, msgroute route) {
+  FILE* out[2];
+  const int n = streamsof(route, out);
+  for (int i = 0; i < n; ++i) copy.write(out[i]);
+}
+
+void bump(msgcount count) {
+  if (count == msgcount::ERRCNT) ++errcnt;
+  if (count == msgcount::WARNCNT) ++warncnt;
+}
+
+// A line-tagged text stays in msg, where ERROR 230 finds the last one.
+void keepline(msgkind kind, const char* text) {
+  if ((kind != msgkind::LINEERR && kind != msgkind::LINEWARN) || text == msg) return;
+  size_t n = strnlen(text, MSGSIZE - 1);
+  std::memmove(msg, text, n);
+  msg[n] = '\0';
+}
+
+// A composed text to the streams of a route, each copy under its frame.
+void deliver(msgkind kind, int number, msgroute route, const char* text, bool framed = true) {
+  msgcopy copy;
+  if (framed) copy.frame(kind, number);
+  copy.text(text);
+  copy.tail(kind);
+  sendcopy(copy, route);
+}
+
+}  // namespace
+
+void prerror(const char* text, int iserror, int code) {
+  deliver(iserror ? msgkind::HEADERR : msgkind::HEADWARN, code, msgroute::RPT_CON, text);
   if (iserror) ++errcnt;
 }
 
-void tobothstreams(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list again;
-  va_copy(again, ap);
-  std::vprintf(fmt, ap);
-  if (rptfp && rptfp != stderr) std::vfprintf(rptfp, fmt, again);
-  va_end(again);
-  va_end(ap);
+void pmsg(const char* text) { deliver(msgkind::PROG, 0, msgroute::CONSOLE, text); }
+
+const msgrow* findmsg(msgkind kind, int number) {
+  for (const msgrow& r : msgtable)
+    if (r.kind == kind && r.number == number) return &r;
+  return nullptr;
 }
 
-void pmsg(const char* text) { std::printf("%s: %s", pgm_name, text); }
+void sendtext(msgid id, const char* text, bool framed) {
+  const msgrow& r = msgof(id);
+  deliver(r.kind, r.number, r.route, text, framed);
+  bump(r.count);
+  keepline(r.kind, text);
+}
+
+void sendmsg(msgid id, const char* fmt, ...) {
+  const msgrow& r = msgof(id);
+  va_list ap;
+  va_start(ap, fmt);
+  if (r.buf == msgbuf::MSGBUF) {
+    vfitmsg(fmt, ap);
+    va_end(ap);
+    sendtext(id, msg);
+    return;
+  }
+  msgcopy copy;
+  copy.frame(r.kind, r.number);
+  copy.format(fmt, ap);
+  copy.tail(r.kind);
+  sendcopy(copy, r.route);
+  va_end(ap);
+  bump(r.count);
+}
 
 char* fmtmsg(const char* fmt, ...) {
   va_list ap;
@@ -72,15 +197,6 @@ char* fmtmsg(const char* fmt, ...) {
   va_end(ap);
   return msg;
 }
-
-namespace {
-
-// The line counter of the file being read, for line-tagged messages; the
-// last line of a file closed since, or null before any file.
-const long long* msgline = nullptr;
-long long closedline = 0;
-
-}  // namespace
 
 void setmsgline(const long long* counter) { msgline = counter; }
 
@@ -91,20 +207,21 @@ void dropmsgline(const long long* counter) {
 }
 
 void plerror(const char* text, int is_error, int code) {
-  std::printf(is_error ? "ERROR %d at line %lld: %s" : "WARNING %d at line %lld: %s", code, msgline ? *msgline : 0LL,
-              text);
-  if (is_error)
-    ++errcnt;
-  else
-    ++warncnt;
-  if (text != msg) {
-    size_t n = strnlen(text, MSGSIZE - 1);
-    std::memmove(msg, text, n);
-    msg[n] = '\0';
-  }
+  const msgkind kind = is_error ? msgkind::LINEERR : msgkind::LINEWARN;
+  deliver(kind, code, msgroute::CONSOLE, text);
+  bump(is_error ? msgcount::ERRCNT : msgcount::WARNCNT);
+  keepline(kind, text);
 }
 
 char* fitmsg(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vfitmsg(fmt, ap);
+  va_end(ap);
+  return msg;
+}
+
+char* vfitmsg(const char* fmt, va_list ap) {
   struct piece {
     const char* text;
     size_t len;
@@ -117,8 +234,6 @@ char* fitmsg(const char* fmt, ...) {
   int nargs = 0;
   size_t fixed = 0;
 
-  va_list ap;
-  va_start(ap, fmt);
   for (const char* f = fmt; *f; ++f) {
     if (*f != '%' || f[1] == '\0') {
       ++fixed;
@@ -158,7 +273,6 @@ char* fitmsg(const char* fmt, ...) {
     a.give = a.len;
     ++nargs;
   }
-  va_end(ap);
 
   // Share the room left by the fixed text among the %s texts, shortest first,
   // so that only texts longer than their share are cut.

@@ -1,8 +1,12 @@
-// Program-wide diagnostics: numbered and line-tagged messages, their counters,
-// the report stream, the exit routine and the break flag.
+// Program-wide diagnostics: the message buffer, the counters, the report
+// stream, the exit routine and the break flag. The messages themselves are in
+// the catalogue (support/messages.h); call sites print them with say().
 #pragma once
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
+
+#include "support/messages.h"
 
 namespace torvask {
 
@@ -37,11 +41,10 @@ inline void chkbreak() {
 // Sets pgm_ver from a version stamp "maker:program:release".
 void setpgm_ver(const char* stamp = version_stamp);
 
-// Numbered error or warning to the report (unless it is stderr) and stdout.
+// The frame printers under the catalogue, for a text already composed:
+// a numbered error or warning with its heading line, to the report (unless it
+// is standard error), then to standard output; errors are counted.
 void prerror(const char* text, int iserror, int code);
-// One piece of a message to standard output, then to the report when one is
-// open (not twice to standard error: there the console copy already went).
-void tobothstreams(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // "<pgm>: text" on standard output.
 void pmsg(const char* text);
 // Formats into msg, never overflowing it; returns msg.
@@ -52,6 +55,7 @@ char* fmtmsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // longest first) so that the whole message, its fixed text and line feeds
 // included, fits. Only %s, %c, %d and %% are understood. Returns msg.
 char* fitmsg(const char* fmt, ...);
+char* vfitmsg(const char* fmt, va_list ap);
 
 // Line-tagged reader messages: "ERROR %d at line %lld: %s" or "WARNING ..."
 // on standard output, counted; the text is kept in msg.

@@ -1,7 +1,6 @@
 #include "support/guard.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,15 +37,12 @@ bool guard_contains(const guard_list* list, const guard_header* h) {
   return false;
 }
 
-void guard_check(const char* tag, const guard_header* h, void (*print)(const char*)) {
+void guard_check(const char* tag, const guard_header* h, guard_report report) {
   const unsigned char* guard = data_of(h) + h->size;
   for (int i = 0; i < GUARD_COUNT; ++i) {
     if (guard[i] == GUARD_BYTE) continue;
-    char line[256];
-    std::snprintf(line, sizeof line, "%s: HEAP ERROR: el %08lx size %u i %d 0x%02x\n", tag,
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)),
-                  static_cast<unsigned>(h->size), i, static_cast<unsigned>(guard[i]));
-    print(line);
+    report(tag, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)),
+           static_cast<unsigned>(h->size), i, static_cast<unsigned>(guard[i]));
   }
 }
 

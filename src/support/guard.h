@@ -28,8 +28,12 @@ std::size_t guard_total(std::size_t data);
 void* guard_link(guard_list* list, void* raw, std::size_t data);
 guard_header* guard_header_of(void* data);
 bool guard_contains(const guard_list* list, const guard_header* h);
-// Reports every damaged guard byte of the block through `print`.
-void guard_check(const char* tag, const guard_header* h, void (*print)(const char*));
+// What a damaged guard byte is reported with: the tag, the block's address, its
+// data size, the index of the guard byte and its value.
+using guard_report = void (*)(const char* tag, unsigned long block, unsigned size, int index,
+                              unsigned value);
+// Reports every damaged guard byte of the block.
+void guard_check(const char* tag, const guard_header* h, guard_report report);
 // Overwrites the data with RELEASED_BYTE, unlinks the block and frees it.
 void guard_release(guard_list* list, guard_header* h);
 // Frees every block of the list without checks.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/messages.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -40,8 +41,7 @@ time_t fdate(const char* name) {
 
 int fcheck(FILE* stream, const char* name) {
   if (!stream || !(std::ferror(stream) || std::feof(stream))) return 0;
-  std::fprintf(stderr, "Error accessing file %s (possible disk full condition).\n",
-               name ? name : "");
+  say(msgs::DISK_CHECK, name ? name : "");
   return 1;
 }
 

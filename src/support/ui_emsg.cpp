@@ -1,45 +1,37 @@
-// The UIERR messages of the file-name checks.
-#include <cstdio>
+// The UIERR messages of the file-name checks; their texts are in the catalogue.
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "support/aloc.h"
 #include "support/diag.h"
+#include "support/messages.h"
 #include "support/xfn.h"
 
 namespace torvask {
 
-const char* ui_errlookup(int code) {
-  switch (std::abs(code)) {
-    case 1001:
-      return "UIERR %d: %s has an invalid filetype extension.\n"
-             "            '%s' is the required extension.\n";
-    case 1002:
-      return "UIERR %d: %s cannot be found.\n"
-             "            Check the filename specification.\n";
-    case 1003:
-      return "UIERR %d: %s exists, but you cannot access it.\n"
-             "            Check the file permissions.\n";
-    case 1004:
-      return "UIERR %d: %s already exists.\n"
-             "            Rename this file or specify a new filename.\n";
-    case 1005:
-      return "UIERR %d: %s is a directory, not a file.\n"
-             "            Specify a filename.\n";
-    case 1006:
-      return "UIERR %d: There is insufficient memory to run %s.\n"
-             "            Verify that you have the correct amount of memory.\n";
-    default:
-      return nullptr;
-  }
+namespace {
+
+// The whole message into a new xmem text; null when memory runs out.
+template <class M, class... A>
+char* compose(M m, A... a) {
+  const int n = msgformat(m, nullptr, 0, a...);
+  void* p;
+  xrmem(&p, static_cast<unsigned>(n > 0 ? n + 1 : 1), 1);
+  if (!p) return nullptr;
+  char* s = static_cast<char*>(p);
+  if (n > 0) msgformat(m, s, static_cast<std::size_t>(n) + 1, a...);
+  return s;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+}  // namespace
+
+const char* ui_errlookup(int code) {
+  const msgrow* r = findmsg(msgkind::UIERR, std::abs(code));
+  return r ? r->full : nullptr;
+}
+
 int ui_emsg(const char* ext, const xfn* x, int code, char** text) {
-  int num = std::abs(code);
-  const char* fmt = ui_errlookup(code);
+  const int num = std::abs(code);
   // The full name, drive + path + base + extension, as the program holds it.
   std::string full;
   if (x) {
@@ -49,36 +41,37 @@ int ui_emsg(const char* ext, const xfn* x, int code, char** text) {
   }
   const char* name = full.c_str();
   if (!ext) ext = "";
-  int n = 0;
-  if (!fmt)
-    n = 0;
-  else if (num == 1001)
-    n = std::snprintf(nullptr, 0, fmt, num, name, ext);
-  else if (num == 1006)
-    n = std::snprintf(nullptr, 0, fmt, num, pgm_name);
-  else
-    n = std::snprintf(nullptr, 0, fmt, num, name);
-  void* p;
-  xrmem(&p, static_cast<unsigned>(n + 1), 1);
-  if (!p) {
+  char* s;
+  switch (num) {
+    case 1001: s = compose(msgs::U1001_EXTENSION, num, name, ext); break;
+    case 1002: s = compose(msgs::U1002_NOT_FOUND, num, name); break;
+    case 1003: s = compose(msgs::U1003_NO_ACCESS, num, name); break;
+    case 1004: s = compose(msgs::U1004_EXISTS, num, name); break;
+    case 1005: s = compose(msgs::U1005_DIRECTORY, num, name); break;
+    case 1006: s = compose(msgs::U1006_NO_MEMORY, num, pgm_name); break;
+    default: {  // no message of that code: an empty text
+      void* p;
+      xrmem(&p, 1, 1);
+      s = static_cast<char*>(p);
+      break;
+    }
+  }
+  if (!s) {
     if (text) *text = nullptr;
     return UI_NOMEM;
   }
-  char* s = static_cast<char*>(p);
-  if (!fmt)
-    s[0] = '\0';
-  else if (num == 1001)
-    std::snprintf(s, n + 1, fmt, num, name, ext);
-  else if (num == 1006)
-    std::snprintf(s, n + 1, fmt, num, pgm_name);
-  else
-    std::snprintf(s, n + 1, fmt, num, name);
   if (text)
     *text = s;
   else
     xfmem(s);
   return UI_OK;
 }
-#pragma GCC diagnostic pop
+
+void ui_showmsg(const char* ext, const xfn* x, int code) {
+  char* text = nullptr;
+  const msgrow* r = findmsg(msgkind::UIERR, std::abs(code));
+  if (r && ui_emsg(ext, x, code, &text) == 0 && text) sendtext(idof(*r), text, false);
+  xfmem(text);
+}
 
 }  // namespace torvask

@@ -3,12 +3,12 @@
 // defined at the first call of the run) guards every block and reports damage
 // on standard error.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/guard.h"
+#include "support/messages.h"
 
 namespace torvask {
 
@@ -18,10 +18,12 @@ bool first_call = true;
 bool check_mode = false;
 guard_list blocks;
 
-void print_stderr(const char* text) { std::fputs(text, stderr); }
+void report_guard(const char* tag, unsigned long block, unsigned size, int index, unsigned value) {
+  say(msgs::XMEM_GUARD, tag, block, size, index, value);
+}
 
 void xmem_nomem() {
-  std::fprintf(stderr, "%s: Out of memory.\n", pgm_name);
+  say(msgs::NOMEM);
   errexit(3);
 }
 
@@ -57,8 +59,7 @@ void xfmem(void* p) {
   }
   guard_header* h = guard_header_of(p);
   if (!guard_contains(&blocks, h)) {
-    std::fprintf(stderr, "xfmem: HEAP ERROR: p %08lx not found\n",
-                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)));
+    say(msgs::XMEM_NOT_FOUND, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)));
     return;
   }
   xmem_check_list("xfmem");
@@ -66,7 +67,7 @@ void xfmem(void* p) {
 }
 
 void xmem_check_list(const char* tag) {
-  for (guard_header* h = blocks.head; h; h = h->next) guard_check(tag, h, print_stderr);
+  for (guard_header* h = blocks.head; h; h = h->next) guard_check(tag, h, report_guard);
 }
 
 void reset_xmem() {
