@@ -190,7 +190,7 @@ void sendmsg(msgid id, const char* fmt, ...) {
   bump(r.count);
 }
 
-char* fmtmsg(const char* fmt, ...) {
+char* composemsg(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   std::vsnprintf(msg, sizeof msg, fmt, ap);

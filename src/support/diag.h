@@ -48,7 +48,7 @@ void prerror(const char* text, int iserror, int code);
 // "<pgm>: text" on standard output.
 void pmsg(const char* text);
 // Formats into msg, never overflowing it; returns msg.
-char* fmtmsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+char* composemsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Formats a message into msg like snprintf, but when the result would not fit
 // the 2047 characters of msg, the texts of the %s conversions are cut (the

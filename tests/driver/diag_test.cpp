@@ -56,7 +56,7 @@ TEST_F(DiagTest, PmsgAndMessageBuffer) {
   EXPECT_EQ(test::stdout_of([] { pmsg("no line feed"); }), "TORVASK: no line feed");
   // A long composed text is cut to the buffer, never beyond it.
   std::string big(5000, 'x');
-  char* m = fmtmsg("%s", big.c_str());
+  char* m = composemsg("%s", big.c_str());
   EXPECT_EQ(m, msg);
   EXPECT_EQ(std::string(msg), big.substr(0, MSGSIZE - 1));
 }
