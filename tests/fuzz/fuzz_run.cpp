@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,28 @@ static bool holds_infinite_value(const std::string& text) {
   return false;
 }
 
+// Whether two SYM, EXT or SIG records of a netlist carry the same name (letter
+// case aside). Instances of one name in one file get the same prefix, and no
+// collision test follows prefixing, so such a merge need not read back.
+static bool holds_duplicate_names(const std::string& text) {
+  std::set<std::string> seen;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.compare(0, 5, "SYM, ") != 0 && line.compare(0, 5, "EXT, ") != 0 &&
+        line.compare(0, 5, "SIG, ") != 0)
+      continue;
+    std::string name = line.substr(5, line.find(',', 5) - 5);
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (!seen.insert(line.substr(0, 3) + name).second) return true;
+  }
+  return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   std::vector<netfile> files =
@@ -358,8 +381,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A merged netlist reads back: merging it again on its own stops on no
       // netlist error. A value beyond the range of its field is written as
       // printf writes an infinite value, which the number check of the reader
-      // refuses; such a netlist is not read back.
-      if (!holds_infinite_value(first)) {
+      // refuses; such a netlist is not read back, nor one whose names collide.
+      if (!holds_infinite_value(first) && !holds_duplicate_names(first)) {
         std::error_code ec;
         fs::create_directory(again_dir, ec);
         fs::copy_file(merged, std::string(again_dir) + "/merged.qel", ec);
