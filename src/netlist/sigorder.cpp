@@ -55,8 +55,11 @@ struct alignas(32) tnode {  // one node never straddles two cache lines
   std::uint32_t ends = 0;
   std::uint32_t fkey = 0;
   unsigned char ch = 0;       // first character of the edge
+  unsigned char after0 = 0;   // the character after those zeros, when the edge holds it
   std::uint16_t zeros = 0;    // '0' characters the edge starts with (at most ZCAP)
 };
+
+static_assert(sizeof(tnode) == 32);
 
 constexpr std::uint16_t ZCAP = 0xffff;
 
@@ -342,12 +345,16 @@ struct sigorder {
       if (useless(v)) return;
       const std::uint32_t e = run_end(v, P);
       std::uint32_t z = P + 1;
-      if (atstart && nodes[v].zeros < ZCAP)
+      unsigned char c;
+      if (atstart && nodes[v].zeros < ZCAP) {
         z = std::min(P + nodes[v].zeros, e);
-      else
+        c = nodes[v].after0;
+      } else {
         while (z < e && at(v, z) == '0') ++z;
+        c = z < e ? at(v, z) : 0;
+      }
       if (z < e) {
-        significant(v, z, at(v, z), w, m, true);
+        significant(v, z, c, w, m, true);
         return;
       }
       if (e < nodes[v].depth) {
@@ -512,7 +519,10 @@ struct sigorder {
     t.first = id;
     t.ch = f[d];
     t.erun = isdig(f[d]) ? runend[d] : d;
-    if (f[d] == '0') t.zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(nonzero[d] - d, ZCAP));
+    if (f[d] == '0') {
+      t.zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(nonzero[d] - d, ZCAP));
+      t.after0 = f[nonzero[d]];
+    }
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
     sigl.push_back(0);
@@ -538,11 +548,13 @@ struct sigorder {
     link = k;
     tnode& lower = nodes[c];
     nodes[k].zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
+    nodes[k].after0 = lower.after0;
     lower.sibling = 0;
     lower.ch = at(c, q);
     std::uint32_t zq = 0;
     while (zq < ZCAP && q + zq < lower.depth && at(c, q + zq) == '0') ++zq;
     lower.zeros = static_cast<std::uint16_t>(zq);
+    lower.after0 = q + zq < lower.depth ? at(c, q + zq) : 0;
     if (lower.erun <= q) {
       // The run from the old edge start does not reach q: find the one there.
       lower.erun = q;
