@@ -366,13 +366,13 @@ struct sigorder {
       if (!better(t)) return;
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
-      for (std::uint32_t c = nodes[v].child; c; c = nodes[c].sibling) {
-        const unsigned char ch = nodes[c].ch;
+      for (std::uint32_t k = nodes[v].child; k; k = nodes[k].sibling) {
+        const unsigned char ch = nodes[k].ch;
         if (ch > '9') break;
         if (ch == '0')
-          zero = c;
-        else if (isdig(ch) && !useless(c))
-          significant(c, D, ch, w, m, true);
+          zero = k;
+        else if (isdig(ch) && !useless(k))
+          significant(k, D, ch, w, m, true);
       }
       if (!zero) return;
       v = zero;
@@ -474,9 +474,9 @@ struct sigorder {
     }
   }
 
+  // Keeps a digit branch for place, which reads the label of the branch's
+  // earliest signal first: that is fetched while the walk goes on.
   void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
-    // place reads the label of the branch's earliest signal: fetch it while
-    // the walk goes on.
     __builtin_prefetch(&label[nodes[v].first]);
     if (nbranch == branchcap) {
       branchcap = 2 * branchcap + 16;
