@@ -54,6 +54,8 @@ struct alignas(32) tnode {  // one node never straddles two cache lines
   // no block (ends 0).
   std::uint32_t ends = 0;
   std::uint32_t fkey = 0;
+  // Inner nodes whose edge ends in '0': the staircase by significant length.
+  std::uint32_t sigl = 0;
   unsigned char ch = 0;       // first character of the edge
   unsigned char after0 = 0;   // the character after those zeros, when the edge holds it
   std::uint16_t zeros = 0;    // '0' characters the edge starts with (at most ZCAP)
@@ -246,9 +248,6 @@ struct sigorder {
   std::uint32_t head = 0, tail = 0;
 
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
-  // Per node: staircase by significant length (inner nodes whose edge ends
-  // in '0'), kept apart as only the zero comparisons read it.
-  std::vector<std::uint32_t> sigl{0};
   blockpool pool;
 
   // Per insertion: the folded name with its end mark, and for each position
@@ -396,8 +395,8 @@ struct sigorder {
         cand(nodes[v].first);  // zeros only: the value is 0
         return;
       }
-      cand(pool.upto(sigl[v], m - 1));
-      const std::uint32_t t = pool.upto(sigl[v], m);
+      cand(pool.upto(nodes[v].sigl, m - 1));
+      const std::uint32_t t = pool.upto(nodes[v].sigl, m);
       if (!better(t)) return;
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
@@ -545,7 +544,6 @@ struct sigorder {
     }
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
-    sigl.push_back(0);
     hang(n, k);
     return k;
   }
@@ -561,7 +559,6 @@ struct sigorder {
     s.erun = std::min(nodes[c].erun, q);
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(s);
-    sigl.push_back(0);
     pool.swap_child(nodes[n].child, c, k);
     nodes[c].ch = at(c, q);
     hang(k, c);
@@ -596,8 +593,8 @@ struct sigorder {
     else if (z < e)
       zs = nodes[c].ends ? pool.copy(nodes[c].ends, z) : pool.single(nodes[c].fkey - z, nodes[c].first);
     else
-      zs = pool.copy(sigl[c], 0);
-    sigl[k] = zs;
+      zs = pool.copy(nodes[c].sigl, 0);
+    nodes[k].sigl = zs;
     return k;
   }
 
@@ -658,7 +655,7 @@ struct sigorder {
         continue;
       }
       if (sigl_done != nonzero[p] + 1) {
-        sigl_done = pool.add(sigl[path[i]], runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
+        sigl_done = pool.add(nodes[path[i]].sigl, runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
       }
     }
     if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
@@ -770,7 +767,7 @@ static std::size_t held(const std::vector<T>& v) {
 
 std::size_t sigorder_bytes(const sigorder* o) {
   return sizeof(sigorder) + held(o->sigof) + held(o->nameof) + held(o->label) + held(o->prev) +
-         held(o->next) + held(o->nodes) + held(o->sigl) + o->pool.bytes() + held(o->f) + held(o->runend) +
+         held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
          held(o->nonzero) + held(o->path) + held(o->branches);
 }
 
