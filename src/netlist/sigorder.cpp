@@ -26,6 +26,11 @@
 // the names: long names cost no more than their text. "Earliest-listed" is
 // read from order labels on the list (64-bit labels, spread out locally when
 // two neighbours leave no room), so the list is never walked.
+//
+// A new name costs a walk along its own characters and a look at each branch
+// that leaves its path; digits are compared one by one (a word at a time)
+// only where a branch and the name have runs of the same significant length
+// and exactly one of them starts with zeros there.
 #include "netlist/sigorder.h"
 
 #include <algorithm>
@@ -57,7 +62,7 @@ struct alignas(32) tnode {  // one node never straddles two cache lines
   // Inner nodes whose edge ends in '0': the staircase by significant length.
   std::uint32_t sigl = 0;
   unsigned char ch = 0;       // first character of the edge
-  unsigned char after0 = 0;   // the character after those zeros, when the edge holds it
+  unsigned char after0 = 0;   // the character after the edge's leading zeros, when it holds it
   std::uint16_t zeros = 0;    // '0' characters the edge starts with (at most ZCAP)
 };
 
