@@ -32,9 +32,9 @@ run() {  # run DIR NETLIST LABEL
 }
 
 shapes=${SHAPES:-digits 5000 1000; zeros 5000 1000; prefix 5000 2000; mixed 5000 2000; zerocomb 4000 2000; mixed 300000 16}
-IFS=';' read -ra specs <<<"$shapes"
-for spec in "${specs[@]}"; do
-  set -- $spec
+IFS=';' read -ra sets <<<"$shapes"
+for one in "${sets[@]}"; do
+  set -- $one
   mkdir -p "$work/$1-$2"
   bash "$here/gen_signames.sh" "$1" "$2" "$3" "$work/$1-$2"
   run "$work/$1-$2" sigs "$1: $2 names of $3 characters"

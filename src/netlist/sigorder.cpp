@@ -26,12 +26,18 @@
 // the names: long names cost no more than their text. "Earliest-listed" is
 // read from order labels on the list (64-bit labels, spread out locally when
 // two neighbours leave no room), so the list is never walked.
+//
+// A new name costs a walk along its own characters and a look at each branch
+// that leaves its path; digits are compared one by one (a word at a time)
+// only where a branch and the name have runs of the same significant length
+// and exactly one of them starts with zeros there.
 #include "netlist/sigorder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "netlist/orderlist.h"
@@ -45,8 +51,7 @@ inline bool isdig(unsigned char c) { return c >= '0' && c <= '9'; }
 
 struct alignas(32) tnode {  // one node never straddles two cache lines
   std::uint32_t depth = 0;    // length of the folded prefix the node stands for
-  std::uint32_t child = 0;    // first child; children sorted by ch
-  std::uint32_t sibling = 0;  // next child of the same parent
+  std::uint32_t child = 0;    // block of the children in the pool, by character (0 none: a leaf)
   std::uint32_t first = 0;    // earliest-listed signal below; its name spells the edge
   std::uint32_t erun = 0;     // end of the digit run from the edge's first character (at most depth)
   // Inner nodes whose edge ends in a digit: the staircase by run end. Its
@@ -54,9 +59,14 @@ struct alignas(32) tnode {  // one node never straddles two cache lines
   // no block (ends 0).
   std::uint32_t ends = 0;
   std::uint32_t fkey = 0;
+  // Inner nodes whose edge ends in '0': the staircase by significant length.
+  std::uint32_t sigl = 0;
   unsigned char ch = 0;       // first character of the edge
+  unsigned char after0 = 0;   // the character after the edge's leading zeros, when it holds it
   std::uint16_t zeros = 0;    // '0' characters the edge starts with (at most ZCAP)
 };
+
+static_assert(sizeof(tnode) == 32);
 
 constexpr std::uint16_t ZCAP = 0xffff;
 
@@ -84,10 +94,44 @@ struct step {
   std::uint32_t id;
 };
 
-// Staircases in one array: blocks of 2^k steps, the first step of a block
-// holding the number of points. Freed blocks are kept per size for reuse.
-class stairpool {
+// Blocks of 2^k steps in one array, the first step of a block holding the
+// number of entries after it: staircases, and the children of a node as
+// (node, character) in the order of the characters, so that a walk over them
+// reads one block instead of following a chain of nodes. Freed blocks are
+// kept per size for reuse.
+class blockpool {
  public:
+  std::span<const step> entries(std::uint32_t at) const {
+    return at ? std::span<const step>(&mem_[at + 1], mem_[at].key) : std::span<const step>();
+  }
+
+  // Adds the child `node` with first character ch to the children block at
+  // (0: none yet); returns where the block now is.
+  std::uint32_t add_child(std::uint32_t at, std::uint32_t node, unsigned char ch) {
+    const std::uint32_t n = at ? mem_[at].key : 0;
+    if (!at || cap(n) < n + 2) {
+      const std::uint32_t grown = alloc(n + 1);
+      if (at) {
+        std::copy(mem_.begin() + at, mem_.begin() + at + n + 1, mem_.begin() + grown);
+        release(at, cap(n));
+      }
+      at = grown;
+    }
+    step* b = &mem_[at + 1];
+    std::uint32_t i = n;
+    for (; i > 0 && b[i - 1].id > ch; --i) b[i] = b[i - 1];
+    b[i] = step{node, ch};
+    mem_[at].key = n + 1;
+    return at;
+  }
+
+  // The child `from` of the children block at becomes `to`.
+  void swap_child(std::uint32_t at, std::uint32_t from, std::uint32_t to) {
+    step* b = &mem_[at + 1];
+    for (std::uint32_t i = 0; i < mem_[at].key; ++i)
+      if (b[i].key == from) b[i].key = to;
+  }
+
   std::uint32_t single(std::uint32_t key, std::uint32_t id) {
     std::uint32_t at = alloc(1);
     mem_[at].key = 1;
@@ -202,10 +246,7 @@ struct sigorder : orderlist<sig> {
   std::vector<const unsigned char*> nameof{nullptr};
 
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
-  // Per node: staircase by significant length (inner nodes whose edge ends
-  // in '0'), kept apart as only the zero comparisons read it.
-  std::vector<std::uint32_t> sigl{0};
-  stairpool pool;
+  blockpool pool;
 
   // Per insertion: the folded name with its end mark, and for each position
   // the end of the digit run there (the position itself for a non-digit) and,
@@ -217,11 +258,11 @@ struct sigorder : orderlist<sig> {
   std::vector<std::uint32_t> path;
   std::uint32_t best = 0;
   std::uint64_t bestlabel = ~std::uint64_t(0);  // label of best (above every label when none)
-  // Where the name leaves the tree: below `parent` after child `before`, at
-  // position `pos`; inside the edge of child `split` when that is set. A name
-  // equal to one in the tree ends on that name's leaf instead.
+  // Where the name leaves the tree: below `parent` at position `pos`; inside
+  // the edge of child `split` when that is set. A name equal to one in the
+  // tree ends on that name's leaf instead.
   struct {
-    std::uint32_t parent, before, pos, split;
+    std::uint32_t parent, pos, split;
     bool equal;
   } leave{};
   // The branches that leave the path: node, position, character there.
@@ -297,8 +338,9 @@ struct sigorder : orderlist<sig> {
       }
       const unsigned char wc = w[pos - P];
       std::uint32_t follow = 0;
-      for (std::uint32_t c = nodes[v].child; c; c = nodes[c].sibling) {
-        const unsigned char ch = nodes[c].ch;
+      for (const step& k : pool.entries(nodes[v].child)) {
+        const std::uint32_t c = k.key;
+        const unsigned char ch = static_cast<unsigned char>(k.id);
         if (ch > wc) break;
         if (!isdig(ch)) continue;
         if (ch == wc)
@@ -334,30 +376,34 @@ struct sigorder : orderlist<sig> {
       if (useless(v)) return;
       const std::uint32_t e = run_end(v, P);
       std::uint32_t z = P + 1;
-      if (atstart && nodes[v].zeros < ZCAP)
+      unsigned char c;
+      if (atstart && nodes[v].zeros < ZCAP) {
         z = std::min(P + nodes[v].zeros, e);
-      else
+        c = nodes[v].after0;
+      } else {
         while (z < e && at(v, z) == '0') ++z;
+        c = z < e ? at(v, z) : 0;
+      }
       if (z < e) {
-        significant(v, z, at(v, z), w, m, true);
+        significant(v, z, c, w, m, true);
         return;
       }
       if (e < nodes[v].depth) {
         cand(nodes[v].first);  // zeros only: the value is 0
         return;
       }
-      cand(pool.upto(sigl[v], m - 1));
-      const std::uint32_t t = pool.upto(sigl[v], m);
+      cand(pool.upto(nodes[v].sigl, m - 1));
+      const std::uint32_t t = pool.upto(nodes[v].sigl, m);
       if (!better(t)) return;
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
-      for (std::uint32_t c = nodes[v].child; c; c = nodes[c].sibling) {
-        const unsigned char ch = nodes[c].ch;
+      for (const step& k : pool.entries(nodes[v].child)) {
+        const unsigned char ch = static_cast<unsigned char>(k.id);
         if (ch > '9') break;
         if (ch == '0')
-          zero = c;
-        else if (isdig(ch) && !useless(c))
-          significant(c, D, ch, w, m, true);
+          zero = k.key;
+        else if (isdig(ch) && !useless(k.key))
+          significant(k.key, D, ch, w, m, true);
       }
       if (!zero) return;
       v = zero;
@@ -397,33 +443,30 @@ struct sigorder : orderlist<sig> {
     for (;;) {
       const unsigned char xd = f[d];
       std::uint32_t follow = 0;
-      std::uint32_t before = 0;
-      std::uint32_t c = nodes[n].child;
+      const std::span<const step> kids = pool.entries(nodes[n].child);
       if (!query || !isdig(xd)) {
         // Only lighter branches before the name's own can be lower.
-        for (; c; c = nodes[c].sibling) {
-          const unsigned char ch = nodes[c].ch;
+        for (const step& k : kids) {
+          const unsigned char ch = static_cast<unsigned char>(k.id);
           if (ch >= xd) {
-            if (ch == xd) follow = c;
+            if (ch == xd) follow = k.key;
             break;
           }
-          before = c;
-          if (query && !isdig(ch)) cand(nodes[c].first);
+          if (query && !isdig(ch)) cand(nodes[k.key].first);
         }
       } else {
         // A digit: every non-digit branch is lower, digit branches compare runs.
-        for (; c; c = nodes[c].sibling) {
-          const unsigned char ch = nodes[c].ch;
-          if (ch < xd) before = c;
+        for (const step& k : kids) {
+          const unsigned char ch = static_cast<unsigned char>(k.id);
           if (ch == xd)
-            follow = c;
+            follow = k.key;
           else if (!isdig(ch))
-            cand(nodes[c].first);
+            cand(nodes[k.key].first);
           else
-            keep(c, d, ch, true);
+            keep(k.key, d, ch, true);
         }
       }
-      leave = {n, before, d, 0, false};
+      leave = {n, d, 0, false};
       if (!follow) return;
       const std::uint32_t D = nodes[follow].depth;
       std::uint32_t q = d + 1;
@@ -459,9 +502,9 @@ struct sigorder : orderlist<sig> {
     }
   }
 
+  // Keeps a digit branch for place, which reads the label of the branch's
+  // earliest signal first: that is fetched while the walk goes on.
   void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
-    // place reads the label of the branch's earliest signal: fetch it while
-    // the walk goes on.
     __builtin_prefetch(&label[nodes[v].first]);
     if (nbranch == branchcap) {
       branchcap = 2 * branchcap + 16;
@@ -482,59 +525,47 @@ struct sigorder : orderlist<sig> {
     return best;
   }
 
-  // Finds the child of n for ch (0 none); *before is the child it would follow.
-  std::uint32_t find_child(std::uint32_t n, unsigned char ch, std::uint32_t* before) const {
-    *before = 0;
-    std::uint32_t c = nodes[n].child;
-    for (; c && nodes[c].ch < ch; c = nodes[c].sibling) *before = c;
-    return c && nodes[c].ch == ch ? c : 0;
-  }
-
-  // Hangs node k under n after `before` (0: as the first child).
-  void hang(std::uint32_t n, std::uint32_t before, std::uint32_t k) {
-    std::uint32_t& link = before ? nodes[before].sibling : nodes[n].child;
-    nodes[k].sibling = link;
-    link = k;
-  }
+  // Hangs node k under n, in the order of the first characters.
+  void hang(std::uint32_t n, std::uint32_t k) { nodes[n].child = pool.add_child(nodes[n].child, k, nodes[k].ch); }
 
   // A leaf for the new name whose edge starts at position d.
-  std::uint32_t add_leaf(std::uint32_t n, std::uint32_t before, std::uint32_t d, std::uint32_t id) {
+  std::uint32_t add_leaf(std::uint32_t n, std::uint32_t d, std::uint32_t id) {
     tnode t;
     t.depth = static_cast<std::uint32_t>(f.size());
     t.first = id;
     t.ch = f[d];
     t.erun = isdig(f[d]) ? runend[d] : d;
-    if (f[d] == '0') t.zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(nonzero[d] - d, ZCAP));
+    if (f[d] == '0') {
+      t.zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(nonzero[d] - d, ZCAP));
+      t.after0 = f[nonzero[d]];
+    }
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
-    sigl.push_back(0);
-    hang(n, before, k);
+    hang(n, k);
     return k;
   }
 
-  // Splits the edge of c (child of n after `before`) at position q: the new
-  // node above c stands for the prefix of length q. Its staircases hold c's
-  // signals; the new name is added by settle.
-  std::uint32_t split(std::uint32_t n, std::uint32_t before, std::uint32_t c, std::uint32_t q) {
+  // Splits the edge of c (a child of n) at position q: the new node above c
+  // stands for the prefix of length q. Its staircases hold c's signals; the
+  // new name is added by settle.
+  std::uint32_t split(std::uint32_t n, std::uint32_t c, std::uint32_t q) {
     tnode s;
     s.depth = q;
     s.first = nodes[c].first;
     s.ch = nodes[c].ch;
     s.erun = std::min(nodes[c].erun, q);
-    s.child = c;
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(s);
-    sigl.push_back(0);
-    std::uint32_t& link = before ? nodes[before].sibling : nodes[n].child;
-    nodes[k].sibling = nodes[c].sibling;
-    link = k;
+    pool.swap_child(nodes[n].child, c, k);
+    nodes[c].ch = at(c, q);
+    hang(k, c);
     tnode& lower = nodes[c];
     nodes[k].zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
-    lower.sibling = 0;
-    lower.ch = at(c, q);
+    nodes[k].after0 = lower.after0;
     std::uint32_t zq = 0;
     while (zq < ZCAP && q + zq < lower.depth && at(c, q + zq) == '0') ++zq;
     lower.zeros = static_cast<std::uint16_t>(zq);
+    lower.after0 = q + zq < lower.depth ? at(c, q + zq) : 0;
     if (lower.erun <= q) {
       // The run from the old edge start does not reach q: find the one there.
       lower.erun = q;
@@ -559,21 +590,19 @@ struct sigorder : orderlist<sig> {
     else if (z < e)
       zs = nodes[c].ends ? pool.copy(nodes[c].ends, z) : pool.single(nodes[c].fkey - z, nodes[c].first);
     else
-      zs = pool.copy(sigl[c], 0);
-    sigl[k] = zs;
+      zs = pool.copy(nodes[c].sigl, 0);
+    nodes[k].sigl = zs;
     return k;
   }
 
   // Enters signal id (its folded name in f) into the tree where descend left it.
   void enter(std::uint32_t id) {
     if (leave.split) {
-      const std::uint32_t s = split(leave.parent, leave.before, leave.split, leave.pos);
+      const std::uint32_t s = split(leave.parent, leave.split, leave.pos);
       path.push_back(s);
-      std::uint32_t before = 0;
-      find_child(s, f[leave.pos], &before);
-      path.push_back(add_leaf(s, before, leave.pos, id));
+      path.push_back(add_leaf(s, leave.pos, id));
     } else if (!leave.equal) {
-      path.push_back(add_leaf(leave.parent, leave.before, leave.pos, id));
+      path.push_back(add_leaf(leave.parent, leave.pos, id));
     }
     settle(id);
   }
@@ -623,7 +652,7 @@ struct sigorder : orderlist<sig> {
         continue;
       }
       if (sigl_done != nonzero[p] + 1) {
-        sigl_done = pool.add(sigl[path[i]], runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
+        sigl_done = pool.add(nodes[path[i]].sigl, runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
       }
     }
     if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
@@ -667,7 +696,7 @@ static std::size_t held(const std::vector<T>& v) {
 
 std::size_t sigorder_bytes(const sigorder* o) {
   return sizeof(sigorder) + held(o->of) + held(o->nameof) + held(o->label) + held(o->prev) +
-         held(o->next) + held(o->nodes) + held(o->sigl) + o->pool.bytes() + held(o->f) + held(o->runend) +
+         held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
          held(o->nonzero) + held(o->path) + held(o->branches);
 }
 

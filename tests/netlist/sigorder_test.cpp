@@ -337,6 +337,11 @@ TEST_F(SigOrderTest, MemoryStaysLinearInTheNames) {
   const std::string shared = digits(r, 1500);
   for (int i = 0; i < 200; ++i) names.push_back(shared + std::string(r() % 8, '0') + digits(r, 500));
   for (int i = 0; i < 200; ++i) names.push_back("N" + std::string(r() % 1000, '0') + digits(r, 1000));
+  for (int i = 0; i < 500; ++i) {
+    std::string s;
+    while (s.size() < 2000) s += (r() % 2 ? "Ab" : "x") + std::to_string(r() % 100000);
+    names.push_back(s);
+  }
   std::size_t total = 0;
   for (const std::string& n : names) total += n.size();
   BothOrders b = both_orders(names);
