@@ -95,4 +95,11 @@ std::string read_file(const std::string& path) {
   return ss.str();
 }
 
+std::set<std::string> listdir(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
 }  // namespace torvask::test

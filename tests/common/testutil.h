@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace torvask::test {
@@ -25,5 +26,7 @@ std::string stderr_of(const std::function<void()>& fn);
 std::string scratch_dir();
 void write_file(const std::string& path, const std::string& text);
 std::string read_file(const std::string& path);
+// The names of the entries of a directory.
+std::set<std::string> listdir(const std::string& dir);
 
 }  // namespace torvask::test

@@ -18,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> listdir(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 // A report stream that sends SIGTERM to the process when something is written
 // to it: a break key pressed at that moment of the run.
 FILE* breaking_report() {
@@ -79,7 +73,7 @@ class WorkFileTest : public test::OutTest {
     setint();
     EXPECT_EQ(run(), 10);
     EXPECT_EQ(printed.substr(printed.size() - 25), "TORVASK: Break detected.\n");
-    EXPECT_EQ(listdir(dir), (std::set<std::string>{"out.qel"}));
+    EXPECT_EQ(test::listdir(dir), (std::set<std::string>{"out.qel"}));
     EXPECT_EQ(test::read_file(out), "old netlist\n");
   }
 };

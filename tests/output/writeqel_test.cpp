@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> listdir(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 class WriteQelTest : public test::OutTest {
  protected:
   std::string dir;
@@ -96,7 +90,7 @@ TEST_F(WriteQelTest, WritesTheTreeAndReplacesTheOutput) {
   EXPECT_EQ(printed, "Netlist written to file " + out + "\n");
   EXPECT_EQ(test::read_file(out), header("") + designbody());
   EXPECT_EQ(count, 3);  // N1, and VCC and S below; the bound A is not counted
-  EXPECT_EQ(listdir(dir), (std::set<std::string>{"out.qel"}));
+  EXPECT_EQ(test::listdir(dir), (std::set<std::string>{"out.qel"}));
 }
 
 TEST_F(WriteQelTest, HeaderNamesTheOptionsInUse) {
@@ -175,7 +169,7 @@ TEST_F(WriteQelTest, StandardOutputWithoutWorkFile) {
   opts.outfile = nullptr;
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(printed, header(" f") + designbody());
-  EXPECT_TRUE(listdir(dir).empty());
+  EXPECT_TRUE(test::listdir(dir).empty());
 }
 
 TEST_F(WriteQelTest, ReadOnlyOutputLeavesTheNetlistInTheWorkFile) {
@@ -207,7 +201,7 @@ TEST_F(WriteQelTest, WorkFileNeverOpensAPlantedName) {
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(test::read_file(victim), "keep\n");
   EXPECT_EQ(test::read_file(out), header("") + "EOF\n");
-  EXPECT_EQ(listdir(dir), (std::set<std::string>{"MRG01234", "out.qel", "victim"}));
+  EXPECT_EQ(test::listdir(dir), (std::set<std::string>{"MRG01234", "out.qel", "victim"}));
 }
 
 TEST_F(WriteQelTest, WorkFileInTheOutputsDirectoryCannotBeMade) {
