@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/walkref.h"
 #include "driver/run.h"
 #include "fuzz_common.h"
 #include "netlist/netlist.h"
@@ -34,21 +35,6 @@ std::vector<std::string> names_of(const std::uint8_t* data, std::size_t size) {
   return names;
 }
 
-// The reference: findsig's rule (a name equal under fstrcmp to a listed one
-// is not added again) and the plain walk.
-network* walk_network(const std::vector<std::string>& names) {
-  network* net = initnetwork(nullptr);
-  for (const std::string& n : names) {
-    bool seen = false;
-    for (sig* s = net->sigs; s && !seen; s = s->next) seen = fstrcmp(s->name, n.c_str()) == 0;
-    if (seen) continue;
-    sig* s = alocT<sig>();
-    s->name = stralloc(n.c_str());
-    sigs_insert_walk(net, s);
-  }
-  return net;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -66,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     findsig(fast, names[i].c_str());
     if (settle_every && (i + 1) % settle_every == 0) sigs_settle(fast);
   }
-  network* ref = walk_network(names);
+  network* ref = test::walk_network(names);
   const sig* a = fast->sigs;
   const sig* b = ref->sigs;
   for (; a && b; a = a->next, b = b->next)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "common/walkref.h"
 #include "netlist/netlist.h"
 #include "netlist/sigorder.h"
 #include "support/aloc.h"
@@ -20,19 +21,9 @@ std::vector<std::string> names_of(const network* net) {
   return v;
 }
 
-// The list the plain insertion walk gives, with findsig's rule that a name
-// equal under fstrcmp to a listed one is not added again.
+// The list the plain insertion walk gives.
 std::vector<std::string> walk_order(const std::vector<std::string>& names) {
-  network* net = initnetwork(nullptr);
-  for (const std::string& n : names) {
-    bool seen = false;
-    for (sig* s = net->sigs; s && !seen; s = s->next) seen = fstrcmp(s->name, n.c_str()) == 0;
-    if (seen) continue;
-    sig* s = alocT<sig>();
-    s->name = stralloc(n.c_str());
-    sigs_insert_walk(net, s);
-  }
-  return names_of(net);
+  return names_of(test::walk_network(names));
 }
 
 std::vector<std::string> findsig_order(const std::vector<std::string>& names) {
