@@ -155,7 +155,7 @@ oldph=0
 if [ $mode = vs ]; then phases_of "$old" && oldph=1; fi
 
 header
-declare -A pertime
+declare -A pertime oldtime
 for shape in "${shapes[@]}"; do
   for size in "${sizes[@]}"; do
     dir=$(design "$shape" "$size")
@@ -176,6 +176,7 @@ for shape in "${shapes[@]}"; do
         printf "ratio new/old: time %.3f, RSS %.3f\n", (a > 0 ? b / a : 0), (c > 0 ? d / c : 0) }'
     fi
     pertime[$shape,$size]=$(awk -v t="$nt" -v n="$n" 'BEGIN { printf "%.6g", t / n }')
+    [ $mode = vs ] && oldtime[$shape,$size]=$(awk -v t="$ot" -v n="$n" 'BEGIN { printf "%.6g", t / n }')
   done
 done
 
@@ -184,7 +185,10 @@ if [ ${#sizes[@]} -gt 1 ]; then
   last=${sizes[${#sizes[@]} - 1]}
   echo "growth of time per symbol from $first to $last symbols (1.0 = linear):"
   for shape in "${shapes[@]}"; do
-    awk -v s="$shape" -v a="${pertime[$shape,$first]}" -v b="${pertime[$shape,$last]}" 'BEGIN {
-      printf "  %-5s %.2f\n", s, (a > 0 ? b / a : 0) }'
+    awk -v s="$shape" -v a="${pertime[$shape,$first]}" -v b="${pertime[$shape,$last]}" \
+      -v c="${oldtime[$shape,$first]:-}" -v d="${oldtime[$shape,$last]:-}" 'BEGIN {
+      printf "  %-5s %.2f", s, (a > 0 ? b / a : 0)
+      if (c > 0) printf " (old %.2f)", d / c
+      printf "\n" }'
   done
 fi
