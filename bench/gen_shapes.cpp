@@ -113,7 +113,6 @@ class NetWriter {
   long bus_first_ = 0;
   int bus_width_ = 16;
   long model_ids_ = 0;
-  long pad_ids_ = 0;
 };
 
 // Names of every form a real design uses; the index j keeps them unique.
@@ -229,9 +228,8 @@ void NetWriter::prim(long i) {
     } else {
       int n = 2 + static_cast<int>(rng_.below(3));
       for (int k = 0; k < n; ++k) {
-        char pn[8];
-        std::snprintf(pn, sizeof pn, "I%d", k);
-        pin(pn, 'I', rng_.pct(3) ? (rng_.pct(50) ? bus_first_ - 2 : bus_first_ - 1) : anysig());
+        std::string pn = "I" + std::to_string(k);
+        pin(pn.c_str(), 'I', rng_.pct(3) ? (rng_.pct(50) ? bus_first_ - 2 : bus_first_ - 1) : anysig());
       }
     }
     pin("O", 'O', driven());
