@@ -246,8 +246,10 @@ void NetWriter::prim(long i) {
     out_ += "CFG, Base FG\nCFG, F:F1:F2:F3\nCFG, Equate F = F1*F2+F3\n";
     if (rng_.pct(5)) {
       std::string m = std::to_string(model_ids_++);
-      out_ += "MODEL\nSYM, M" + m + ", AND\nPIN, I0, I, " + names_[anysig()] + "\nPIN, I1, I, " +
-              names_[anysig()] + "\nPIN, O, O, mx" + m + "\nEND\nENDMOD\n";
+      long a = anysig();  // one draw per statement: the order of draws is fixed
+      long b = anysig();
+      out_ += "MODEL\nSYM, M" + m + ", AND\nPIN, I0, I, " + names_[a] + "\nPIN, I1, I, " + names_[b] +
+              "\nPIN, O, O, mx" + m + "\nEND\nENDMOD\n";
     }
   } else {
     out_ += "SYM, " + name + ", TBUF\n";
