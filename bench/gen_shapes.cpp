@@ -66,6 +66,10 @@ void save(const Design& d, const std::string& file, const std::string& text) {
   }
 }
 
+// Which side of the planted trouble a network holds: the upper side has the
+// signals that the first instance binds to the lower side's ports.
+enum class Trouble { none, upper, lower };
+
 // A child cell instantiated by a network.
 struct Child {
   std::string type;  // as written on the SYM record
@@ -79,7 +83,7 @@ class NetWriter {
  public:
   NetWriter(Rng& rng, bool top, long nprims, const Knobs& k) : rng_(rng), top_(top), nprims_(nprims), knobs_(k) {}
 
-  std::string write(const std::vector<Child>& children, bool trouble);
+  std::string write(const std::vector<Child>& children, Trouble trouble);
 
  private:
   std::string signame(long j);
@@ -204,12 +208,13 @@ void NetWriter::pin(const char* name, char dir, long sig, bool clock) {
   out_ += '\n';
 }
 
+// The clock: PAD0 at the top, the port CK in a cell.
 long clock_of(bool top) { return top ? 0 : kInPorts + kOutPorts; }
 
 void NetWriter::prim(long i) {
   unsigned r = static_cast<unsigned>(rng_.below(100));
   std::string name = symname(i);
-  long clk = top_ ? 0 : clock_of(false);  // PAD0 is the clock at the top
+  long clk = clock_of(top_);
   if (r < 35) {
     out_ += "SYM, " + name + ", DFF";
     if (rng_.pct(30)) out_ += rng_.pct(50) ? ", INIT=R" : ", INIT=S";
@@ -323,7 +328,8 @@ void NetWriter::ports() {
   out_ += "PWR, 1, VCC\nPWR, 0, GND\n";
 }
 
-std::string NetWriter::write(const std::vector<Child>& children, bool trouble) {
+std::string NetWriter::write(const std::vector<Child>& children, Trouble side) {
+  bool trouble = side == Trouble::upper;
   long ninst = 0;
   for (const Child& c : children) ninst += c.count;
   long nsigs = nprims_ + nprims_ / 2 + ninst * kOutPorts + 64;
@@ -352,7 +358,7 @@ std::string NetWriter::write(const std::vector<Child>& children, bool trouble) {
   }
   if (bus_at == total) bus_record();
   if (top_) {
-    // pads through input buffers; two IOBs with a model naming their pad
+    // pads through input buffers, every fourth through an I/O block
     for (int p = 1; p < knobs_.pads; ++p) {
       std::string n = std::to_string(p);
       if (p % 4 == 1)  // an I/O block whose model names its pad
@@ -373,20 +379,17 @@ std::string NetWriter::write(const std::vector<Child>& children, bool trouble) {
   }
   sig_records();
   ports();
+  // the lower side: a critical port, a prohibited side and a power port that
+  // the upper side contradicts
+  if (side == Trouble::lower) out_ += "SIG, A2, C\nEXT, A3, I, , LOC<>T\nPWR, 1, A4\n";
   out_ += "EOF\n";
   return out_;
 }
 
-// Writes the cell of a wide or deep design (trouble adds the lower-level side
-// of the binding conflicts).
+// Writes the cell of a wide or deep design.
 std::string cell_text(Rng& rng, long nprims, const Knobs& k, const std::vector<Child>& children, bool trouble) {
   NetWriter w(rng, false, nprims, k);
-  std::string t = w.write(children, false);
-  if (trouble) {
-    std::string extra = "SIG, A2, C\nEXT, A3, I, , LOC<>T\nPWR, 1, A4\n";
-    t.insert(t.size() - 4, extra);  // before the EOF record
-  }
-  return t;
+  return w.write(children, trouble ? Trouble::lower : Trouble::none);
 }
 
 long pow4(int n) {
@@ -418,19 +421,19 @@ int main(int argc, char** argv) {
     else if (!std::strncmp(a, "pads=", 5)) k.pads = std::atoi(a + 5);
     else return usage(argv[0]);
   }
-  if (nsyms < 1 || k.cell < 1 || k.pads < 2) return usage(argv[0]);
+  if (nsyms < 1 || k.cell < 1 || k.pads < 3) return usage(argv[0]);
   if (k.levels == 0) k.levels = nsyms < 1000000 ? 6 : 8;
 
   if (shape == "flat") {
     NetWriter top(rng, true, nsyms, k);
-    save(d, "top.qel", top.write({}, k.trouble));
+    save(d, "top.qel", top.write({}, k.trouble ? Trouble::upper : Trouble::none));
     d.reads["top.qel"] = 1;
     d.prims = nsyms + k.pads + (k.trouble ? 1 : 0);
   } else if (shape == "wide") {
     long inst = nsyms / k.cell > 0 ? nsyms / k.cell : 1;
     std::vector<Child> ch{{"CELL1K", "cell1k.qel", inst}};
     NetWriter top(rng, true, 50, k);
-    save(d, "top.qel", top.write(ch, k.trouble));
+    save(d, "top.qel", top.write(ch, k.trouble ? Trouble::upper : Trouble::none));
     save(d, "cell1k.qel", cell_text(rng, k.cell, k, {}, k.trouble));
     d.reads["top.qel"] = 1;
     d.reads["cell1k.qel"] = inst;
@@ -441,7 +444,7 @@ int main(int argc, char** argv) {
     long per = nsyms / nets > 0 ? nsyms / nets : 1;
     NetWriter top(rng, true, per, k);
     std::vector<Child> ch{{"LVL1", "lvl1.qel", 4}};
-    save(d, "top.qel", top.write(ch, k.trouble));
+    save(d, "top.qel", top.write(ch, k.trouble ? Trouble::upper : Trouble::none));
     d.reads["top.qel"] = 1;
     d.prims = per + k.pads + (k.trouble ? 1 : 0);
     for (int lv = 1; lv < k.levels; ++lv) {
