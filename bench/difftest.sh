@@ -12,7 +12,8 @@
 # run (merged netlist, report) must be equal once the creation time is masked.
 # Prints "N designs, M differences" and the first differing command with a diff
 # excerpt; exits 1 on any difference. DIFF_JOBS (default 8) runs designs in
-# parallel, DIFF_KEEP=1 keeps the work folder.
+# parallel, DIFF_KEEP=1 keeps the work folder, DIFF_TIMEOUT (default 300 s)
+# stops a run that hangs (its exit code 124 then differs).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,7 +79,7 @@ one_case() {
     [ $side = new ] && bin=$DIFF_NEW
     cp -a "$dir/design" "$dir/$side"
     set +e
-    (cd "$dir/$side" && "$bin" "${args[@]}" >../$side.stdout 2>../$side.stderr </dev/null)
+    (cd "$dir/$side" && timeout "${DIFF_TIMEOUT:-300}" "$bin" "${args[@]}" >../$side.stdout 2>../$side.stderr </dev/null)
     echo $? >"$dir/$side.rc"
     set -e
   done
