@@ -69,6 +69,11 @@ one_case() {
     f=1
     if [ "$((RANDOM % 2))" = 0 ]; then opts+=(-f); else opts+=("-f${letters[$((RANDOM % 4))]}"); fi
   fi
+  # now and then the output goes to another folder (the work file goes with it)
+  if [ "$((RANDOM % 6))" = 0 ]; then
+    mkdir -p "$dir/design/o"
+    out=o/out
+  fi
   local args=("${opts[@]}" top)
   [ $f = 1 ] || args+=("$out")
   echo "${args[*]}" >"$dir/cmd"
