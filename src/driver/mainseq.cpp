@@ -68,7 +68,9 @@ struct runstate {
   std::vector<std::string> args;  // as given, before parsing changes them
   network* top = nullptr;
   options* opts = nullptr;
-  int signals = -1;  // the writer's signal count, once the report was reached
+  bool expanded = false;  // every lower-level netlist was read
+  bool bound = false;     // the signals were bound and named
+  int signals = -1;       // the writer's signal count, once the report was reached
 };
 runstate run_;
 
@@ -89,6 +91,8 @@ void summarize(int code) {
   sum.top = run_.top;
   // The report's name when it went into a file, not to a console stream.
   sum.report = rptfp && rptfp != stdout && rptfp != stderr ? rptname() : nullptr;
+  sum.expanded = run_.expanded;
+  sum.bound = run_.bound;
   sum.signals = run_.signals;
   if (writejson(run_.lo.json.c_str(), sum) != 0) say(msgs::W294_JSON_FILE, run_.lo.json.c_str());
 }
@@ -137,6 +141,7 @@ void merge(int argc, char** argv) {
     errexit(7);
   }
   movemac(top, MOVE_UNEXPANDED);
+  run_.expanded = true;
   progress_phase("subnets");
   if (opts->hierids) {
     top->hierid = 0;
@@ -153,6 +158,7 @@ void merge(int argc, char** argv) {
   dobinding(top);
   progress_phase("binding");
   dohier(top);
+  run_.bound = true;  // bound, and every name has its prefix
   progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);

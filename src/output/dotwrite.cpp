@@ -77,11 +77,13 @@ class dotgraph {
     if (from >= 0 && to >= 0) std::fprintf(f_, "  n%ld -> n%ld;\n", from, to);
   }
 
-  // What stands below `net` (node `id`, -1 when not drawn): a node for each
-  // network that has children of its own, one for each group of leaves.
+  // What stands below `net` (node `id`, -1 when not drawn): one node for each
+  // group of leaves, then one for each network that has children of its own.
+  // Breadth first: the levels near the top are drawn before the cap is met.
   void children(network* net, long id, std::deque<std::pair<network*, long>>& todo) {
     std::vector<leafgroup> groups;
     std::map<std::tuple<leafkind, std::string, std::string>, std::size_t> groupof;
+    std::vector<sym*> inner;  // instances whose networks have children of their own
     bool cut = false;
     auto leaf = [&](leafkind kind, const sym* s, const char* file) {
       auto key = std::make_tuple(kind, std::string(nz(s->type)), std::string(nz(file)));
@@ -100,6 +102,17 @@ class dotgraph {
         leaf(leafkind::NETWORK, s, s->subnet->filename);
         continue;
       }
+      inner.push_back(s);
+    }
+    for (sym* s = net->syms; s; s = s->next)
+      if (lonesym(s)) leaf(s->def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->file);
+    // The folded leaves first: a few nodes that sum up many instances.
+    for (const leafgroup& g : groups) {
+      const long child = id >= 0 ? node(grouplabel(g), groupstyle(g.kind)) : -1;
+      if (child < 0) hidden_ += g.count, cut = true;
+      edge(id, child);
+    }
+    for (sym* s : inner) {
       const long child =
           id >= 0 ? node(dotlabel(nz(s->name)) + "\\n" + dotlabel(nz(s->type)) + "\\n" +
                              dotlabel(nz(s->subnet->filename)),
@@ -109,19 +122,13 @@ class dotgraph {
       edge(id, child);
       todo.emplace_back(s->subnet, child);
     }
-    for (sym* s = net->syms; s; s = s->next)
-      if (lonesym(s)) leaf(s->def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->file);
-    for (const leafgroup& g : groups) {
-      const long child = id >= 0 ? node(grouplabel(g), groupstyle(g.kind)) : -1;
-      if (child < 0) hidden_ += g.count, cut = true;
-      edge(id, child);
-    }
     if (cut && id >= 0) cutparents_.push_back(id);
   }
 
   static std::string grouplabel(const leafgroup& g) {
-    std::string names = dotlabel(g.first);
-    if (g.count > 1) names += ".." + dotlabel(g.last) + " x" + std::to_string(g.count);
+    // The instance lists are newest first: the names run in file order.
+    std::string names = dotlabel(g.last);
+    if (g.count > 1) names += ".." + dotlabel(g.first) + " x" + std::to_string(g.count);
     std::string label = names + "\\n" + dotlabel(g.type);
     if (g.kind == leafkind::NETWORK || !g.file.empty()) label += "\\n" + dotlabel(g.file);
     if (g.kind == leafkind::UNRESOLVED) label += "\\nunresolved";

@@ -70,9 +70,10 @@ class jsonout {
 // The symbols left unresolved or unexpanded, with their instance paths, in the
 // report's walk: each network's own symbols, then the networks below.
 void symbols(jsonout& out, network* top, bool unresolved) {
+  if (!top) return out.raw("null");
   bool firstitem = true;
   out.raw("[");
-  if (top) {
+  {
     std::string path;
     std::vector<std::size_t> lens;
     auto one = [&](network* n, sym* s) {
@@ -91,8 +92,6 @@ void symbols(jsonout& out, network* top, bool unresolved) {
         top,
         [&](network* n) {
           for (sym* s = n->syms; s; s = s->next) one(n, s);
-          // A run stopped while reading may still hold them among the instances.
-          for (sym* s = n->macros; s; s = s->next) one(n, s);
         },
         [&](network*, sym* s) {
           lens.push_back(path.size());
@@ -109,6 +108,7 @@ void symbols(jsonout& out, network* top, bool unresolved) {
 }
 
 void bindings(jsonout& out, network* top) {
+  if (!top) return out.raw("null");
   bool firstitem = true;
   out.raw("[");
   auto list = [&](network* net) {
@@ -123,11 +123,9 @@ void bindings(jsonout& out, network* top) {
     }
   };
   // The report's two levels: the top and the networks of its instances.
-  if (top) {
-    list(top);
-    for (sym* s = top->macros; s; s = s->next)
-      if (s->subnet) list(s->subnet);
-  }
+  list(top);
+  for (sym* s = top->macros; s; s = s->next)
+    if (s->subnet) list(s->subnet);
   out.endarray(firstitem);
 }
 
@@ -240,11 +238,11 @@ int writejson(const char* name, const runsummary& sum) {
   out.key("missing_files");
   files(out, false);
   out.key("bindings");
-  bindings(out, sum.top);
+  bindings(out, sum.bound ? sum.top : nullptr);
   out.key("unresolved");
-  symbols(out, sum.top, true);
+  symbols(out, sum.expanded ? sum.top : nullptr, true);
   out.key("unexpanded");
-  symbols(out, sum.top, false);
+  symbols(out, sum.expanded ? sum.top : nullptr, false);
   out.key("counts");
   if (sum.signals >= 0 && sum.top) {
     int nprim = 0;

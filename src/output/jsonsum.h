@@ -16,7 +16,11 @@ struct runsummary {
   const options* opts = nullptr;  // null when the run stopped before its options existed
   network* top = nullptr;         // the design as far as it was read
   const char* report = nullptr;   // the report file's name; null when none was written
-  int signals = -1;               // the report's signal count; -1 when the report was not reached
+  // How far the run got: the lists that later phases make are null in the
+  // summary of a run that stopped before them.
+  bool expanded = false;  // every lower-level netlist was read
+  bool bound = false;     // the signals were bound
+  int signals = -1;       // the report's signal count; -1 when the report was not reached
 };
 
 // Writes the summary to `name` (through a work file); 0, or -1 when the file
