@@ -9,6 +9,7 @@
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
 #include "output/sidefile.h"
+#include "output/utf8.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -156,16 +157,21 @@ class dotgraph {
 
 std::string dotlabel(std::string_view text) {
   std::string out;
-  for (const char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
+    const std::size_t n = c >= 0x80 ? utf8len(text.substr(i)) : 0;
+    if (n > 0) {
+      out.append(text.substr(i, n));
+      i += n - 1;
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += ch;
     } else if (c == '&') {
       out += "&amp;";
     } else if (c >= 0x80) {
-      // Graphviz reads labels as UTF-8; a byte of any other text is written as
-      // the Latin-1 character of its value.
+      // Graphviz reads labels as UTF-8; a byte that is none of it is written
+      // as the Latin-1 character of its value.
       out += "&#" + std::to_string(c) + ";";
     } else if (c < 0x20 || c == 0x7f) {
       out += '?';
