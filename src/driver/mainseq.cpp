@@ -1,5 +1,7 @@
 #include "driver/mainseq.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -30,6 +32,7 @@
 #include "support/progress.h"
 #include "support/runlog.h"
 #include "support/sysunix.h"
+#include "support/xfn.h"
 
 namespace torvask {
 
@@ -80,6 +83,44 @@ void watchmsg(msgkind kind, int number, const char* text, long long line) {
   runlog_msg(kind, number, text, tagged ? line : 0);
 }
 
+// Whether two names name one file, or would once it exists: the same last
+// component in the same directory, however either is spelled.
+bool samename(const std::string& a, const char* b) {
+  if (!b) return false;
+  const std::string ha = hostpath(a.c_str());
+  const std::string hb = hostpath(b);
+  const std::string da = dirpart(ha.c_str());
+  const std::string db = dirpart(hb.c_str());
+  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0) return false;
+  struct stat sa, sb;
+  return stat(da.empty() ? "." : da.c_str(), &sa) == 0 &&
+         stat(db.empty() ? "." : db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Whether `name` is a file this run must not replace: the output netlist,
+// the report (either may not exist yet), or a netlist read.
+bool runfile(const std::string& name) {
+  if (run_.opts && !run_.opts->tostdout && samename(name, run_.opts->outfile)) return true;
+  if (rptfp && rptfp != stdout && rptfp != stderr && samename(name, rptname())) return true;
+  struct stat target;
+  if (stat(hostpath(name.c_str()).c_str(), &target) != 0) return false;
+  auto same = [&](const char* other) {
+    struct stat st;
+    return other && stat(hostpath(other).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+           st.st_ino == target.st_ino;
+  };
+  if (run_.opts && (same(run_.opts->infile) || (!run_.opts->tostdout && same(run_.opts->outfile))))
+    return true;
+  for (const loggedfile& f : runlog_files())
+    if (f.opened && same(f.file.c_str())) return true;
+  bool found = false;
+  if (run_.top)
+    walknets(
+        run_.top, [&](network* n) { found = found || same(n->filename); }, [](network*) {});
+  return found;
+}
+
 // The summary, whatever ended the run; a file that cannot be written is a
 // warning and leaves the exit code alone.
 void summarize(int code) {
@@ -94,7 +135,8 @@ void summarize(int code) {
   sum.expanded = run_.expanded;
   sum.bound = run_.bound;
   sum.signals = run_.signals;
-  if (writejson(run_.lo.json.c_str(), sum) != 0) say(msgs::W294_JSON_FILE, run_.lo.json.c_str());
+  if (runfile(run_.lo.json) || writejson(run_.lo.json.c_str(), sum) != 0)
+    say(msgs::W294_JSON_FILE, run_.lo.json.c_str());
 }
 
 // The merge itself, from the banner to the report.
@@ -162,7 +204,7 @@ void merge(int argc, char** argv) {
   progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);
-  if (!run_.lo.dot.empty() && writedot(top, run_.lo.dot.c_str()) != 0)
+  if (!run_.lo.dot.empty() && (runfile(run_.lo.dot) || writedot(top, run_.lo.dot.c_str()) != 0))
     say(msgs::W293_DOT_FILE, run_.lo.dot.c_str());
   progress_phase("write");
   report(top, opts, count);

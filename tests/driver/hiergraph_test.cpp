@@ -226,14 +226,40 @@ TEST_F(HierarchyGraph, AChainTwentyThousandLevelsDeep) {
   EXPECT_EQ(g.nodes.at("n1").label, "U\\nc1\\nc1.qel");
 }
 
-TEST_F(HierarchyGraph, AFileThatCannotBeWrittenIsAWarningAndKeepsTheExitCode) {
-  const std::string dir = test::casecopy("flat_basic");
-  const test::runresult r = test::runin(dir, {"design", "out", "--dot=no/such/dir/tree.dot"});
-  EXPECT_EQ(r.rc, 0);
-  const std::string warning = "Warning 293: Unable to write hierarchy graph no/such/dir/tree.dot\n";
-  EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
-  EXPECT_NE(test::read_file(dir + "/out.mrg").find(warning), std::string::npos);
-  EXPECT_EQ(test::listdir(dir), (std::set<std::string>{"design.qel", "out.qel", "out.mrg"}));
+// A name that cannot be written, or that names a file of the run (which the
+// graph would replace, or which would replace the graph), is a warning; the
+// run and its files stay as they were.
+TEST_F(HierarchyGraph, ANameThatCannotBeWrittenIsAWarningAndKeepsTheExitCode) {
+  const test::runresult plain = test::runin(test::casecopy("example"), {"top", "out"});
+  const std::string netlist = test::read_file(test::casecopy("example") + "/top.qel");
+  struct {
+    std::string name;
+    bool refused;
+  } cases[] = {
+      {"no/such/dir/tree.dot", true},
+      {"./out.qel", true},
+      {"out.mrg", true},
+      {"top.qel", true},
+      {"lib/../lib/tff.qel", true},
+      {"other.txt", false},  // an unrelated file is replaced
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = test::casecopy("example");
+    test::write_file(dir + "/other.txt", "old\n");
+    const std::string tff = test::read_file(dir + "/lib/tff.qel");
+    const test::runresult r = test::runin(dir, {"top", "out", "--dot=" + c.name});
+    EXPECT_EQ(r.rc, 0);
+    const std::string warning = "Warning 293: Unable to write hierarchy graph " + c.name + "\n";
+    EXPECT_EQ(r.out, plain.out + (c.refused ? warning : ""));
+    const std::string report = test::read_file(dir + "/out.mrg");
+    EXPECT_EQ(report.find(warning) != std::string::npos, c.refused);
+    EXPECT_EQ(report.rfind("TORVASK Ver.", 0), 0u);
+    EXPECT_EQ(test::read_file(dir + "/top.qel"), netlist);
+    EXPECT_EQ(test::read_file(dir + "/lib/tff.qel"), tff);
+    EXPECT_EQ(test::read_file(dir + "/out.qel").rfind("ZEBNET", 0), 0u);
+    EXPECT_EQ(test::read_file(dir + "/other.txt").rfind("digraph", 0) == 0, !c.refused);
+  }
 }
 
 }  // namespace

@@ -150,14 +150,23 @@ TEST_F(Summary, CommandLineErrorsAndTheStandardOutputForm) {
   }
 }
 
-TEST_F(Summary, AFileThatCannotBeWrittenIsAWarningAndKeepsTheExitCode) {
-  const std::string dir = test::casecopy("flat_basic");
-  const test::runresult r = test::runin(dir, {"design", "out", "--json=no/such/dir/sum.json"});
-  EXPECT_EQ(r.rc, 0);
-  const std::string warning = "Warning 294: Unable to write run summary no/such/dir/sum.json\n";
-  EXPECT_EQ(r.out.size() - r.out.rfind(warning), warning.size()) << r.out;
-  EXPECT_NE(test::read_file(dir + "/out.mrg").find(warning), std::string::npos);
-  EXPECT_EQ(test::listdir(dir), (std::set<std::string>{"design.qel", "out.qel", "out.mrg"}));
+// A name that cannot be written, or one of the run's files, is a warning,
+// on the console and at the end of the report; nothing else changes.
+TEST_F(Summary, ANameThatCannotBeWrittenIsAWarningAndKeepsTheExitCode) {
+  const std::string netlist = test::read_file(test::casecopy("flat_basic") + "/design.qel");
+  for (const std::string name : {"no/such/dir/sum.json", "design.qel", "out.qel", "out.mrg"}) {
+    SCOPED_TRACE(name);
+    const std::string dir = test::casecopy("flat_basic");
+    const test::runresult r = test::runin(dir, {"design", "out", "--json=" + name});
+    EXPECT_EQ(r.rc, 0);
+    const std::string warning = "Warning 294: Unable to write run summary " + name + "\n";
+    EXPECT_EQ(r.out.size() - r.out.rfind(warning), warning.size()) << r.out;
+    const std::string report = test::read_file(dir + "/out.mrg");
+    EXPECT_EQ(report.size() - report.rfind(warning), warning.size());
+    EXPECT_EQ(test::read_file(dir + "/design.qel"), netlist);
+    EXPECT_EQ(test::read_file(dir + "/out.qel").rfind("ZEBNET", 0), 0u);
+    EXPECT_EQ(test::listdir(dir), (std::set<std::string>{"design.qel", "out.qel", "out.mrg"}));
+  }
 }
 
 }  // namespace
