@@ -227,8 +227,10 @@ int runmain(int argc, char** argv) {
     return 0;
   }
   for (int i = 1; i < argc; ++i) run_.args.emplace_back(argv[i] ? argv[i] : "");
+  // Messages are watched only for what asks for them: without these options
+  // every message is printed as it always was.
   if (!run_.lo.json.empty()) runlog_start();
-  setmsgwatch(watchmsg);
+  if (!run_.lo.json.empty() || run_.lo.progress) setmsgwatch(watchmsg);
   progress_begin(run_.lo.progress);
 
   // With -f standard output carries only the netlist: from the banner on,

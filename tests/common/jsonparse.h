@@ -19,22 +19,21 @@ struct jvalue {
   double num = 0;
   std::string str;
   std::vector<jvalue> arr;
-  std::vector<std::pair<std::string, jvalue>> obj;  // in file order
+  // An object's members in file order: names and values side by side (a
+  // vector may hold the incomplete type, a pair may not).
+  std::vector<std::string> names;
+  std::vector<jvalue> members;
 
   bool isnull() const { return kind == NUL; }
   // The member `key` of an object; throws when there is none.
   const jvalue& operator[](const std::string& key) const {
     if (kind != OBJ) throw std::runtime_error("not an object: " + key);
-    for (const auto& [k, v] : obj)
-      if (k == key) return v;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == key) return members[i];
     throw std::runtime_error("no key " + key);
   }
   const jvalue& operator[](std::size_t i) const { return arr.at(i); }
-  std::vector<std::string> keys() const {
-    std::vector<std::string> k;
-    for (const auto& m : obj) k.push_back(m.first);
-    return k;
-  }
+  std::vector<std::string> keys() const { return names; }
 };
 
 class jparser {
@@ -79,7 +78,8 @@ class jparser {
         if (peek() != '"') fail("expected a key");
         std::string k = string();
         expect(':');
-        v.obj.emplace_back(k, value());
+        v.names.push_back(k);
+        v.members.push_back(value());
         if (peek() == ',') { ++i_; continue; }
         expect('}');
         return v;

@@ -105,7 +105,7 @@ TEST_F(Summary, AStopOnErrorsInALowerLevelNetlist) {
   EXPECT_EQ(m[1].keys(), (std::vector<std::string>{"number", "kind", "text"}));
   EXPECT_EQ(m[1]["number"].num, 230);
   for (const jvalue& one : m.arr) {
-    const std::string frame = one.obj.size() == 4
+    const std::string frame = one.names.size() == 4
                                   ? "ERROR 18 at line 4: "
                                   : "ERROR " + std::to_string(int(one["number"].num)) + ": ";
     EXPECT_NE(r.out.find(frame + one["text"].str + "\n"), std::string::npos) << frame;
