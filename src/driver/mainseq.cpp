@@ -1,7 +1,5 @@
 #include "driver/mainseq.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -10,6 +8,7 @@
 
 #include "driver/cmdline.h"
 #include "driver/longopts.h"
+#include "driver/runfiles.h"
 #include "driver/prescan.h"
 #include "location/propagate.h"
 #include "merge/binding.h"
@@ -32,7 +31,6 @@
 #include "support/progress.h"
 #include "support/runlog.h"
 #include "support/sysunix.h"
-#include "support/xfn.h"
 
 namespace torvask {
 
@@ -83,44 +81,6 @@ void watchmsg(msgkind kind, int number, const char* text, long long line) {
   runlog_msg(kind, number, text, tagged ? line : 0);
 }
 
-// Whether two names name one file, or would once it exists: the same last
-// component in the same directory, however either is spelled.
-bool samename(const std::string& a, const char* b) {
-  if (!b) return false;
-  const std::string ha = hostpath(a.c_str());
-  const std::string hb = hostpath(b);
-  const std::string da = dirpart(ha.c_str());
-  const std::string db = dirpart(hb.c_str());
-  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0) return false;
-  struct stat sa, sb;
-  return stat(da.empty() ? "." : da.c_str(), &sa) == 0 &&
-         stat(db.empty() ? "." : db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-// Whether `name` is a file this run must not replace: the output netlist,
-// the report (either may not exist yet), or a netlist read.
-bool runfile(const std::string& name) {
-  if (run_.opts && !run_.opts->tostdout && samename(name, run_.opts->outfile)) return true;
-  if (rptfp && rptfp != stdout && rptfp != stderr && samename(name, rptname())) return true;
-  struct stat target;
-  if (stat(hostpath(name.c_str()).c_str(), &target) != 0) return false;
-  auto same = [&](const char* other) {
-    struct stat st;
-    return other && stat(hostpath(other).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
-           st.st_ino == target.st_ino;
-  };
-  if (run_.opts && (same(run_.opts->infile) || (!run_.opts->tostdout && same(run_.opts->outfile))))
-    return true;
-  for (const loggedfile& f : runlog_files())
-    if (f.opened && same(f.file.c_str())) return true;
-  bool found = false;
-  if (run_.top)
-    walknets(
-        run_.top, [&](network* n) { found = found || same(n->filename); }, [](network*) {});
-  return found;
-}
-
 // The summary, whatever ended the run; a file that cannot be written is a
 // warning and leaves the exit code alone.
 void summarize(int code) {
@@ -135,7 +95,7 @@ void summarize(int code) {
   sum.expanded = run_.expanded;
   sum.bound = run_.bound;
   sum.signals = run_.signals;
-  if (runfile(run_.lo.json) || writejson(run_.lo.json.c_str(), sum) != 0)
+  if (runfile(run_.lo.json, run_.opts, run_.top) || writejson(run_.lo.json.c_str(), sum) != 0)
     say(msgs::W294_JSON_FILE, run_.lo.json.c_str());
 }
 
@@ -204,7 +164,7 @@ void merge(int argc, char** argv) {
   progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);
-  if (!run_.lo.dot.empty() && (runfile(run_.lo.dot) || writedot(top, run_.lo.dot.c_str()) != 0))
+  if (!run_.lo.dot.empty() && (runfile(run_.lo.dot, opts, top) || writedot(top, run_.lo.dot.c_str()) != 0))
     say(msgs::W293_DOT_FILE, run_.lo.dot.c_str());
   progress_phase("write");
   report(top, opts, count);
