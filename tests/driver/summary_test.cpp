@@ -150,6 +150,34 @@ TEST_F(Summary, CommandLineErrorsAndTheStandardOutputForm) {
   }
 }
 
+// A message printed in pieces is one message of the summary, with the text
+// the console shows after its number.
+TEST_F(Summary, AMessagePrintedInPiecesIsOneMessage) {
+  struct {
+    const char* fixture;
+    std::vector<std::string> args;
+    int number;
+  } cases[] = {
+      {"recursive_design", {"top", "out"}, 221},
+      {"p_against_the_part_record", {"-p4005", "top", "out"}, 271},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string dir = test::casecopy(c.fixture);
+    std::vector<std::string> args = c.args;
+    args.push_back("--json=sum.json");
+    const test::runresult r = test::runin(dir, args);
+    EXPECT_EQ(r.rc, 7);
+    const jvalue s = summaryof(dir);
+    ASSERT_EQ(s["messages"].arr.size(), 1u);
+    const jvalue& m = s["messages"][0];
+    EXPECT_EQ(m["number"].num, c.number);
+    const std::string printed = "\nERROR " + std::to_string(c.number) + ": " + m["text"].str + "\n";
+    EXPECT_EQ(r.out.size() - r.out.rfind(printed), printed.size()) << r.out;
+    EXPECT_NE(m["text"].str.find('\n'), std::string::npos);
+  }
+}
+
 // A name that cannot be written, or one of the run's files, is a warning,
 // on the console and at the end of the report; nothing else changes.
 TEST_F(Summary, ANameThatCannotBeWrittenIsAWarningAndKeepsTheExitCode) {
