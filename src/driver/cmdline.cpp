@@ -1,5 +1,7 @@
 #include "driver/cmdline.h"
 
+#include "driver/longopts.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -87,6 +89,15 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
       } else {
         opts->infile = getfilenm(opts, arg, &opts->indir, 1);
         if (!opts->infile) usage();
+      }
+      continue;
+    }
+    // Long options were taken before the banner; one that is none of them is
+    // refused here, in argument order with the other command-line errors.
+    if (arg[1] == '-') {
+      if (longoption(arg) == longkind::UNKNOWN) {
+        say(msgs::UNKNOWN_OPTION, arg);
+        errexit(1);
       }
       continue;
     }

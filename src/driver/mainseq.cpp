@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "driver/cmdline.h"
+#include "driver/longopts.h"
+#include "driver/runfiles.h"
 #include "driver/prescan.h"
 #include "location/propagate.h"
 #include "merge/binding.h"
@@ -12,6 +16,8 @@
 #include "merge/hier.h"
 #include "merge/subnet.h"
 #include "netlist/netlist.h"
+#include "output/dotwrite.h"
+#include "output/jsonsum.h"
 #include "output/netwrite.h"
 #include "output/outcheck.h"
 #include "output/report.h"
@@ -22,6 +28,8 @@
 #include "support/console.h"
 #include "support/diag.h"
 #include "support/messages.h"
+#include "support/progress.h"
+#include "support/runlog.h"
 #include "support/sysunix.h"
 
 namespace torvask {
@@ -52,10 +60,47 @@ int runprogram(int argc, char** argv) {
   return code;
 }
 
-int runmain(int argc, char** argv) {
-  // With -f standard output carries only the netlist: from the banner on,
-  // every console line goes to standard error.
-  consoleroute console(prescan_tostdout(argc, argv));
+namespace {
+
+// The long options and what the run has reached, for the summary written
+// when it ends.
+struct runstate {
+  longopts lo;
+  std::vector<std::string> args;  // as given, before parsing changes them
+  network* top = nullptr;
+  options* opts = nullptr;
+  bool expanded = false;  // every lower-level netlist was read
+  bool bound = false;     // the signals were bound and named
+  int signals = -1;       // the writer's signal count, once the report was reached
+};
+runstate run_;
+
+void watchmsg(msgkind kind, int number, const char* text, long long line) {
+  progress_clearline();
+  const bool tagged = kind == msgkind::LINEERR || kind == msgkind::LINEWARN;
+  runlog_msg(kind, number, text, tagged ? line : 0);
+}
+
+// The summary, whatever ended the run; a file that cannot be written is a
+// warning and leaves the exit code alone.
+void summarize(int code) {
+  if (run_.lo.json.empty()) return;
+  runsummary sum;
+  sum.arguments = &run_.args;
+  sum.exit_code = code;
+  sum.opts = run_.opts;
+  sum.top = run_.top;
+  // The report's name when it went into a file, not to a console stream.
+  sum.report = rptfp && rptfp != stdout && rptfp != stderr ? rptname() : nullptr;
+  sum.expanded = run_.expanded;
+  sum.bound = run_.bound;
+  sum.signals = run_.signals;
+  if (runfile(run_.lo.json, run_.opts, run_.top) || writejson(run_.lo.json.c_str(), sum) != 0)
+    say(msgs::W294_JSON_FILE, run_.lo.json.c_str());
+}
+
+// The merge itself, from the banner to the report.
+void merge(int argc, char** argv) {
   setmachine();
   setint();
   timeofday(msg);
@@ -65,7 +110,9 @@ int runmain(int argc, char** argv) {
 
   network* top = nullptr;
   initnetwork(&top);
+  run_.top = top;
   options* opts = alocT<options>();
+  run_.opts = opts;
   parseargs(argc, argv, opts, top);
   chkbreak();
 
@@ -74,6 +121,7 @@ int runmain(int argc, char** argv) {
 
   qelfile* fp = nullptr;
   opennet(top, opts->infile, &fp, opts);
+  runlog_topfile(top, opts->infile, fp != nullptr);
   if (!fp) errexit(1);
   int status = readnet(top, fp);
   movemac(top, MOVE_DEFINED);
@@ -86,6 +134,7 @@ int runmain(int argc, char** argv) {
     errexit(7);
   }
   chkbreak();
+  progress_phase("read");
 
   if (opts->hierids) std::memset(idarray, 0, sizeof idarray);
   status = readsub(opts, top, nullptr);
@@ -94,6 +143,8 @@ int runmain(int argc, char** argv) {
     errexit(7);
   }
   movemac(top, MOVE_UNEXPANDED);
+  run_.expanded = true;
+  progress_phase("subnets");
   if (opts->hierids) {
     top->hierid = 0;
     for (sym* s = top->syms; s; s = s->next)
@@ -101,13 +152,61 @@ int runmain(int argc, char** argv) {
     track_old_ids(top);
     add_hierg_ids(top);
   }
+  progress_phase("ids");
   propogate_locs(top, nullptr, LT_NONE);
+  progress_phase("locations");
   chksymparms(top);
+  progress_phase("checks");
   dobinding(top);
+  progress_phase("binding");
   dohier(top);
+  run_.bound = true;  // bound, and every name has its prefix
+  progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);
+  if (!run_.lo.dot.empty() && (runfile(run_.lo.dot, opts, top) || writedot(top, run_.lo.dot.c_str()) != 0))
+    say(msgs::W293_DOT_FILE, run_.lo.dot.c_str());
+  progress_phase("write");
   report(top, opts, count);
+  run_.signals = count;
+  progress_phase("report");
+}
+
+}  // namespace
+
+int runmain(int argc, char** argv) {
+  run_ = runstate{};
+  run_.lo = readlongopts(argc, argv);
+  // --help and --version answer before anything else is printed.
+  if (run_.lo.info != longkind::NONE) {
+    setpgm_ver();
+    if (run_.lo.info == longkind::HELP)
+      printhelp();
+    else
+      printversion();
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i) run_.args.emplace_back(argv[i] ? argv[i] : "");
+  // Messages are watched only for what asks for them: without these options
+  // every message is printed as it always was.
+  if (!run_.lo.json.empty()) runlog_start();
+  if (!run_.lo.json.empty() || run_.lo.progress) setmsgwatch(watchmsg);
+  progress_begin(run_.lo.progress);
+
+  // With -f standard output carries only the netlist: from the banner on,
+  // every console line goes to standard error.
+  consoleroute console(prescan_tostdout(argc, argv));
+  try {
+    merge(argc, argv);
+  } catch (const exit_request& e) {
+    progress_clearline();
+    summarize(e.code);
+    throw;
+  } catch (const std::bad_alloc&) {
+    summarize(3);
+    throw;
+  }
+  summarize(0);
   resetint();
   return 0;
 }

@@ -18,7 +18,9 @@
 #include "support/console.h"
 #include "support/diag.h"
 #include "support/inputfiles.h"
+#include "support/progress.h"
 #include "support/readlist.h"
+#include "support/runlog.h"
 #include "support/sysunix.h"
 
 namespace torvask {
@@ -44,6 +46,8 @@ void reset_run() {
   reset_pwrindex();
   reset_netlist();
   reset_readlist();
+  reset_runlog();
+  reset_progress();
   reset_inputfiles();
   reset_sysunix();
   console_restore();

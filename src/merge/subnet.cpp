@@ -16,6 +16,7 @@
 #include "support/diag.h"
 #include "support/messages.h"
 #include "support/readlist.h"
+#include "support/runlog.h"
 #include "support/fold.h"
 #include "support/xstr.h"
 
@@ -124,6 +125,7 @@ int readsub(options* opts, network* net, char* dir) {
 
     qelfile* fp = nullptr;
     opennet(sub, name, &fp, opts);
+    runlog_subfile(sub, up, s->name, name, fp != nullptr);
     if (!fp) continue;  // the symbol stays unexpanded
 
     const int status = readnet(sub, fp);

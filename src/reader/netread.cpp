@@ -9,6 +9,7 @@
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/messages.h"
+#include "support/progress.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -89,6 +90,7 @@ int readnet(network* net, qelfile* fp) {
       return 1;
     }
     chkbreak();
+    progress_record();
     switch (rectype(fp)) {
       case R_UNKNOWN:
         break;

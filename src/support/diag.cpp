@@ -49,6 +49,12 @@ namespace {
 const long long* msgline = nullptr;
 long long closedline = 0;
 
+msgwatcher watcher = nullptr;
+
+void watch(msgkind kind, int number, const char* text) {
+  if (watcher) watcher(kind, number, text, msgline ? *msgline : 0LL);
+}
+
 // The report copy's stream: none while no report is open, and none when the
 // report is standard error, where the console copy already goes.
 FILE* reportcopy() { return rptfp && rptfp != stderr ? rptfp : nullptr; }
@@ -108,6 +114,7 @@ class msgcopy {
   void tail(msgkind kind) {
     if (kind == msgkind::UIERR) buf += '\n';
   }
+  const std::string& str() const { return buf; }
   void write(FILE* f) const { std::fwrite(buf.data(), 1, buf.size(), f); }
 
  private:
@@ -142,6 +149,11 @@ void keepline(msgkind kind, const char* text) {
 
 // A composed text to the streams of a route, each copy under its frame.
 void deliver(msgkind kind, int number, msgroute route, const char* text, bool framed = true) {
+  if (watcher) {
+    // A text that carries its frame is shown to the watcher without it.
+    const char* after = framed ? nullptr : std::strstr(text, ": ");
+    watch(kind, number, after ? after + 2 : text);
+  }
   msgcopy copy;
   if (framed) copy.frame(kind, number);
   copy.text(text);
@@ -181,6 +193,11 @@ void sendmsg(msgid id, const char* fmt, ...) {
     sendtext(id, msg);
     return;
   }
+  if (watcher) {
+    msgcopy bare;
+    bare.format(fmt, ap);
+    watch(r.kind, r.number, bare.str().c_str());
+  }
   msgcopy copy;
   copy.frame(r.kind, r.number);
   copy.format(fmt, ap);
@@ -197,6 +214,25 @@ char* composemsg(const char* fmt, ...) {
   va_end(ap);
   return msg;
 }
+
+const char* msgkindword(msgkind kind) {
+  switch (kind) {
+    case msgkind::HEADERR:
+    case msgkind::LINEERR:
+    case msgkind::ERR: return "ERROR";
+    case msgkind::HEADWARN:
+    case msgkind::WARN: return "Warning";
+    case msgkind::LINEWARN:
+    case msgkind::WARNCAPS: return "WARNING";
+    case msgkind::UIERR: return "UIERR";
+    case msgkind::PROG:
+    case msgkind::PLAIN:
+    case msgkind::CONT: break;
+  }
+  return "";
+}
+
+void setmsgwatch(msgwatcher w) { watcher = w; }
 
 void setmsgline(const long long* counter) { msgline = counter; }
 
@@ -333,6 +369,7 @@ void reset_diag() {
   rptfp = nullptr;
   msgline = nullptr;
   closedline = 0;
+  watcher = nullptr;
 }
 
 }  // namespace torvask

@@ -66,8 +66,18 @@ void setmsgline(const long long* counter);
 // That file is closed: messages keep naming its last line.
 void dropmsgline(const long long* counter);
 
+// Told of every message once, as it is printed: its frame, its number, the
+// text after the frame and, for a line-tagged message, the line. The run
+// summary keeps them; the live progress line makes room for them.
+// The word a numbered frame begins with ("ERROR", "Warning", "WARNING",
+// "UIERR"); "" for the frames without a number.
+const char* msgkindword(msgkind kind);
+using msgwatcher = void (*)(msgkind kind, int number, const char* text, long long line);
+void setmsgwatch(msgwatcher w);
+
 // Run state: the counters, msg, the report stream, the version text, the
-// creation time, the break flag and the file that messages name. The reset
+// creation time, the break flag, the file that messages name and the
+// message watcher. The reset
 // also puts the break handling back.
 void reset_diag();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "support/diag.h"
+#include "support/progress.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -21,6 +22,7 @@ void both(const char* fmt, const char* arg) {
 }  // namespace
 
 void rptfiles(const char* name) {
+  progress_clearline();  // a live count on the terminal makes room
   if (files_header) {
     files_header = false;
     both("%s", "\nList of files read\n");

@@ -81,7 +81,8 @@ TEST_F(Rerun, EveryRunOfOneProcessGivesTheBytesOfAFreshProcess) {
   const fs::path cases = fs::path(source) / "tests/e2e/cases";
   // A plain merge, three levels, hierarchy ids, -f with -d and -x, -a with
   // repeated and missing files, reader errors at the top and in a sub-netlist
-  // (exit code 7), a stop before any part type (6) and the usage text (1).
+  // (exit code 7), a stop before any part type (6), the usage text (1), and
+  // the run summary and hierarchy graph of a merge.
   const char* const names[] = {
       "flat_basic",
       "three_levels",
@@ -98,6 +99,7 @@ TEST_F(Rerun, EveryRunOfOneProcessGivesTheBytesOfAFreshProcess) {
       "errors_in_a_sub_netlist",
       "no_part",
       "usage_noargs",
+      "summary_and_graph_beside_the_netlist",
   };
   const fs::path folder = fs::path(test::scratch_dir()) / "run";
   for (const char* name : names) {

@@ -1,0 +1,79 @@
+#include "driver/longopts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "support/diag.h"
+
+namespace torvask {
+
+namespace {
+
+// The value of "--name=VALUE" when `arg` is that option with a non-empty value.
+bool valued(const char* arg, const char* name, std::string* value) {
+  const std::size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=' || arg[n + 1] == '\0') return false;
+  if (value) *value = arg + n + 1;
+  return true;
+}
+
+}  // namespace
+
+longkind longoption(const char* arg, std::string* value) {
+  if (!arg || arg[0] != '-' || arg[1] != '-') return longkind::NONE;
+  if (std::strcmp(arg, "--help") == 0) return longkind::HELP;
+  if (std::strcmp(arg, "--version") == 0) return longkind::VERSION;
+  if (std::strcmp(arg, "--progress") == 0) return longkind::PROGRESS;
+  if (valued(arg, "--dot", value)) return longkind::DOT;
+  if (valued(arg, "--json", value)) return longkind::JSON;
+  return longkind::UNKNOWN;
+}
+
+longopts readlongopts(int argc, char** argv) {
+  longopts lo;
+  for (int i = 1; i < argc; ++i) {
+    std::string value;
+    switch (longoption(argv[i], &value)) {
+      case longkind::HELP:
+      case longkind::VERSION:
+        if (lo.info == longkind::NONE) lo.info = longoption(argv[i]);
+        break;
+      case longkind::DOT: lo.dot = value; break;
+      case longkind::JSON: lo.json = value; break;
+      case longkind::PROGRESS: lo.progress = true; break;
+      case longkind::NONE:
+      case longkind::UNKNOWN: break;
+    }
+  }
+  return lo;
+}
+
+void printhelp() {
+  static const char* const lines[] = {
+      "Usage: torvask [options] input_file[.qel|.map] output_file[.qel]",
+      "       torvask -f [options] input_file[.qel|.map]",
+      "Merges a hierarchy of QEL netlists into one flat netlist.",
+      "",
+      "Options:",
+      "  -a               Name each file once in the report's list of files read",
+      "  -d<directory>    Look in the directory for QEL files",
+      "  -f               Write the merged netlist to standard output",
+      "  -h               Assign hierarchy ids and write them",
+      "  -o<report>[.mrg] Send the merge report to this file",
+      "  -p<partname>     Use this part type in the output QEL file",
+      "  -q               Leave the unresolved symbols out of the report",
+      "  -x               Merge QEL files only",
+      "  --help           Show this text and exit",
+      "  --version        Show the program name and version and exit",
+      "  --dot=FILE       Write the instance hierarchy as a Graphviz DOT graph to FILE",
+      "  --json=FILE      Write a summary of the run as JSON to FILE",
+      "  --progress       Show the time and memory of each phase on standard error",
+      "",
+      "See the manual page for the whole story: man torvask",
+  };
+  for (const char* line : lines) std::printf("%s\n", line);
+}
+
+void printversion() { std::printf("%s %s\n", pgm_name, pgm_ver); }
+
+}  // namespace torvask

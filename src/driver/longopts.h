@@ -1,0 +1,29 @@
+// Long options: arguments that begin with "--". They are read from the whole
+// command line before anything is printed, so that --help and --version can
+// answer without the banner and a summary can be asked for by a line that
+// later fails; an unknown one is refused by parseargs where it stands.
+#pragma once
+#include <string>
+
+namespace torvask {
+
+enum class longkind { NONE, HELP, VERSION, DOT, JSON, PROGRESS, UNKNOWN };
+
+// What an argument is as a long option (NONE for an argument that does not
+// begin with "--"); `value` gets the file name of --dot= and --json=.
+longkind longoption(const char* arg, std::string* value = nullptr);
+
+struct longopts {
+  longkind info = longkind::NONE;  // the first --help or --version of the line
+  std::string dot;                 // --dot=FILE (the last one given); empty for none
+  std::string json;                // --json=FILE (the last one given); empty for none
+  bool progress = false;           // --progress
+};
+
+longopts readlongopts(int argc, char** argv);
+
+// The text --help prints, and the line --version prints.
+void printhelp();
+void printversion();
+
+}  // namespace torvask

@@ -1,0 +1,54 @@
+#include "driver/runfiles.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "netlist/netlist.h"
+#include "netlist/options.h"
+#include "output/report.h"
+#include "support/diag.h"
+#include "support/runlog.h"
+#include "support/sysunix.h"
+#include "support/xfn.h"
+
+namespace torvask {
+
+namespace {
+
+// Whether two names name one file, or would once it exists: the same last
+// component in the same directory, however either is spelled.
+bool samename(const std::string& a, const char* b) {
+  if (!b) return false;
+  const std::string ha = hostpath(a.c_str());
+  const std::string hb = hostpath(b);
+  const std::string da = dirpart(ha.c_str());
+  const std::string db = dirpart(hb.c_str());
+  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0) return false;
+  struct stat sa, sb;
+  return stat(da.empty() ? "." : da.c_str(), &sa) == 0 &&
+         stat(db.empty() ? "." : db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+bool runfile(const std::string& name, const options* opts, network* top) {
+  if (opts && !opts->tostdout && samename(name, opts->outfile)) return true;
+  if (rptfp && rptfp != stdout && rptfp != stderr && samename(name, rptname())) return true;
+  struct stat target;
+  if (stat(hostpath(name.c_str()).c_str(), &target) != 0) return false;
+  auto same = [&](const char* other) {
+    struct stat st;
+    return other && stat(hostpath(other).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+           st.st_ino == target.st_ino;
+  };
+  if (opts && (same(opts->infile) || (!opts->tostdout && same(opts->outfile)))) return true;
+  for (const loggedfile& f : runlog_files())
+    if (f.opened && same(f.file.c_str())) return true;
+  bool found = false;
+  if (top) walknets(top, [&](network* n) { found = found || same(n->filename); }, [](network*) {});
+  return found;
+}
+
+}  // namespace torvask

@@ -1,0 +1,192 @@
+#include "output/dotwrite.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "netlist/netlist.h"
+#include "netlist/prims.h"
+#include "output/sidefile.h"
+#include "output/utf8.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+enum class leafkind { NETWORK, UNRESOLVED, UNEXPANDED };
+
+// A symbol of a network's lists that stands for no network: kept unexpanded
+// (DEF) or unresolved (its netlist could not be read).
+bool lonesym(const sym* s) { return primkind(s->prim) == KIND_MACRO && !s->subnet; }
+
+bool hasnetchild(const network* n) {
+  for (const sym* s = n->macros; s; s = s->next)
+    if (s->subnet) return true;
+  return false;
+}
+
+bool isleaf(const network* n) {
+  if (hasnetchild(n)) return false;
+  for (const sym* s = n->syms; s; s = s->next)
+    if (lonesym(s)) return false;
+  for (const sym* s = n->macros; s; s = s->next)
+    if (lonesym(s)) return false;
+  return true;
+}
+
+// Leaves of one parent with the same kind, type and file, drawn as one node.
+struct leafgroup {
+  leafkind kind;
+  std::string type, file;
+  std::string first, last;  // instance names, in list order
+  long count = 0;
+};
+
+class dotgraph {
+ public:
+  dotgraph(FILE* f, long maxnodes) : f_(f), max_(maxnodes) {}
+
+  void write(network* top) {
+    std::fputs("digraph hierarchy {\n", f_);
+    std::fputs("  node [shape=box, fontsize=10];\n", f_);
+    const long root = node("(top)\\n" + dotlabel(nz(top->filename)), "");
+    std::deque<std::pair<network*, long>> todo{{top, root}};
+    while (!todo.empty()) {
+      auto [net, id] = todo.front();
+      todo.pop_front();
+      children(net, id, todo);
+    }
+    if (hidden_ > 0) {
+      std::fprintf(f_, "  more [label=\"... %ld more\", style=dotted];\n", hidden_);
+      for (long p : cutparents_) std::fprintf(f_, "  n%ld -> more [style=dotted];\n", p);
+    }
+    std::fputs("}\n", f_);
+  }
+
+ private:
+  // Declares a node when the cap allows; its number, or -1.
+  long node(const std::string& label, const char* style) {
+    if (drawn_ >= max_) return -1;
+    std::fprintf(f_, "  n%ld [label=\"%s\"%s];\n", drawn_, label.c_str(), style);
+    return drawn_++;
+  }
+
+  void edge(long from, long to) {
+    if (from >= 0 && to >= 0) std::fprintf(f_, "  n%ld -> n%ld;\n", from, to);
+  }
+
+  // What stands below `net` (node `id`, -1 when not drawn): one node for each
+  // group of leaves, then one for each network that has children of its own.
+  // Breadth first: the levels near the top are drawn before the cap is met.
+  void children(network* net, long id, std::deque<std::pair<network*, long>>& todo) {
+    std::vector<leafgroup> groups;
+    std::map<std::tuple<leafkind, std::string, std::string>, std::size_t> groupof;
+    std::vector<sym*> inner;  // instances whose networks have children of their own
+    bool cut = false;
+    auto leaf = [&](leafkind kind, const sym* s, const char* file) {
+      auto key = std::make_tuple(kind, std::string(nz(s->type)), std::string(nz(file)));
+      auto [it, fresh] = groupof.emplace(key, groups.size());
+      if (fresh) groups.push_back({kind, std::get<1>(key), std::get<2>(key), nz(s->name), "", 0});
+      leafgroup& g = groups[it->second];
+      g.last = nz(s->name);
+      ++g.count;
+    };
+    for (sym* s = net->macros; s; s = s->next) {
+      if (!s->subnet) {
+        if (lonesym(s)) leaf(s->def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->file);
+        continue;
+      }
+      if (isleaf(s->subnet)) {
+        leaf(leafkind::NETWORK, s, s->subnet->filename);
+        continue;
+      }
+      inner.push_back(s);
+    }
+    for (sym* s = net->syms; s; s = s->next)
+      if (lonesym(s)) leaf(s->def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->file);
+    // The folded leaves first: a few nodes that sum up many instances.
+    for (const leafgroup& g : groups) {
+      const long child = id >= 0 ? node(grouplabel(g), groupstyle(g.kind)) : -1;
+      if (child < 0) hidden_ += g.count, cut = true;
+      edge(id, child);
+    }
+    for (sym* s : inner) {
+      const long child =
+          id >= 0 ? node(dotlabel(nz(s->name)) + "\\n" + dotlabel(nz(s->type)) + "\\n" +
+                             dotlabel(nz(s->subnet->filename)),
+                         "")
+                  : -1;
+      if (child < 0) ++hidden_, cut = true;
+      edge(id, child);
+      todo.emplace_back(s->subnet, child);
+    }
+    if (cut && id >= 0) cutparents_.push_back(id);
+  }
+
+  static std::string grouplabel(const leafgroup& g) {
+    // The instance lists are newest first: the names run in file order.
+    std::string names = dotlabel(g.last);
+    if (g.count > 1) names += ".." + dotlabel(g.first) + " x" + std::to_string(g.count);
+    std::string label = names + "\\n" + dotlabel(g.type);
+    if (g.kind == leafkind::NETWORK || !g.file.empty()) label += "\\n" + dotlabel(g.file);
+    if (g.kind == leafkind::UNRESOLVED) label += "\\nunresolved";
+    if (g.kind == leafkind::UNEXPANDED) label += "\\nnot expanded";
+    return label;
+  }
+
+  static const char* groupstyle(leafkind kind) {
+    switch (kind) {
+      case leafkind::UNRESOLVED: return ", style=dashed, color=red";
+      case leafkind::UNEXPANDED: return ", style=dashed, color=blue";
+      case leafkind::NETWORK: break;
+    }
+    return "";
+  }
+
+  FILE* f_;
+  long max_;
+  long drawn_ = 0;
+  long hidden_ = 0;               // instances below the cap, not drawn
+  std::vector<long> cutparents_;  // drawn nodes some of whose children were not
+};
+
+}  // namespace
+
+std::string dotlabel(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const std::size_t n = c >= 0x80 ? utf8len(text.substr(i)) : 0;
+    if (n > 0) {
+      out.append(text.substr(i, n));
+      i += n - 1;
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c == '&') {
+      out += "&amp;";
+    } else if (c >= 0x80) {
+      // Graphviz reads labels as UTF-8; a byte that is none of it is written
+      // as the Latin-1 character of its value.
+      out += "&#" + std::to_string(c) + ";";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += '?';
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+int writedot(network* top, const char* name, long maxnodes) {
+  sidefile file(name, "DOT");
+  if (!file.stream() || !top) return -1;
+  dotgraph(file.stream(), maxnodes).write(top);
+  return file.commit() ? 0 : -1;
+}
+
+}  // namespace torvask

@@ -1,0 +1,247 @@
+#include "output/jsonsum.h"
+
+#include <cstdio>
+
+#include "netlist/netlist.h"
+#include "netlist/options.h"
+#include "netlist/prims.h"
+#include "output/report.h"
+#include "output/sidefile.h"
+#include "output/utf8.h"
+#include "support/diag.h"
+#include "support/runlog.h"
+#include "support/xstr.h"
+
+namespace torvask {
+
+namespace {
+
+class jsonout {
+ public:
+  explicit jsonout(FILE* f) : f_(f) {}
+  void raw(const char* s) { std::fputs(s, f_); }
+  void str(std::string_view s) { std::fputs(jsonstring(s).c_str(), f_); }
+  void strornull(const char* s) {
+    if (s)
+      str(s);
+    else
+      raw("null");
+  }
+  void num(long long v) { std::fprintf(f_, "%lld", v); }
+  // "key": at the top level of the object (every key but the first after a comma).
+  void key(const char* k) {
+    raw(first_ ? "\n  " : ",\n  ");
+    first_ = false;
+    str(k);
+    raw(": ");
+  }
+  // Array items, one a line.
+  void item(bool& firstitem) {
+    raw(firstitem ? "\n    " : ",\n    ");
+    firstitem = false;
+  }
+  void endarray(bool firstitem) { raw(firstitem ? "]" : "\n  ]"); }
+
+ private:
+  FILE* f_;
+  bool first_ = true;
+};
+
+// The symbols left unresolved or unexpanded, with their instance paths, in the
+// report's walk: each network's own symbols, then the networks below.
+void symbols(jsonout& out, network* top, bool unresolved) {
+  if (!top) return out.raw("null");
+  bool firstitem = true;
+  out.raw("[");
+  {
+    std::string path;
+    std::vector<std::size_t> lens;
+    auto one = [&](network* n, sym* s) {
+      if (primkind(s->prim) != KIND_MACRO || s->subnet) return;
+      if (unresolved ? s->def != nullptr : s->def == nullptr) return;
+      out.item(firstitem);
+      out.raw("{\"instance\": ");
+      out.str(path.empty() ? std::string(nz(s->name)) : path + "/" + nz(s->name));
+      out.raw(", \"type\": ");
+      out.str(nz(s->type));
+      out.raw(", \"file\": ");
+      out.str(nz(n->filename));
+      out.raw("}");
+    };
+    walknets(
+        top,
+        [&](network* n) {
+          for (sym* s = n->syms; s; s = s->next) one(n, s);
+        },
+        [&](network*, sym* s) {
+          lens.push_back(path.size());
+          if (!path.empty()) path += '/';
+          path += nz(s->name);
+        },
+        [&](network* n) {
+          if (n == top) return;
+          path.resize(lens.back());
+          lens.pop_back();
+        });
+  }
+  out.endarray(firstitem);
+}
+
+void bindings(jsonout& out, network* top) {
+  if (!top) return out.raw("null");
+  bool firstitem = true;
+  out.raw("[");
+  auto list = [&](network* net) {
+    for (sig* s = net->sigs; s; s = s->next) {
+      if (!s->boundto) continue;
+      out.item(firstitem);
+      out.raw("{\"signal\": ");
+      out.str(prefixstr(s->prefix) + nz(s->name));
+      out.raw(", \"bound_to\": ");
+      out.str(prefixstr(s->boundto->prefix) + nz(s->boundto->name));
+      out.raw("}");
+    }
+  };
+  // The report's two levels: the top and the networks of its instances.
+  list(top);
+  for (sym* s = top->macros; s; s = s->next)
+    if (s->subnet) list(s->subnet);
+  out.endarray(firstitem);
+}
+
+void files(jsonout& out, bool opened) {
+  bool firstitem = true;
+  out.raw("[");
+  for (const loggedfile& f : runlog_files()) {
+    if (f.opened != opened) continue;
+    out.item(firstitem);
+    out.raw("{\"file\": ");
+    out.str(f.file);
+    out.raw(", \"instance\": ");
+    out.str(runlog_instance(f.where));
+    out.raw("}");
+  }
+  out.endarray(firstitem);
+}
+
+void messages(jsonout& out) {
+  bool firstitem = true;
+  out.raw("[");
+  for (const loggedmsg& m : runlog_messages()) {
+    out.item(firstitem);
+    out.raw("{\"number\": ");
+    out.num(m.number);
+    out.raw(", \"kind\": ");
+    out.str(msgkindword(m.kind));
+    if (m.line > 0) {
+      out.raw(", \"line\": ");
+      out.num(m.line);
+    }
+    // The line feed that ends the message is left out.
+    std::string_view text = m.text;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    out.raw(", \"text\": ");
+    out.str(text);
+    out.raw("}");
+  }
+  out.endarray(firstitem);
+}
+
+}  // namespace
+
+std::string jsonstring(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    char esc[8];
+    if (c >= 0x80) {
+      const std::size_t n = utf8len(text.substr(i));
+      if (n > 0) {
+        out.append(text.substr(i, n));
+        i += n;
+        continue;
+      }
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++i;
+  }
+  out += '"';
+  return out;
+}
+
+int writejson(const char* name, const runsummary& sum) {
+  sidefile file(name, "SUM");
+  if (!file.stream()) return -1;
+  jsonout out(file.stream());
+  out.raw("{");
+  out.key("program");
+  out.str(pgm_name);
+  out.key("version");
+  out.str(pgm_ver);
+  out.key("arguments");
+  out.raw("[");
+  if (sum.arguments) {
+    bool firstarg = true;
+    for (const std::string& a : *sum.arguments) {
+      out.raw(firstarg ? "" : ", ");
+      firstarg = false;
+      out.str(a);
+    }
+  }
+  out.raw("]");
+  out.key("exit_code");
+  out.num(sum.exit_code);
+  out.key("input");
+  out.strornull(sum.opts ? sum.opts->infile : nullptr);
+  out.key("output");
+  out.strornull(sum.opts ? sum.opts->outfile : nullptr);
+  out.key("report");
+  out.strornull(sum.report);
+  out.key("files_read");
+  files(out, true);
+  out.key("missing_files");
+  files(out, false);
+  out.key("bindings");
+  bindings(out, sum.bound ? sum.top : nullptr);
+  out.key("unresolved");
+  symbols(out, sum.expanded ? sum.top : nullptr, true);
+  out.key("unexpanded");
+  symbols(out, sum.expanded ? sum.top : nullptr, false);
+  out.key("counts");
+  if (sum.signals >= 0 && sum.top) {
+    int nprim = 0;
+    int nunres = 0;
+    rptcount(sum.top, &nprim, &nunres);
+    out.raw("{\"signals\": ");
+    out.num(sum.signals);
+    out.raw(", \"primitive_symbols\": ");
+    out.num(nprim);
+    out.raw(", \"unresolved_symbols\": ");
+    out.num(nunres);
+    out.raw("}");
+  } else {
+    out.raw("null");
+  }
+  out.key("messages");
+  messages(out);
+  out.raw("\n}\n");
+  return file.commit() ? 0 : -1;
+}
+
+}  // namespace torvask

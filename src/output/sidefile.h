@@ -1,0 +1,31 @@
+// A file written beside the netlist (the hierarchy graph, the run summary):
+// written into a work file in the same directory and moved under its name
+// only when complete, so that the name never holds half a file. A symbolic
+// link at the name is replaced, never written through.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace torvask {
+
+class sidefile {
+ public:
+  // `prefix`: three letters for the work file's name.
+  sidefile(const char* name, const char* prefix);
+  ~sidefile();  // an unfinished work file is removed
+  sidefile(const sidefile&) = delete;
+  sidefile& operator=(const sidefile&) = delete;
+
+  FILE* stream() const { return f_; }  // null when no work file could be made
+  // Flushes the work file to disk and moves it under the name; false (and
+  // nothing left behind) when any step failed.
+  bool commit();
+
+ private:
+  void discard();
+  std::string name_;  // as host paths
+  std::string work_;
+  FILE* f_ = nullptr;
+};
+
+}  // namespace torvask
