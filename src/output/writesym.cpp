@@ -6,6 +6,7 @@
 #include "netlist/options.h"
 #include "netlist/prims.h"
 #include "output/netwrite.h"
+#include "output/report.h"
 #include "output/writeutil.h"
 #include "support/messages.h"
 
@@ -43,10 +44,22 @@ void puthierid(outbuf* fp, const sym* s, const network* net) {
 void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
   pathscope way(net);
   const char* netpfx = netprefix(net);
+  // The report counts every symbol written and lists the non-primitive ones,
+  // in the order written here.
+  reportdata* rd = gathering ? gathering->data : nullptr;
   for (sym* s = net->syms; s; s = s->next) {
     wrbreak(fp);
     std::string_view pfx = s->prefix ? prefixtext(s->prefix) : netpfx;
     int kind = primkind(s->prim);
+    if (rd) {
+      ++rd->nsyms;
+      if (kind == KIND_MACRO) {
+        if (s->def)
+          rd->unexpanded.push_back({s, net});
+        else if (!s->subnet)
+          rd->unresolved.push_back({s, net});
+      }
+    }
     fp->put("SYM, ", 5);
     putname(fp, pfx, s->name);
     fp->put(", ", 2);

@@ -5,6 +5,8 @@
 
 namespace torvask {
 
+wrgather* gathering = nullptr;
+
 namespace {
 
 // The way of the writer call in progress (null outside the writers), and the

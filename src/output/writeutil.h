@@ -14,6 +14,19 @@ namespace torvask {
 
 struct zebloc;
 struct dsparm;
+struct reportdata;
+
+// What the writer gathers for the report while writeqel writes the whole
+// tree, so that the report needs no walks of its own: the data to fill, and
+// where the bound signals of the network being written go (the report lists
+// those of the top network and of the networks right below it only).
+struct wrgather {
+  reportdata* data;
+  std::vector<const sig*>* boundsink = nullptr;  // null below the second level
+  std::vector<const sig*> below;                 // second level, in walk order
+};
+// Null outside writeqel (a writer called on its own gathers nothing).
+extern wrgather* gathering;
 
 // The prefix texts of the networks on the writer's way down the tree, kept in
 // one growing string: entering a network appends its instance name and "/",
