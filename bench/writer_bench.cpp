@@ -1,6 +1,9 @@
 // Time of the netlist writer and of the report's closing sections alone, on a
 // design read and merged once: writer_bench DESIGN.qel [RUNS]
-// (designs from gen_design). Prints the fastest and the median run.
+// (designs from gen_design; run it in the design's directory, where the
+// lower-level netlists are found). Prints the fastest and the median run.
+// The netlist goes to a null device as with -f, so that the disk (the work
+// file, its sync and move) does not blur the time of the writing itself.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -79,9 +82,8 @@ int main(int argc, char** argv) {
   reset_run();
   options* opts = alocT<options>();
   opts->infile = stralloc(argv[1]);
-  std::string out = "/tmp/writer_bench_" + std::to_string(getpid()) + ".qel";
-  opts->outfile = stralloc(out.c_str());
   network* top = merge(opts);
+  opts->tostdout = 1;
 
   int count = 0;
   timed("writer", runs, [&] {
@@ -92,6 +94,5 @@ int main(int argc, char** argv) {
   timed("report", runs, [&] { report(top, opts, count); });
   std::fclose(rptfp);
   rptfp = nullptr;
-  std::remove(out.c_str());
   return 0;
 }
