@@ -49,10 +49,6 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
   reportdata* rd = gathering ? gathering->data : nullptr;
   for (sym* s = net->syms; s; s = s->next) {
     wrbreak(fp);
-    // The next symbol, and the signals of this one's pins, are fetched while
-    // this symbol's line is put together.
-    prefetchrec(s->next);
-    for (const pin* p = s->pins; p; p = p->next) prefetchrec(p->sig);
     std::string_view pfx = s->prefix ? prefixtext(s->prefix) : netpfx;
     int kind = primkind(s->prim);
     if (rd) {

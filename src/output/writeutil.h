@@ -108,15 +108,6 @@ void putpintail(outbuf* fp, double dlymin, double dlymax, bool inv, const char* 
 struct setup;
 void putsetups(outbuf* fp, const setup* s);
 
-// Asks for a record's memory ahead of its use: the writer follows lists whose
-// records lie scattered, and waits on memory far more than it computes.
-template <class T>
-inline void prefetchrec(const T* rec) {
-  if (!rec) return;
-  const char* at = reinterpret_cast<const char*>(rec);
-  for (std::size_t off = 0; off < sizeof(T); off += 64) __builtin_prefetch(at + off);
-}
-
 // The break poll of the writer: hands on what is buffered, then stops.
 inline void wrbreak(outbuf* fp) {
   if (breakflg) {
