@@ -85,6 +85,22 @@ TEST(OutbufTest, TwoDecimalsMatchPrintfOnMillionsOfValues) {
   }
   expectprintf(values, "near halves");
 
+  // Exact ties (eighths: the hundredths end in an exact half) at every size,
+  // and values around 1e15, where the short conversion hands over to the
+  // general one.
+  values.clear();
+  for (int i = 0; i < n / 2; ++i) {
+    double whole = static_cast<double>(rng() >> (14 + rng() % 50));
+    values.push_back(whole + static_cast<double>(2 * (rng() % 4) + 1) / 8);
+    values.push_back(-(whole + 0.5));
+  }
+  for (int i = 0; i < n / 4; ++i) {
+    double v = 1e14 * (1.0 + static_cast<double>(rng() % 1000000) / 10000);
+    values.push_back(v);
+    values.push_back(std::nextafter(1e15, static_cast<double>(i % 2 ? HUGE_VAL : 0.0)));
+  }
+  expectprintf(values, "ties and the 1e15 border");
+
   // Plain decimals of every size a netlist may hold, and far beyond.
   values.clear();
   std::uniform_real_distribution<double> mant(-10.0, 10.0);
