@@ -63,7 +63,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
     fp->put("SYM, ", 5);
     putname(fp, pfx, s->name);
     fp->put(", ", 2);
-    fp->put(symtypename(s));
+    fp->putstr(symtypename(s));
     if (opts && opts->hierids) puthierid(fp, s, net);
     if (s->fast) fp->put(", FAST");
     if (s->slow) fp->put(", SLOW");
@@ -116,7 +116,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
 void writepin(outbuf* fp, pin* p, const char* prefix) {
   if (!p->sig) return;
   fp->put("PIN, ", 5);
-  fp->put(p->name);
+  fp->putstr(p->name);
   fp->put(", ", 2);
   fp->putc(p->dir);
   fp->put(", ", 2);

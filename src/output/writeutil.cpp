@@ -79,7 +79,7 @@ void putname(outbuf* fp, std::string_view prefix, const char* name) {
   name = nz(name);
   if (!prefix.empty()) fp->put(prefix.data(), prefix.size());
   if (!prefix.empty() && *name == '/') ++name;
-  fp->put(name);
+  fp->putstr(name);
 }
 
 void putsigname(outbuf* fp, const sig* s, const char* fallback) {
@@ -101,8 +101,7 @@ void putloclist(outbuf* fp, const zebloc* z) {
   }
 }
 
-void puttiming(outbuf* fp, const char* label, float v, bool ns) {
-  if (v == -1.0f) return;
+void putsettiming(outbuf* fp, const char* label, float v, bool ns) {
   fp->put(label);
   fp->putf2(v);
   if (ns) fp->put("ns", 2);
@@ -111,7 +110,7 @@ void puttiming(outbuf* fp, const char* label, float v, bool ns) {
 void putparms(outbuf* fp, const strnode* parms) {
   for (; parms; parms = parms->next) {
     fp->put(",=", 2);
-    fp->put(parms->str);
+    fp->putstr(parms->str);
   }
 }
 

@@ -89,12 +89,15 @@ void putsigname(outbuf* fp, const sig* s, const char* fallback);
 // The parsed LOC entries: ", LOC=a;LOC<>b" ("<>" for prohibiting entries).
 void putloclist(outbuf* fp, const zebloc* z);
 // `label` then "%.2f" of v (and "ns" when asked), unless v is unset (-1.0).
-void puttiming(outbuf* fp, const char* label, float v, bool ns = false);
+void putsettiming(outbuf* fp, const char* label, float v, bool ns);
+inline void puttiming(outbuf* fp, const char* label, float v, bool ns = false) {
+  if (v != -1.0f) putsettiming(fp, label, v, ns);
+}
 // `label` then the text, when the text is set.
 inline void puttext(outbuf* fp, const char* label, const char* text) {
   if (text) {
     fp->put(label);
-    fp->put(text);
+    fp->putstr(text);
   }
 }
 // Each unnamed parameter as ",=%s".

@@ -152,6 +152,33 @@ TEST(OutbufTest, IntegersAndTextsAcrossChunkBoundaries) {
   EXPECT_EQ(got, want);
 }
 
+TEST(OutbufTest, TextsOfEveryLengthAroundTheShortCopy) {
+  // Texts shorter and longer than the one-pass copy, at every place in a
+  // buffer a little larger than that copy, and a null text.
+  std::string want;
+  std::string got = [&] {
+    char* data = nullptr;
+    std::size_t size = 0;
+    FILE* f = open_memstream(&data, &size);
+    {
+      outbuf ob(f, outbuf::shortcopy + 37);
+      for (std::size_t n = 0; n < 3 * outbuf::shortcopy; ++n) {
+        std::string text(n, static_cast<char>('a' + n % 26));
+        ob.putstr(text.c_str());
+        ob.putstr(nullptr);
+        ob.putc('|');
+        want += text + "|";
+      }
+      ob.drain();
+    }
+    std::fclose(f);
+    std::string s(data, size);
+    std::free(data);
+    return s;
+  }();
+  EXPECT_EQ(got, want);
+}
+
 TEST(OutbufTest, WriteErrorShowsOnTheStream) {
   FILE* f = std::fopen("/dev/full", "w");
   ASSERT_NE(f, nullptr);
