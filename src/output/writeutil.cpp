@@ -90,6 +90,14 @@ void putsigname(outbuf* fp, const sig* s, const char* fallback) {
     putname(fp, nz(fallback), s->name);
 }
 
+void putsigname(outbuf* fp, const sig* s, const char* fallback, const ownprefix& own) {
+  if (s->boundto) s = s->boundto;
+  if (s->prefix)
+    putname(fp, own.of(s->prefix), s->name);
+  else
+    putname(fp, nz(fallback), s->name);
+}
+
 void putloclist(outbuf* fp, const zebloc* z) {
   if (!z) return;
   bool first = true;

@@ -86,6 +86,17 @@ void putname(outbuf* fp, std::string_view prefix, const char* name);
 // A signal's written name: a bound signal stands for the signal it is bound to;
 // a signal without a prefix node takes `fallback`.
 void putsigname(outbuf* fp, const sig* s, const char* fallback);
+// The prefix node of the network being written, with its text: most names a
+// network writes are of its own records, which then need no lookup.
+struct ownprefix {
+  const prefixnode* node;  // null: no shortcut
+  std::string_view text;
+  std::string_view of(const prefixnode* p) const {
+    return p == node && node ? text : prefixtext(p);
+  }
+};
+// The same name, with the network's own prefix text at hand.
+void putsigname(outbuf* fp, const sig* s, const char* fallback, const ownprefix& own);
 // The parsed LOC entries: ", LOC=a;LOC<>b" ("<>" for prohibiting entries).
 void putloclist(outbuf* fp, const zebloc* z);
 // `label` then "%.2f" of v (and "ns" when asked), unless v is unset (-1.0).
