@@ -15,6 +15,7 @@
 #include "netlist/prims.h"
 #include "output/outbuf.h"
 #include "output/outcheck.h"
+#include "output/report.h"
 #include "output/writeutil.h"
 #include "support/console.h"
 #include "support/diag.h"
@@ -54,6 +55,14 @@ struct outclose {
     if (discard) unlink(hostpath(temp_fn.c_str()).c_str());
     work_made = false;
   }
+};
+
+// Makes the writer gather the report's data for the length of writeqel.
+struct gatherscope {
+  explicit gatherscope(wrgather* g) { gathering = g; }
+  ~gatherscope() { gathering = nullptr; }
+  gatherscope(const gatherscope&) = delete;
+  gatherscope& operator=(const gatherscope&) = delete;
 };
 
 // Creates the work file in the output's directory. A name that exists, a link
@@ -130,6 +139,8 @@ void writeqel(options* opts, network* top, int* count) {
   }
   ob.setstream(file);
   outbuf* fp = &ob;
+  wrgather gather{rptgather(), nullptr, {}};
+  gatherscope gatherer(&gather);
 
   diskcheck(fp);
   writehdr(fp, top, opts);
@@ -139,6 +150,9 @@ void writeqel(options* opts, network* top, int* count) {
   diskcheck(fp);
   writenet(fp, opts, top, count);
   fp->put("EOF\n", 4);
+  // The top network was written last: the second level's bindings follow it.
+  gather.data->bound.insert(gather.data->bound.end(), gather.below.begin(), gather.below.end());
+  rptgathered(gather.data, top);
 
   ob.drain();
   if (opts->tostdout) {
@@ -268,9 +282,11 @@ void writenet(outbuf* fp, options* opts, network* net, int* count) {
   // Every writer below moves this one way down the tree, so that a prefix is
   // never built twice.
   pathscope way(net);
+  int depth = 0;  // of the network being written; the top is 1
   walknets(
       net,
       [&](network* n) {
+        ++depth;
         writeprog(fp, n);
         diskcheck(fp);
         writeuser(fp, n);
@@ -281,11 +297,16 @@ void writenet(outbuf* fp, options* opts, network* net, int* count) {
         // which the walk visits next.
       },
       [&](network* n) {
+        if (gathering)
+          gathering->boundsink = depth == 1   ? &gathering->data->bound
+                                 : depth == 2 ? &gathering->below
+                                              : nullptr;
         wrbreak(fp);
         writesig(fp, n, count);
         diskcheck(fp);
         writepwr(fp, n);
         diskcheck(fp);
+        --depth;
       });
 }
 

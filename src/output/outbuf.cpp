@@ -1,6 +1,8 @@
 #include "output/outbuf.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <new>
 
@@ -32,9 +34,63 @@ void outbuf::putint(long v) {
   put(tmp, static_cast<std::size_t>(r.ptr - tmp));
 }
 
+namespace {
+
+// |v| * 100 rounded to the nearest integer, ties to even, computed exactly from
+// the binary value as printf rounds it; false for values outside the range
+// done here (|v| of 1e15 and above, infinities, NaNs).
+bool hundredths(double v, std::uint64_t* out) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(v) & ~(std::uint64_t{1} << 63);
+  if (bits >= std::bit_cast<std::uint64_t>(1e15)) return false;
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;  // |v| = m * 2^e
+  if (biased > 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  const std::uint64_t scaled = m * 100;  // below 2^60
+  if (e >= 0) {
+    *out = scaled << e;  // an integer below 1e17
+    return true;
+  }
+  const int shift = -e;
+  if (shift >= 62) {
+    *out = 0;  // below a quarter
+    return true;
+  }
+  std::uint64_t q = scaled >> shift;
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (q & 1))) ++q;
+  *out = q;
+  return true;
+}
+
+}  // namespace
+
 void outbuf::putf2(double v) {
-  // Large enough for "%.2f" of any double (up to 309 integer digits).
   char tmp[400];
+  std::uint64_t q;
+  if (hundredths(v, &q)) {
+    // The usual case, without a general conversion: the digits of q with the
+    // point before the last two, and the sign even of a negative zero.
+    char* end = tmp + 32;
+    char* p = end;
+    std::uint64_t whole = q / 100;
+    const unsigned frac = static_cast<unsigned>(q % 100);
+    *--p = static_cast<char>('0' + frac % 10);
+    *--p = static_cast<char>('0' + frac / 10);
+    *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole);
+    if (std::signbit(v)) *--p = '-';
+    put(p, static_cast<std::size_t>(end - p));
+    return;
+  }
+  // Large enough for "%.2f" of any double (up to 309 integer digits).
   std::size_t n;
   if (std::isfinite(v)) {
     auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, 2);

@@ -11,6 +11,8 @@ namespace torvask {
 class outbuf {
  public:
   static constexpr std::size_t default_capacity = std::size_t{1} << 20;
+  // The longest text putstr copies without measuring it first.
+  static constexpr std::size_t shortcopy = 64;
 
   explicit outbuf(FILE* fp, std::size_t capacity = default_capacity);
   ~outbuf();
@@ -33,6 +35,20 @@ class outbuf {
   // A null text writes nothing.
   void put(const char* s) {
     if (s) put(s, std::strlen(s));
+  }
+  // A text of unknown length (null writes nothing), copied in one pass up to
+  // its end: names and parameter texts are short, and a separate length scan
+  // and copy cost more than the copy.
+  void putstr(const char* s) {
+    if (!s) return;
+    if (cap_ - len_ > shortcopy) {
+      char* d = buf_ + len_;
+      char* const stop = d + shortcopy;
+      while (d != stop && *s) *d++ = *s++;
+      len_ = static_cast<std::size_t>(d - buf_);
+      if (!*s) return;
+    }
+    put(s, std::strlen(s));
   }
   void putc(char c) {
     if (len_ == cap_) drain();

@@ -106,39 +106,92 @@ FILE* openreport(const std::string& name, const char* infile) {
   return openinplace(host);
 }
 
-// The symbol lists below follow the tree from each network's own symbols to
-// the networks of its instances, in list order.
-void unresolvedwalk(network* net) {
-  walknets(
-      net,
-      [](network* n) {
-        for (sym* s = n->syms; s; s = s->next) {
-          if (primkind(s->prim) != KIND_MACRO || s->subnet || s->def) continue;
-          if (unresolved_header) {
-            unresolved_header = false;
-            std::fputs("Report of unresolved symbols:\n", rptfp);
-          }
-          std::fprintf(rptfp, "    Symbol %s in file %s.\n", nz(s->name), nz(n->filename));
-        }
-      },
-      [](network*) {});
+// The closing sections are put together here and handed to the report
+// stream in large pieces.
+class rptlines {
+ public:
+  ~rptlines() { flush(); }
+  void put(const char* s) { text_.append(s); }
+  void put(const char* s, std::size_t n) { text_.append(s, n); }
+  void put(const std::string& s) { text_.append(s); }
+  void putlong(long v) { text_.append(std::to_string(v)); }
+  // Hands on what was put together once it is large.
+  void spill() {
+    if (text_.size() >= 1 << 16) flush();
+  }
+  void flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), rptfp);
+    text_.clear();
+  }
+
+ private:
+  std::string text_;
+};
+
+// A prefix text, built once for a run of names with the same prefix node.
+class prefixcache {
+ public:
+  const std::string& text(const prefixnode* node) {
+    if (!valid_ || node != node_) {
+      node_ = node;
+      valid_ = true;
+      text_ = prefixstr(node);
+    }
+    return text_;
+  }
+
+ private:
+  const prefixnode* node_ = nullptr;
+  bool valid_ = false;
+  std::string text_;
+};
+
+// "%10s bound to %s%s\n": the signal's prefix and name, right-aligned in ten
+// columns and never cut, then the prefix and name of the signal it is bound to.
+void putbindings(rptlines& out, const std::vector<const sig*>& bound) {
+  prefixcache own;
+  prefixcache to;
+  std::string joined;
+  for (const sig* s : bound) {
+    joined.assign(own.text(s->prefix));
+    joined.append(nz(s->name));
+    if (joined.size() < 10) out.put("          ", 10 - joined.size());
+    out.put(joined);
+    out.put(" bound to ");
+    out.put(to.text(s->boundto->prefix));
+    out.put(nz(s->boundto->name));
+    out.put("\n", 1);
+    out.spill();
+  }
 }
 
-void unexpandedwalk(network* net) {
-  walknets(
-      net,
-      [](network* n) {
-        for (sym* s = n->syms; s; s = s->next) {
-          if (primkind(s->prim) != KIND_MACRO || !s->def) continue;
-          if (unexpanded_header) {
-            unexpanded_header = false;
-            std::fputs("Report of symbols not expanded:\n", rptfp);
-          }
-          std::fprintf(rptfp, "    Symbol %s in file %s.\n", nz(s->name), nz(n->filename));
-        }
-      },
-      [](network*) {});
+// "    Symbol %s in file %s.\n" for each symbol, after the list's heading
+// (written once per run).
+void putsymbols(rptlines& out, const std::vector<rptsym>& list, bool& heading, const char* title) {
+  for (const rptsym& e : list) {
+    if (heading) {
+      heading = false;
+      out.put(title);
+    }
+    out.put("    Symbol ");
+    out.put(nz(e.s->name));
+    out.put(" in file ");
+    out.put(nz(e.net->filename));
+    out.put(".\n", 2);
+    out.spill();
+  }
 }
+
+// Gathered by the writer for the tree it wrote last; filled by a walk for a
+// tree that was not written.
+reportdata gathered;
+reportdata walked;
+
+bool unresolvedsym(const sym* s) {
+  return primkind(s->prim) == KIND_MACRO && !s->subnet && !s->def;
+}
+
+bool unexpandedsym(const sym* s) { return primkind(s->prim) == KIND_MACRO && s->def; }
 
 }  // namespace
 
@@ -176,45 +229,70 @@ void rptopen(const options* opts) {
 
 void report(network* top, options* opts, int count) {
   if (!rptfp) return;
-  std::fputs("\nSignal Binding Report:\n", rptfp);
-  rptbinding(top);
-  for (sym* s = top->macros; s; s = s->next)
-    if (s->subnet) rptbinding(s->subnet);
+  const reportdata& data = reportlists(top);
+  rptlines out;
+  out.put("\nSignal Binding Report:\n");
+  putbindings(out, data.bound);
   if (!opts->quiet) {
-    std::fputs("\n", rptfp);
-    rptunresolved(top);
+    out.put("\n");
+    putsymbols(out, data.unresolved, unresolved_header, "Report of unresolved symbols:\n");
   }
-  rptunexpanded(top);
-  int nprim = 0;
-  int nunres = 0;
-  rptcount(top, &nprim, &nunres);
-  std::fputs("\nItems in network:\n", rptfp);
-  std::fprintf(rptfp, "   %d signals\n", count);
-  std::fprintf(rptfp, "   %d primitive symbols\n", nprim);
-  std::fprintf(rptfp, "   %d unresolved symbols\n", nunres);
+  putsymbols(out, data.unexpanded, unexpanded_header, "Report of symbols not expanded:\n");
+  out.put("\nItems in network:\n   ");
+  out.putlong(count);
+  out.put(" signals\n   ");
+  out.putlong(data.nprim());
+  out.put(" primitive symbols\n   ");
+  out.putlong(data.nunres());
+  out.put(" unresolved symbols\n");
+  out.flush();
   std::fflush(rptfp);
 }
 
-void rptbinding(network* net) {
-  if (!rptfp) return;
-  // Only the top two levels are listed, so building each prefix by walking up
-  // costs little.
-  std::string joined;
-  for (sig* s = net->sigs; s; s = s->next) {
-    if (!s->boundto) continue;
-    joined.assign(prefixstr(s->prefix));
-    joined.append(nz(s->name));
-    std::fprintf(rptfp, "%10s bound to %s%s\n", joined.c_str(),
-                 prefixstr(s->boundto->prefix).c_str(), nz(s->boundto->name));
-  }
+void reportdata::clear() {
+  top = nullptr;
+  bound.clear();
+  unresolved.clear();
+  unexpanded.clear();
+  nsyms = 0;
 }
 
-void rptunresolved(network* net) {
-  if (rptfp) unresolvedwalk(net);
+const reportdata& reportlists(network* top) {
+  if (top && gathered.top == top) return gathered;
+  rptwalk(top, &walked);
+  return walked;
 }
 
-void rptunexpanded(network* net) {
-  if (rptfp) unexpandedwalk(net);
+reportdata* rptgather() {
+  gathered.clear();
+  return &gathered;
+}
+
+void rptgathered(reportdata* data, const network* top) { data->top = top; }
+
+void rptbinding(network* net, std::vector<const sig*>* out) {
+  for (sig* s = net->sigs; s; s = s->next)
+    if (s->boundto) out->push_back(s);
+}
+
+void rptunresolved(network* net, std::vector<rptsym>* out) {
+  walknets(
+      net,
+      [&](network* n) {
+        for (sym* s = n->syms; s; s = s->next)
+          if (unresolvedsym(s)) out->push_back({s, n});
+      },
+      [](network*) {});
+}
+
+void rptunexpanded(network* net, std::vector<rptsym>* out) {
+  walknets(
+      net,
+      [&](network* n) {
+        for (sym* s = n->syms; s; s = s->next)
+          if (unexpandedsym(s)) out->push_back({s, n});
+      },
+      [](network*) {});
 }
 
 void rptcount(network* net, int* nprim, int* nunres) {
@@ -223,12 +301,29 @@ void rptcount(network* net, int* nprim, int* nunres) {
       net, [](network*) {},
       [&](network* n) {
         for (sym* s = n->syms; s; s = s->next) {
-          if (primkind(s->prim) == KIND_MACRO && !s->subnet && !s->def)
+          if (unresolvedsym(s))
             ++*nunres;
           else
             ++*nprim;
         }
       });
+}
+
+void rptwalk(network* top, reportdata* out) {
+  out->clear();
+  if (!top) return;
+  // Two levels of bindings: the top network's, then those of the networks of
+  // its symbols.
+  rptbinding(top, &out->bound);
+  for (sym* s = top->macros; s; s = s->next)
+    if (s->subnet) rptbinding(s->subnet, &out->bound);
+  rptunresolved(top, &out->unresolved);
+  rptunexpanded(top, &out->unexpanded);
+  int nprim = 0;
+  int nunres = 0;
+  rptcount(top, &nprim, &nunres);
+  out->nsyms = static_cast<long>(nprim) + nunres;
+  out->top = top;
 }
 
 void rptclose() {
@@ -253,6 +348,8 @@ const char* rptname() { return rpt_chosen.c_str(); }
 void reset_report() {
   rptclose();
   rpt_chosen.clear();
+  gathered.clear();
+  walked.clear();
   unresolved_header = true;
   unexpanded_header = true;
 }

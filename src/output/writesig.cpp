@@ -8,9 +8,14 @@ namespace torvask {
 void writesig(outbuf* fp, network* net, int* count) {
   pathscope way(net);
   const char* netpfx = netprefix(net);
+  // The report lists the bound signals of the top two levels.
+  std::vector<const sig*>* bound = gathering ? gathering->boundsink : nullptr;
   for (sig* s = net->sigs; s; s = s->next) {
     wrbreak(fp);
-    if (s->boundto) continue;
+    if (s->boundto) {
+      if (bound) bound->push_back(s);
+      continue;
+    }
     if (count) ++*count;
     if (s->ext) {
       writeext(fp, s, net);

@@ -6,6 +6,7 @@
 #include "netlist/options.h"
 #include "netlist/prims.h"
 #include "output/netwrite.h"
+#include "output/report.h"
 #include "output/writeutil.h"
 #include "support/messages.h"
 
@@ -38,19 +39,34 @@ void puthierid(outbuf* fp, const sym* s, const network* net) {
   }
 }
 
+void putpin(outbuf* fp, pin* p, const char* prefix, const ownprefix& own);
+
 }  // namespace
 
 void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
   pathscope way(net);
   const char* netpfx = netprefix(net);
+  const ownprefix own{net->prefix, netpfx};
+  // The report counts every symbol written and lists the non-primitive ones,
+  // in the order written here.
+  reportdata* rd = gathering ? gathering->data : nullptr;
   for (sym* s = net->syms; s; s = s->next) {
     wrbreak(fp);
-    std::string_view pfx = s->prefix ? prefixtext(s->prefix) : netpfx;
+    std::string_view pfx = s->prefix ? own.of(s->prefix) : netpfx;
     int kind = primkind(s->prim);
+    if (rd) {
+      ++rd->nsyms;
+      if (kind == KIND_MACRO) {
+        if (s->def)
+          rd->unexpanded.push_back({s, net});
+        else if (!s->subnet)
+          rd->unresolved.push_back({s, net});
+      }
+    }
     fp->put("SYM, ", 5);
     putname(fp, pfx, s->name);
     fp->put(", ", 2);
-    fp->put(symtypename(s));
+    fp->putstr(symtypename(s));
     if (opts && opts->hierids) puthierid(fp, s, net);
     if (s->fast) fp->put(", FAST");
     if (s->slow) fp->put(", SLOW");
@@ -88,7 +104,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
     putparms(fp, s->parms);
     fp->putc('\n');
 
-    for (pin* p = s->pins; p; p = p->next) writepin(fp, p, netpfx);
+    for (pin* p = s->pins; p; p = p->next) putpin(fp, p, netpfx, own);
     putsetups(fp, s->setups);
     for (cfg* c = s->cfgs; c; c = c->next) {
       if (kind != KIND_BITCFG) fp->put("CFG, ", 5);
@@ -100,14 +116,18 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
   }
 }
 
-void writepin(outbuf* fp, pin* p, const char* prefix) {
+void writepin(outbuf* fp, pin* p, const char* prefix) { putpin(fp, p, prefix, ownprefix{}); }
+
+namespace {
+
+void putpin(outbuf* fp, pin* p, const char* prefix, const ownprefix& own) {
   if (!p->sig) return;
   fp->put("PIN, ", 5);
-  fp->put(p->name);
+  fp->putstr(p->name);
   fp->put(", ", 2);
   fp->putc(p->dir);
   fp->put(", ", 2);
-  putsigname(fp, p->sig, prefix);
+  putsigname(fp, p->sig, prefix, own);
   bool inv = p->inv && (p->dir == 'I' || !(p->sym && priminverts(p->sym->prim)));
   char flags[5];
   int n = 0;
@@ -127,6 +147,8 @@ void writepin(outbuf* fp, pin* p, const char* prefix) {
     fp->putc('\n');
   }
 }
+
+}  // namespace
 
 void writemodel(outbuf* fp, sym* s, network* net) {
   pathscope way(net);

@@ -5,6 +5,8 @@
 
 namespace torvask {
 
+wrgather* gathering = nullptr;
+
 namespace {
 
 // The way of the writer call in progress (null outside the writers), and the
@@ -77,13 +79,21 @@ void putname(outbuf* fp, std::string_view prefix, const char* name) {
   name = nz(name);
   if (!prefix.empty()) fp->put(prefix.data(), prefix.size());
   if (!prefix.empty() && *name == '/') ++name;
-  fp->put(name);
+  fp->putstr(name);
 }
 
 void putsigname(outbuf* fp, const sig* s, const char* fallback) {
   if (s->boundto) s = s->boundto;
   if (s->prefix)
     putname(fp, prefixtext(s->prefix), s->name);
+  else
+    putname(fp, nz(fallback), s->name);
+}
+
+void putsigname(outbuf* fp, const sig* s, const char* fallback, const ownprefix& own) {
+  if (s->boundto) s = s->boundto;
+  if (s->prefix)
+    putname(fp, own.of(s->prefix), s->name);
   else
     putname(fp, nz(fallback), s->name);
 }
@@ -99,8 +109,7 @@ void putloclist(outbuf* fp, const zebloc* z) {
   }
 }
 
-void puttiming(outbuf* fp, const char* label, float v, bool ns) {
-  if (v == -1.0f) return;
+void putsettiming(outbuf* fp, const char* label, float v, bool ns) {
   fp->put(label);
   fp->putf2(v);
   if (ns) fp->put("ns", 2);
@@ -109,7 +118,7 @@ void puttiming(outbuf* fp, const char* label, float v, bool ns) {
 void putparms(outbuf* fp, const strnode* parms) {
   for (; parms; parms = parms->next) {
     fp->put(",=", 2);
-    fp->put(parms->str);
+    fp->putstr(parms->str);
   }
 }
 

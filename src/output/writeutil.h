@@ -14,6 +14,19 @@ namespace torvask {
 
 struct zebloc;
 struct dsparm;
+struct reportdata;
+
+// What the writer gathers for the report while writeqel writes the whole
+// tree, so that the report needs no walks of its own: the data to fill, and
+// where the bound signals of the network being written go (the report lists
+// those of the top network and of the networks right below it only).
+struct wrgather {
+  reportdata* data;
+  std::vector<const sig*>* boundsink = nullptr;  // null below the second level
+  std::vector<const sig*> below;                 // second level, in walk order
+};
+// Null outside writeqel (a writer called on its own gathers nothing).
+extern wrgather* gathering;
 
 // The prefix texts of the networks on the writer's way down the tree, kept in
 // one growing string: entering a network appends its instance name and "/",
@@ -73,15 +86,29 @@ void putname(outbuf* fp, std::string_view prefix, const char* name);
 // A signal's written name: a bound signal stands for the signal it is bound to;
 // a signal without a prefix node takes `fallback`.
 void putsigname(outbuf* fp, const sig* s, const char* fallback);
+// The prefix node of the network being written, with its text: most names a
+// network writes are of its own records, which then need no lookup.
+struct ownprefix {
+  const prefixnode* node;  // null: no shortcut
+  std::string_view text;
+  std::string_view of(const prefixnode* p) const {
+    return p == node && node ? text : prefixtext(p);
+  }
+};
+// The same name, with the network's own prefix text at hand.
+void putsigname(outbuf* fp, const sig* s, const char* fallback, const ownprefix& own);
 // The parsed LOC entries: ", LOC=a;LOC<>b" ("<>" for prohibiting entries).
 void putloclist(outbuf* fp, const zebloc* z);
 // `label` then "%.2f" of v (and "ns" when asked), unless v is unset (-1.0).
-void puttiming(outbuf* fp, const char* label, float v, bool ns = false);
+void putsettiming(outbuf* fp, const char* label, float v, bool ns);
+inline void puttiming(outbuf* fp, const char* label, float v, bool ns = false) {
+  if (v != -1.0f) putsettiming(fp, label, v, ns);
+}
 // `label` then the text, when the text is set.
 inline void puttext(outbuf* fp, const char* label, const char* text) {
   if (text) {
     fp->put(label);
-    fp->put(text);
+    fp->putstr(text);
   }
 }
 // Each unnamed parameter as ",=%s".

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "output/outtest.h"
 
@@ -27,6 +31,91 @@ TEST(OutbufTest, TwoDecimalsPrintExactlyAsPrintf) {
     std::snprintf(want, sizeof want, "%.2f", v);
     EXPECT_EQ(render([&](outbuf* o) { o->putf2(v); }), want) << "value " << v;
   }
+}
+
+// "%.2f" of each value, one a line, as printf prints it and as the buffer does;
+// the first value where they differ fails the test.
+void expectprintf(const std::vector<double>& values, const char* what) {
+  std::string want;
+  char tmp[512];
+  for (double v : values) want.append(tmp, std::snprintf(tmp, sizeof tmp, "%.2f\n", v));
+  std::string got = render([&](outbuf* o) {
+    for (double v : values) {
+      o->putf2(v);
+      o->putc('\n');
+    }
+  });
+  if (got == want) return;
+  std::size_t at = 0;
+  std::size_t line = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) {
+    if (got[at] == '\n') ++line;
+    ++at;
+  }
+  std::size_t from = want.rfind('\n', at == 0 ? 0 : at - 1);
+  from = from == std::string::npos || at == 0 ? 0 : from + 1;
+  std::snprintf(tmp, sizeof tmp, "%a", values[line]);
+  ADD_FAILURE() << what << ": value " << tmp << " gives \"" << got.substr(from, got.find('\n', from) - from)
+                << "\" where printf gives \"" << want.substr(from, want.find('\n', from) - from) << "\"";
+}
+
+TEST(OutbufTest, TwoDecimalsMatchPrintfOnMillionsOfValues) {
+  std::mt19937_64 rng(20261225);
+  const int n = 500000;
+  std::vector<double> values;
+
+  // Every bit pattern: all magnitudes, subnormals, infinities, NaNs of both signs.
+  for (int i = 0; i < n; ++i) values.push_back(std::bit_cast<double>(rng()));
+  expectprintf(values, "double bits");
+
+  // Floats as the records keep them (every value the reader can store).
+  values.clear();
+  for (int i = 0; i < n; ++i)
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  expectprintf(values, "float bits");
+
+  // The halves between two printed values and their neighbours: the rounding
+  // rule shows only here.
+  values.clear();
+  for (int i = 0; i < n / 3; ++i) {
+    double tie = (static_cast<double>(static_cast<std::int64_t>(rng() % 4000000000ULL) - 2000000000) + 0.5) / 100;
+    values.push_back(tie);
+    values.push_back(std::nextafter(tie, HUGE_VAL));
+    values.push_back(std::nextafter(tie, -HUGE_VAL));
+  }
+  expectprintf(values, "near halves");
+
+  // Exact ties (eighths: the hundredths end in an exact half) at every size,
+  // and values around 1e15, where the short conversion hands over to the
+  // general one.
+  values.clear();
+  for (int i = 0; i < n / 2; ++i) {
+    double whole = static_cast<double>(rng() >> (14 + rng() % 50));
+    values.push_back(whole + static_cast<double>(2 * (rng() % 4) + 1) / 8);
+    values.push_back(-(whole + 0.5));
+  }
+  for (int i = 0; i < n / 4; ++i) {
+    double v = 1e14 * (1.0 + static_cast<double>(rng() % 1000000) / 10000);
+    values.push_back(v);
+    values.push_back(std::nextafter(1e15, static_cast<double>(i % 2 ? HUGE_VAL : 0.0)));
+  }
+  expectprintf(values, "ties and the 1e15 border");
+
+  // Plain decimals of every size a netlist may hold, and far beyond.
+  values.clear();
+  std::uniform_real_distribution<double> mant(-10.0, 10.0);
+  for (int i = 0; i < n; ++i)
+    values.push_back(mant(rng) * std::pow(10.0, static_cast<int>(rng() % 40) - 8));
+  expectprintf(values, "decimals");
+
+  // Edges: halves of small values, the largest and smallest, both zeros.
+  values = {0.005, -0.005, 0.015, 0.025, 0.125, 0.375, 2.5, 1.005, 1e30, -1e30, 1e22, 1e23,
+            -0.0, 0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+            -1.7976931348623157e308, 4503599627370495.5, 9007199254740993.0, 0.994999, 0.995,
+            -0.995, 99.995, std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+            -std::numeric_limits<double>::quiet_NaN()};
+  expectprintf(values, "edges");
 }
 
 TEST(OutbufTest, IntegersAndTextsAcrossChunkBoundaries) {
@@ -53,6 +142,33 @@ TEST(OutbufTest, IntegersAndTextsAcrossChunkBoundaries) {
       ob.put(nullptr);
       ob.putint(-2147483648L);
       want += "-2147483648";
+      ob.drain();
+    }
+    std::fclose(f);
+    std::string s(data, size);
+    std::free(data);
+    return s;
+  }();
+  EXPECT_EQ(got, want);
+}
+
+TEST(OutbufTest, TextsOfEveryLengthAroundTheShortCopy) {
+  // Texts shorter and longer than the one-pass copy, at every place in a
+  // buffer a little larger than that copy, and a null text.
+  std::string want;
+  std::string got = [&] {
+    char* data = nullptr;
+    std::size_t size = 0;
+    FILE* f = open_memstream(&data, &size);
+    {
+      outbuf ob(f, outbuf::shortcopy + 37);
+      for (std::size_t n = 0; n < 3 * outbuf::shortcopy; ++n) {
+        std::string text(n, static_cast<char>('a' + n % 26));
+        ob.putstr(text.c_str());
+        ob.putstr(nullptr);
+        ob.putc('|');
+        want += text + "|";
+      }
       ob.drain();
     }
     std::fclose(f);

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "output/outtest.h"
 #include "support/readlist.h"
@@ -304,27 +306,96 @@ class ReportSectionsTest : public ReportTest {
     q->prefix = inner->prefix;
     q->boundto = b;
   }
+  // Writes the tree as a run does, into the scratch directory.
+  void writetree() {
+    options w{};
+    w.outfile = stralloc((dir + "/out.qel").c_str());
+    int count = 0;
+    test::stdout_of([&] { writeqel(&w, top, &count); });
+  }
+  // One level of a random tree and, up to four levels deep, the levels below.
+  void randomlevel(network* net, int depth, std::mt19937& rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* types[] = {"INV", "AND", "FOO", "BAR"};
+    for (int i = 0, n = pick(6); i < n; ++i) {
+      std::string name = "S" + std::to_string(depth) + "_" + std::to_string(i);
+      int kind = pick(4);
+      sym* s = addsym(net, name.c_str(), types[kind]);
+      if (kind == 3) s->def = stralloc("d");
+    }
+    for (int i = 0, n = pick(8); i < n; ++i) {
+      sig* g = findsig(net, ("N" + std::to_string(pick(20))).c_str());
+      g->prefix = net->prefix;
+      if (net->parent && net->parent->sigs && pick(3) != 0) {
+        sig* to = net->parent->sigs;
+        for (int k = pick(4); k > 0 && to->next; --k) to = to->next;
+        while (to->boundto) to = to->boundto;
+        g->boundto = to;
+      }
+    }
+    if (depth == 3) return;
+    for (int i = 0, n = pick(4); i < n; ++i) {
+      std::string name = "U" + std::to_string(i);
+      std::string file = "cell" + std::to_string(depth) + std::to_string(i) + ".qel";
+      randomlevel(expand(net, name.c_str(), "CELL", file.c_str()), depth + 1, rng);
+    }
+  }
 };
 
 TEST_F(ReportSectionsTest, AllSections) {
-  design();
-  options o{};
-  EXPECT_EQ(sections(o, 7),
-            "\nSignal Binding Report:\n"
-            "U1/LONGERNAME bound to C\n"
-            "      U1/A bound to B\n"
-            "\n"
-            "Report of unresolved symbols:\n"
-            "    Symbol X1 in file top.qel.\n"
-            "    Symbol X2 in file add8.qel.\n"
-            "    Symbol X3 in file inner.qel.\n"
-            "Report of symbols not expanded:\n"
-            "    Symbol D1 in file top.qel.\n"
-            "    Symbol D2 in file inner.qel.\n"
-            "\nItems in network:\n"
-            "   7 signals\n"
-            "   4 primitive symbols\n"
-            "   3 unresolved symbols\n");
+  // The same sections from the lists the writer gathers and from a walk of a
+  // tree that was not written.
+  for (bool written : {false, true}) {
+    SetUp();
+    design();
+    options o{};
+    if (written) writetree();
+    EXPECT_EQ(sections(o, 7),
+              "\nSignal Binding Report:\n"
+              "U1/LONGERNAME bound to C\n"
+              "      U1/A bound to B\n"
+              "\n"
+              "Report of unresolved symbols:\n"
+              "    Symbol X1 in file top.qel.\n"
+              "    Symbol X2 in file add8.qel.\n"
+              "    Symbol X3 in file inner.qel.\n"
+              "Report of symbols not expanded:\n"
+              "    Symbol D1 in file top.qel.\n"
+              "    Symbol D2 in file inner.qel.\n"
+              "\nItems in network:\n"
+              "   7 signals\n"
+              "   4 primitive symbols\n"
+              "   3 unresolved symbols\n")
+        << (written ? "gathered while writing" : "walked");
+  }
+}
+
+TEST_F(ReportSectionsTest, WriterGathersTheListsOfTheWalk) {
+  // Random trees: every level with primitive, unresolved and DEF symbols, and
+  // signals bound to the level above (or left unbound). What the writer
+  // gathers must be the walk's lists, entry for entry and in the same order.
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SetUp();
+    std::mt19937 rng(seed);
+    randomlevel(top, 0, rng);
+    reportdata want;
+    rptwalk(top, &want);
+    writetree();
+    // A symbol added after writing is seen by a walk but not in what the
+    // writer gathered: the lists below are the gathered ones.
+    addsym(top, "LATE", "FOO");
+    const reportdata& got = reportlists(top);
+    EXPECT_EQ(got.top, top);
+    EXPECT_EQ(got.bound, want.bound) << "seed " << seed;
+    auto same = [](const std::vector<rptsym>& a, const std::vector<rptsym>& b) {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                        [](const rptsym& x, const rptsym& y) { return x.s == y.s && x.net == y.net; });
+    };
+    EXPECT_TRUE(same(got.unresolved, want.unresolved)) << "seed " << seed;
+    EXPECT_TRUE(same(got.unexpanded, want.unexpanded)) << "seed " << seed;
+    EXPECT_EQ(got.nsyms, want.nsyms) << "seed " << seed;
+    EXPECT_EQ(got.nprim(), want.nprim());
+  }
 }
 
 TEST_F(ReportSectionsTest, QuietLeavesOutOnlyTheUnresolvedList) {
