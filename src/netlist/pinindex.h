@@ -5,10 +5,8 @@
 // by the appends. The index covers its owner only while its tail is still the
 // last pin of the list, so a list changed elsewhere is simply indexed again.
 #pragma once
-#include <string>
-#include <unordered_map>
-
 #include "support/fold.h"
+#include "support/namemap.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -23,8 +21,7 @@ class pinindex {
   Pin* find(const Owner* o, Pin* head, const char* name, Pin** last) {
     if (covers(o)) {
       *last = tail_;
-      auto it = byname_.find(key(name));
-      return it == byname_.end() ? nullptr : it->second;
+      return name ? byname_.find(name) : nullptr;  // a null name equals none
     }
     int count = 0;
     *last = nullptr;
@@ -37,7 +34,8 @@ class pinindex {
       owner_ = o;
       tail_ = *last;
       byname_.reserve(2 * static_cast<size_t>(count));
-      for (Pin* p = head; p; p = p->next) byname_.emplace(key(p->name), p);  // first wins
+      for (Pin* p = head; p; p = p->next)
+        if (p->name) byname_.emplace(p);  // first wins
     }
     return nullptr;
   }
@@ -46,7 +44,7 @@ class pinindex {
   void appended(const Owner* o, Pin* last, Pin* p) {
     if (owner_ == o && tail_ == last) {
       tail_ = p;
-      byname_.emplace(key(p->name), p);
+      if (p->name) byname_.emplace(p);
     }
   }
 
@@ -58,12 +56,13 @@ class pinindex {
 
  private:
   bool covers(const Owner* o) const { return owner_ && owner_ == o && tail_ && !tail_->next; }
-  // Names equal under fstrcmp are equal once ASCII letters are folded.
-  static std::string key(const char* name) { return foldkey(name); }
 
   const Owner* owner_ = nullptr;
   Pin* tail_ = nullptr;
-  std::unordered_map<std::string, Pin*> byname_;
+  struct pinname {
+    const char* operator()(const Pin* p) const { return p->name; }
+  };
+  namemap<Pin*, pinname> byname_;
 };
 
 }  // namespace torvask
