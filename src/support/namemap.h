@@ -2,7 +2,7 @@
 // (equal once ASCII letters are folded) are the same key.
 //
 // Open addressing with linear probing over a power-of-two table kept at most
-// 70 % full. An entry holds the folded hash of its name and the value; the
+// three quarters full (so that a network of 24 signals fits 32 slots). An entry holds the folded hash of its name and the value; the
 // name itself is never copied: it is read from the value (a record, or an
 // index into a table of names) through KeyOf. A probe compares the stored
 // hashes first and reads a name only when they agree, and growing moves the
@@ -63,7 +63,7 @@ class namemap {
   // name is already held (a look-up just missed, or several are wanted).
   void insert(V v) { insert(v, foldhash(key_(v))); }
   void insert(V v, std::uint32_t hash) {
-    if ((std::size_t(count_) + 1) * 10 > capacity() * 7) rehash(slots_ ? capacity() * 2 : FIRST);
+    if (!fits(std::size_t(count_) + 1, capacity())) rehash(slots_ ? capacity() * 2 : FIRST);
     place(v, hash);
     ++count_;
   }
@@ -107,7 +107,7 @@ class namemap {
   // Makes room for n entries in all without growing on the way.
   void reserve(std::size_t n) {
     std::size_t cap = slots_ ? capacity() : FIRST;
-    while (n * 10 > cap * 7) cap *= 2;
+    while (!fits(n, cap)) cap *= 2;
     if (cap > capacity()) rehash(cap);
   }
 
@@ -133,6 +133,9 @@ class namemap {
   };
   static constexpr std::size_t FIRST = 8;
   static constexpr std::size_t MAXSLOTS = std::size_t(1) << 31;
+
+  // Whether n entries keep a table of cap slots within its load.
+  static bool fits(std::size_t n, std::size_t cap) { return 4 * n <= 3 * cap; }
 
   void place(V v, std::uint32_t hash) {
     std::uint32_t i = hash & mask_;

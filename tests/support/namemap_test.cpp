@@ -71,7 +71,7 @@ TEST(NameMap, SmallUntilFilledAndGrowsWithinLoad) {
     m.insert(t.add("Sig" + std::to_string(i)));
     std::size_t cap = m.capacity();
     ASSERT_EQ(cap & (cap - 1), 0u);
-    ASSERT_LE(m.size() * 10, cap * 7) << "at " << i;
+    ASSERT_LE(m.size() * 4, cap * 3) << "at " << i;  // at most three quarters full
     ASSERT_TRUE(cap == last || cap == 2 * last);
     last = cap;
   }
@@ -87,7 +87,7 @@ TEST(NameMap, SmallUntilFilledAndGrowsWithinLoad) {
   Map r(KeyOf{&t});
   r.reserve(1000);
   std::size_t cap = r.capacity();
-  EXPECT_GE(cap * 7, 10000u);
+  EXPECT_GE(cap * 3, 4000u);
   for (std::uint32_t v = 1; v <= 1000; ++v) r.insert(v);
   EXPECT_EQ(r.capacity(), cap);
   r.reserve(10);
