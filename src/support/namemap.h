@@ -119,13 +119,6 @@ class namemap {
     count_ = 0;
   }
 
-  // Calls fn(value) for every entry, in slot order.
-  template <class Fn>
-  void each(Fn&& fn) const {
-    for (std::size_t i = 0; i < capacity(); ++i)
-      if (slots_[i].value != V{}) fn(slots_[i].value);
-  }
-
  private:
   struct entry {
     std::uint32_t hash;

@@ -175,9 +175,9 @@ TEST(NameMap, RandomUseMatchesAMultiset) {
       ASSERT_EQ(m.find(t(probe), squeezed(probe)), held_probe ? it->second : 0u)
           << "round " << round << " step " << step;
     }
-    std::size_t seen = 0;
-    m.each([&](std::uint32_t) { ++seen; });
-    EXPECT_EQ(seen, ref.size());
+    // At the end every name held still gives the first of its values.
+    for (auto it = ref.begin(); it != ref.end(); it = ref.upper_bound(it->first))
+      ASSERT_EQ(m.find(it->first.c_str(), squeezed(it->second)), it->second);
   }
 }
 
