@@ -106,6 +106,7 @@ class namemap {
 
   // Makes room for n entries in all without growing on the way.
   void reserve(std::size_t n) {
+    if (n == 0) return;
     std::size_t cap = slots_ ? capacity() : FIRST;
     while (!fits(n, cap)) cap *= 2;
     if (cap > capacity()) rehash(cap);
