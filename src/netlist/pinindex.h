@@ -5,6 +5,8 @@
 // by the appends. The index covers its owner only while its tail is still the
 // last pin of the list, so a list changed elsewhere is simply indexed again.
 #pragma once
+#include <cstdint>
+
 #include "support/fold.h"
 #include "support/namemap.h"
 #include "support/xstr.h"
@@ -21,7 +23,10 @@ class pinindex {
   Pin* find(const Owner* o, Pin* head, const char* name, Pin** last) {
     if (covers(o)) {
       *last = tail_;
-      return name ? byname_.find(name) : nullptr;  // a null name equals none
+      if (!name) return nullptr;  // a null name equals none
+      missed_ = name;
+      missedhash_ = foldhash(name);
+      return byname_.find(name, missedhash_);
     }
     int count = 0;
     *last = nullptr;
@@ -44,13 +49,15 @@ class pinindex {
   void appended(const Owner* o, Pin* last, Pin* p) {
     if (owner_ == o && tail_ == last) {
       tail_ = p;
-      if (p->name) byname_.emplace(p);
+      // The name a look-up just missed is usually the new pin's own text.
+      if (p->name) byname_.emplace(p, p->name == missed_ ? missedhash_ : foldhash(p->name));
     }
   }
 
   void reset() {
     owner_ = nullptr;
     tail_ = nullptr;
+    missed_ = nullptr;
     byname_.clear();
   }
 
@@ -59,6 +66,8 @@ class pinindex {
 
   const Owner* owner_ = nullptr;
   Pin* tail_ = nullptr;
+  const char* missed_ = nullptr;  // the name of the last look-up through the index, and its hash
+  std::uint32_t missedhash_ = 0;
   struct pinname {
     const char* operator()(const Pin* p) const { return p->name; }
   };
