@@ -10,9 +10,9 @@
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
-#include "support/fold.h"
 #include "support/diag.h"
 #include "support/messages.h"
+#include "support/namemap.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -27,20 +27,21 @@ class AliasIndex {
   sig* find(const char* pinname) {
     if (!pinname) return nullptr;
     if (!built_) build();
-    if (map_.empty()) return nullptr;
-    auto it = map_.find(pinname);
-    return it == map_.end() ? nullptr : it->second;
+    return map_.find(pinname);
   }
 
  private:
   void build() {
     built_ = true;
     for (sig* s = net_->sigs; s; s = s->next)
-      if (s->sigpin) map_.emplace(s->sigpin, s);  // keeps the first one
+      if (s->sigpin) map_.emplace(s);  // keeps the first one
   }
+  struct aliasname {
+    const char* operator()(const sig* s) const { return s->sigpin; }
+  };
   network* net_;
   bool built_ = false;
-  std::unordered_map<const char*, sig*, FoldHash, FoldEq> map_;
+  namemap<sig*, aliasname> map_;
 };
 
 // Last node of each representative's sigparms list, so that appending the

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "support/aloc.h"
 #include "support/fold.h"
 #include "support/messages.h"
+#include "support/namemap.h"
 #include "support/sysunix.h"
 #include "support/xfn.h"
 #include "support/xstr.h"
@@ -56,15 +58,34 @@ time_t netdate(const std::string& name) {
   return st.st_mtime;
 }
 
-// The entries of one directory by their lower-case names; the names equal
-// without regard to case are kept in plain byte order. A directory is read at
-// most once while the cache holds it: the program makes no netlist files while
-// it looks for them. The cache is emptied when it grows past a bound, so a
-// design that names very many large directories cannot exhaust memory.
+// The entries of one directory, sorted by their lower-case names and, among
+// names equal without regard to case, in plain byte order; the index gives
+// the first name of each such group (names held as handles: position + 1).
+// A directory is read at most once while the cache holds it: the program
+// makes no netlist files while it looks for them. The cache is emptied when it
+// grows past a bound, so a design that names very many large directories
+// cannot exhaust memory.
+struct listedname {
+  const std::string* names;
+  const char* operator()(std::uint32_t handle) const { return names[handle - 1].c_str(); }
+};
 struct listing {
   bool readable = false;
-  std::unordered_map<std::string, std::vector<std::string>> byfold;
+  std::vector<std::string> names;
+  namemap<std::uint32_t, listedname> byfold;
 };
+
+// Lower-case order, then plain byte order among names equal in lower case
+// (which have the same length).
+bool foldless(const std::string& a, const std::string& b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    unsigned char wa = fold_weight[static_cast<unsigned char>(a[i])];
+    unsigned char wb = fold_weight[static_cast<unsigned char>(b[i])];
+    if (wa != wb) return wa < wb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
 std::unordered_map<std::string, listing> dircache;
 size_t cachednames = 0;
 constexpr size_t MAXCACHEDNAMES = size_t(1) << 21;
@@ -85,11 +106,12 @@ const listing& entries_of(const std::string& hostdir) {
   cachednames += names.size();
   listing& list = dircache[hostdir];
   list.readable = d != nullptr;
-  for (std::string& name : names) {
-    std::string key = foldkey(name);
-    list.byfold[key].push_back(std::move(name));
-  }
-  for (auto& entry : list.byfold) std::sort(entry.second.begin(), entry.second.end());
+  std::sort(names.begin(), names.end(), foldless);
+  list.names = std::move(names);
+  list.byfold = namemap<std::uint32_t, listedname>(listedname{list.names.data()});
+  list.byfold.reserve(list.names.size());
+  for (std::size_t i = 0; i < list.names.size(); ++i)
+    list.byfold.emplace(static_cast<std::uint32_t>(i + 1));  // the first of each group
   return list;
 }
 
@@ -118,15 +140,17 @@ bool matchcase(const std::string& held, std::string& out) {
         return last ? isnetlist(host + name) : isdirectory(host + name);
       };
       const listing& list = entries_of(host);
-      std::string key = foldkey(part);
-      auto at = list.byfold.find(key);
       const std::string* hit = nullptr;
-      if (at != list.byfold.end())
-        for (const std::string& name : at->second)
+      if (std::uint32_t first = list.byfold.find(part.c_str())) {
+        for (std::size_t k = first - 1; k < list.names.size(); ++k) {
+          const std::string& name = list.names[k];
+          if (!foldeq(name.c_str(), part.c_str())) break;  // the end of the group
           if (fits(name)) {
             hit = &name;
             break;
           }
+        }
+      }
       if (hit)
         part = *hit;
       else if (list.readable || !fits(part))

@@ -2,7 +2,6 @@
 // depth first, one network per symbol instance.
 #include "merge/subnet.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "merge/binding.h"
@@ -15,9 +14,9 @@
 #include "reader/netread.h"
 #include "support/diag.h"
 #include "support/messages.h"
+#include "support/namemap.h"
 #include "support/readlist.h"
 #include "support/runlog.h"
-#include "support/fold.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -60,18 +59,20 @@ class filesonway {
     for (network* n = net; n; n = n->parent) enter(n);
   }
   void enter(const network* n) {
-    if (n->filename) names_.insert(n->filename);
+    if (n->filename) names_.insert(n);
   }
   void leave(const network* n) {
-    if (!n->filename) return;
-    auto it = names_.find(n->filename);
-    if (it != names_.end()) names_.erase(it);
+    if (n->filename) names_.erase(n);
   }
-  bool has(const char* name) const { return name && names_.count(name) > 0; }
+  bool has(const char* name) const { return name && names_.find(name); }
 
  private:
-  // Equal under fstrcmp: the same name apart from letter case.
-  std::unordered_multiset<const char*, FoldHash, FoldEq> names_;
+  struct filename {
+    const char* operator()(const network* n) const { return n->filename; }
+  };
+  // Equal under fstrcmp: the same name apart from letter case. A name may be
+  // held more than once; each network on the way has its own entry.
+  namemap<const network*, filename> names_;
 };
 
 }  // namespace

@@ -241,8 +241,6 @@ struct sig {
   unsigned gnd : 1;      // named by a PWR record of polarity 0 (ground)
   unsigned ext : 1;      // an EXT record was read for it
   unsigned ns : 1;       // EXT: THI/TLO were given in nanoseconds (the one read last decides)
-  // Next signal in the same bucket of the network's name index.
-  sig* hashnext;
 };
 
 struct sigindex;  // name index of a network's signals (sigindex.cpp)

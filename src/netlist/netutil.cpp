@@ -7,6 +7,7 @@
 #include "netlist/pwrindex.h"
 #include "netlist/sigindex.h"
 #include "support/aloc.h"
+#include "support/fold.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -54,16 +55,21 @@ sym* mksym() {
   return s;
 }
 
-sig* mksig(network* net, char* name) {
+namespace {
+// `hash` is the foldhash of the name, computed once by the caller.
+sig* newsig(network* net, char* name, std::uint32_t hash) {
   sig* s = alocT<sig>();
   s->name = name;
   s->w = -1;
   s->sc = -1.0f;
   s->freq = s->period = s->thi = s->tlo = -1.0f;
   s->dir = '?';
-  sigindex_add(net, s);
+  sigindex_add(net, s, hash);
   return s;
 }
+}  // namespace
+
+sig* mksig(network* net, char* name) { return newsig(net, name, name ? foldhash(name) : 0); }
 
 sig* lookupsig(network* net, const char* name) {
   if (!net || !name) return nullptr;
@@ -72,9 +78,9 @@ sig* lookupsig(network* net, const char* name) {
 
 sig* findsig(network* net, const char* name) {
   if (!net || !name) return nullptr;
-  sig* s = sigindex_find(net, name);
-  if (s) return s;
-  return mksig(net, stralloc(name));
+  const std::uint32_t hash = foldhash(name);  // once, for the look-up and the new entry
+  if (sig* s = sigindex_find(net, name, hash)) return s;
+  return newsig(net, stralloc(name), hash);
 }
 
 namespace {
@@ -128,10 +134,8 @@ bus* mkbus(network* net) {
 pwr* findpwr(network* net, const char* name) {
   if (!name) return nullptr;
   if (net) {
-    for (pwr* p = net->vdd; p; p = p->next)
-      if (fstrcmp(p->name, name) == 0) return p;
-    for (pwr* p = net->gnd; p; p = p->next)
-      if (fstrcmp(p->name, name) == 0) return p;
+    if (pwr* p = pwrlist_find(net, PWR_POWER, name)) return p;
+    if (pwr* p = pwrlist_find(net, PWR_GROUND, name)) return p;
   }
   pwr* p = alocT<pwr>();
   p->name = stralloc(name);

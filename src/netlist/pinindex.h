@@ -5,10 +5,10 @@
 // by the appends. The index covers its owner only while its tail is still the
 // last pin of the list, so a list changed elsewhere is simply indexed again.
 #pragma once
-#include <string>
-#include <unordered_map>
+#include <cstdint>
 
 #include "support/fold.h"
+#include "support/namemap.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -23,8 +23,10 @@ class pinindex {
   Pin* find(const Owner* o, Pin* head, const char* name, Pin** last) {
     if (covers(o)) {
       *last = tail_;
-      auto it = byname_.find(key(name));
-      return it == byname_.end() ? nullptr : it->second;
+      if (!name) return nullptr;  // a null name equals none
+      missed_ = name;
+      missedhash_ = foldhash(name);
+      return byname_.find(name, missedhash_);
     }
     int count = 0;
     *last = nullptr;
@@ -37,7 +39,8 @@ class pinindex {
       owner_ = o;
       tail_ = *last;
       byname_.reserve(2 * static_cast<size_t>(count));
-      for (Pin* p = head; p; p = p->next) byname_.emplace(key(p->name), p);  // first wins
+      for (Pin* p = head; p; p = p->next)
+        if (p->name) byname_.emplace(p);  // first wins
     }
     return nullptr;
   }
@@ -46,24 +49,29 @@ class pinindex {
   void appended(const Owner* o, Pin* last, Pin* p) {
     if (owner_ == o && tail_ == last) {
       tail_ = p;
-      byname_.emplace(key(p->name), p);
+      // The name a look-up just missed is usually the new pin's own text.
+      if (p->name) byname_.emplace(p, p->name == missed_ ? missedhash_ : foldhash(p->name));
     }
   }
 
   void reset() {
     owner_ = nullptr;
     tail_ = nullptr;
+    missed_ = nullptr;
     byname_.clear();
   }
 
  private:
   bool covers(const Owner* o) const { return owner_ && owner_ == o && tail_ && !tail_->next; }
-  // Names equal under fstrcmp are equal once ASCII letters are folded.
-  static std::string key(const char* name) { return foldkey(name); }
 
   const Owner* owner_ = nullptr;
   Pin* tail_ = nullptr;
-  std::unordered_map<std::string, Pin*> byname_;
+  const char* missed_ = nullptr;  // the name of the last look-up through the index, and its hash
+  std::uint32_t missedhash_ = 0;
+  struct pinname {
+    const char* operator()(const Pin* p) const { return p->name; }
+  };
+  namemap<Pin*, pinname> byname_;
 };
 
 }  // namespace torvask

@@ -1,21 +1,25 @@
-// Keeps one hash set of case-folded names per power list, so that adding a
-// name costs O(1) however long the list grows.
+// Keeps one hash of case-folded names per power list, so that adding a name
+// or finding one costs O(1) however long the list grows.
 #include "netlist/pwrindex.h"
 
-#include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "netlist/netlist.h"
 #include "support/aloc.h"
 #include "support/fold.h"
+#include "support/namemap.h"
+#include "support/xstr.h"
 
 namespace torvask {
 
 namespace {
 
+struct pwrname {
+  const char* operator()(const pwr* p) const { return p->name; }
+};
+
 struct pwrlist {
-  std::unordered_set<std::string> names;
+  namemap<pwr*, pwrname> names;  // of equal names, the first in the list
   pwr* head = nullptr;
   pwr* tail = nullptr;
 };
@@ -36,29 +40,42 @@ void resync(pwrlist& l, pwr* head) {
   l.head = head;
   l.tail = nullptr;
   for (pwr* p = head; p; p = p->next) {
-    if (p->name) l.names.insert(foldkey(p->name));
+    if (p->name) l.names.emplace(p);
     l.tail = p;
   }
+}
+
+// The index of one list of the network, in step with the list.
+pwrlist& list_of(network* net, int polarity) {
+  if (!net->pwridx) {
+    net->pwridx = new pwrindex;
+    all_indexes.push_back(net->pwridx);
+  }
+  pwr* head = polarity ? net->vdd : net->gnd;
+  pwrlist& l = net->pwridx->lists[polarity ? PWR_POWER : PWR_GROUND];
+  if (l.head != head || (l.tail && l.tail->next)) resync(l, head);
+  return l;
 }
 
 }  // namespace
 
 void pwrlist_add(network* net, int polarity, const char* name) {
-  if (!net->pwridx) {
-    net->pwridx = new pwrindex;
-    all_indexes.push_back(net->pwridx);
-  }
-  pwr** list = polarity ? &net->vdd : &net->gnd;
-  pwrlist& l = net->pwridx->lists[polarity ? PWR_POWER : PWR_GROUND];
-  if (l.head != *list || (l.tail && l.tail->next)) resync(l, *list);
-  if (!l.names.insert(foldkey(name)).second) return;
+  pwrlist& l = list_of(net, polarity);
+  const std::uint32_t hash = foldhash(name);
+  if (l.names.find(name, hash)) return;
   pwr* p = alocT<pwr>();
   p->name = stralloc(name);
   if (l.tail)
     l.tail->next = p;
   else
-    *list = l.head = p;
+    (polarity ? net->vdd : net->gnd) = l.head = p;
   l.tail = p;
+  l.names.insert(p, hash);
+}
+
+pwr* pwrlist_find(network* net, int polarity, const char* name) {
+  if (!(polarity ? net->vdd : net->gnd)) return nullptr;
+  return list_of(net, polarity).names.find(name);
 }
 
 void reset_pwrindex() {

@@ -4,6 +4,7 @@
 namespace torvask {
 
 struct network;
+struct pwr;
 
 // The polarity of a PWR record, as its digit gives it.
 enum pwrpolarity { PWR_GROUND = 0, PWR_POWER = 1 };
@@ -12,6 +13,8 @@ enum pwrpolarity { PWR_GROUND = 0, PWR_POWER = 1 };
 // (PWR_GROUND), appending it at the end when absent. Each list keeps its own
 // entries, so a name of both polarities has one node in each list.
 void pwrlist_add(network* net, int polarity, const char* name);
+// The first node of that list whose name equals `name` under fstrcmp, or null.
+pwr* pwrlist_find(network* net, int polarity, const char* name);
 
 // Run state: the power-list indexes of every network.
 void reset_pwrindex();

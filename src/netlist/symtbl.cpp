@@ -1,20 +1,20 @@
-// The name table: a hash of names with 16-bit flag words, reached through
-// 16-bit handles (block number * 128 + index; handle 0 is never given out).
+// The name table: names with 16-bit flag words, reached through 16-bit
+// handles (block number * 128 + index; handle 0 is never given out) and
+// found through a hash of their case-folded text.
 #include "netlist/symtbl.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/messages.h"
+#include "support/namemap.h"
 #include "support/xstr.h"
 
 namespace torvask {
 
 namespace {
 
-constexpr int NBUCKETS = 997;
 constexpr int NBLOCKS = 256;
 constexpr int BLOCKITEMS = 128;
 constexpr std::size_t POOLCHUNK = 512;
@@ -25,7 +25,6 @@ struct poolchunk {
 };
 
 bool created = false;
-uint16_t symbuckets[NBUCKETS];
 symitem* symblocks[NBLOCKS];
 int nblocks = 0;
 uint16_t symfree = 0;
@@ -33,20 +32,13 @@ poolchunk* sympool = nullptr;  // every chunk, newest first
 char* poolat = nullptr;        // free space of the newest 512-byte chunk
 std::size_t poolleft = 0;
 
-int bucket_of(const char* name) {
-  long sum = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-    sum += (*p >= 'A' && *p <= 'Z') ? *p + 32 : *p;
-  return static_cast<int>(std::labs(sum) % NBUCKETS);
-}
-
 symitem* item(int handle) { return &symblocks[handle / BLOCKITEMS][handle % BLOCKITEMS]; }
 
-int lookup(const char* name) {
-  for (int h = symbuckets[bucket_of(name)]; h; h = item(h)->next)
-    if (fstrcmp(item(h)->name, name) == 0) return h;
-  return 0;
-}
+struct itemname {
+  const char* operator()(uint16_t handle) const { return item(handle)->name; }
+};
+// Every name in the table by its handle; names are unique under fstrcmp.
+namemap<uint16_t, itemname> byname;
 
 char* pool_copy(const char* name) {
   std::size_t need = std::strlen(name) + 1;
@@ -101,25 +93,25 @@ int take_item() {
 
 int findsym(const char* name, int mask) {
   if (!created || !name) return 0;
-  int h = lookup(name);
+  int h = byname.find(name);
   return (h && (item(h)->flags & mask)) ? h : 0;
 }
 
 int addsym(const char* name, int mask) {
   created = true;
   if (!name) name = "";
-  int h = lookup(name);
+  const std::uint32_t hash = foldhash(name);
+  int h = byname.find(name, hash);
   if (h) {
     item(h)->flags = static_cast<uint16_t>(item(h)->flags | mask);
     return h;
   }
   h = take_item();
   symitem* it = item(h);
-  int b = bucket_of(name);
-  it->next = symbuckets[b];
-  symbuckets[b] = static_cast<uint16_t>(h);
+  it->next = 0;
   it->name = pool_copy(name);
   it->flags = static_cast<uint16_t>(mask);
+  byname.insert(static_cast<uint16_t>(h), hash);
   return h;
 }
 
@@ -137,7 +129,7 @@ symitem* symitem_of(int handle) {
 
 void reset_symtbl() {
   created = false;
-  std::memset(symbuckets, 0, sizeof symbuckets);
+  byname.clear();
   std::memset(symblocks, 0, sizeof symblocks);
   nblocks = 0;
   symfree = 0;

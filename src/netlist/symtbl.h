@@ -7,7 +7,7 @@ namespace torvask {
 struct symitem {
   char* name;
   uint16_t flags;
-  uint16_t next;
+  uint16_t next;  // next free item while the item is free
 };
 
 // Flag bits of the names in the table.

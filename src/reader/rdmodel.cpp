@@ -1,8 +1,7 @@
 // MODEL groups: the model symbols of a symbol, their pins and timing records,
 // and the external signals claimed by pad pins.
 #include <cstdio>
-#include <string>
-#include <unordered_map>
+#include <cstdint>
 
 #include "location/locutil.h"
 #include "netlist/netlist.h"
@@ -11,9 +10,10 @@
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "reader/setpart.h"
-#include "support/fold.h"
 #include "support/diag.h"
+#include "support/fold.h"
 #include "support/messages.h"
+#include "support/namemap.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -24,10 +24,13 @@ namespace {
 // are equal once ASCII letters are folded, so the folded name is the key.
 // The index follows the network being read; it is rebuilt from the list
 // whenever the network or the list head is not the one it last saw.
+struct extname {
+  const char* operator()(const modext* e) const { return e->signame; }
+};
 struct extindex {
   network* net = nullptr;
   modext* head = nullptr;
-  std::unordered_map<std::string, modext*> byname;
+  namemap<modext*, extname> byname;
 };
 extindex extidx;
 
@@ -37,23 +40,21 @@ void syncextindex(network* net) {
   extidx.head = net->modexts;
   extidx.byname.clear();
   for (modext* e = net->modexts; e; e = e->next)
-    if (e->signame) extidx.byname.emplace(foldkey(e->signame), e);  // newest wins
+    if (e->signame) extidx.byname.emplace(e);  // newest wins
 }
 
 void chkmodext(network* net, sym* owner, const char* signame) {
   syncextindex(net);
-  std::string key = foldkey(signame);
-  auto it = extidx.byname.find(key);
-  if (it != extidx.byname.end()) {
-    if (it->second->sym != owner)
-      say(msgs::E40_IOB_EXT_TWICE, signame);
+  const std::uint32_t hash = foldhash(signame);
+  if (modext* held = extidx.byname.find(signame, hash)) {
+    if (held->sym != owner) say(msgs::E40_IOB_EXT_TWICE, signame);
     return;
   }
   modext* e = mkmodext(net);
   e->signame = stralloc(signame);
   e->sym = owner;
   extidx.head = net->modexts;
-  extidx.byname.emplace(std::move(key), e);
+  extidx.byname.insert(e, hash);
 }
 
 void setmodloc(modsym* m, int excl, const char* value) {

@@ -27,24 +27,27 @@ inline std::string foldkey(const char* name) {
 }
 inline std::string foldkey(const std::string& name) { return foldkey(name.c_str()); }
 
-// FNV-1a over the folded bytes.
-struct FoldHash {
-  std::size_t operator()(const char* s) const {
-    std::uint64_t h = 1469598103934665603ull;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
-      h = (h ^ fold_weight[*p]) * 1099511628211ull;
-    return static_cast<std::size_t>(h);
-  }
-};
+// The hash of a name with ASCII letters folded, so that names equal under
+// fstrcmp hash alike: FNV-1a over the folded bytes, then mixed so that every
+// bit of the result depends on every byte (a table takes its slot from the low
+// bits, which FNV alone leaves weak).
+inline std::uint32_t foldhash(const char* name) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+    h = (h ^ fold_weight[*p]) * 1099511628211ull;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
+}
 
-struct FoldEq {
-  bool operator()(const char* a, const char* b) const {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-    for (; fold_weight[*p] == fold_weight[*q]; ++p, ++q)
-      if (!*p) return true;
-    return false;
-  }
-};
+// Whether two names are equal once folded, which is when fstrcmp gives 0.
+inline bool foldeq(const char* a, const char* b) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
+  for (; fold_weight[*p] == fold_weight[*q]; ++p, ++q)
+    if (!*p) return true;
+  return false;
+}
 
 }  // namespace torvask

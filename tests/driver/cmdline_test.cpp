@@ -248,11 +248,12 @@ TEST_F(CmdlineTest, DirectorySearchAndLetterCase) {
 // component without regard to case; only regular files count as netlists.
 TEST_F(CmdlineTest, NameLookupOrder) {
   for (const char* d : {"Lib", "both", "many", "dirs", "dirs/A.qel", "two", "two/lib", "fifo", "d2",
-                        "d2/x.map", "d3", "d3/y.qel", "Ann", "Ann/lib"})
+                        "d2/x.map", "d3", "d3/y.qel", "Ann", "Ann/lib", "mix", "mix/CELL.qel"})
     ASSERT_EQ(mkdir(d, 0777), 0) << d;
   for (const char* f : {"Lib/inner.qel", "both/Cell.qel", "both/cell.qel", "many/NET.qel",
                         "many/Net.qel", "many/net.QEL", "dirs/a.QEL", "two/LIB", "two/lib/x.qel",
-                        "fifo/CELL.qel", "d2/x.qel", "Ann/lib/cell.qel"})
+                        "fifo/CELL.qel", "d2/x.qel", "Ann/lib/cell.qel", "mix/CELLX.qel",
+                        "mix/Cell.qel"})
     touch(f, 1000);
   ASSERT_EQ(mkfifo("fifo/cell.qel", 0666), 0);
   const std::string abs = dir_ + "/Ann/lib/cell.qel";
@@ -271,6 +272,7 @@ TEST_F(CmdlineTest, NameLookupOrder) {
       {"both/Cell", 0, "both/Cell.qel"},  // as written before lower case
       {"both/CELL", 0, "both/cell.qel"},
       {"many/nEt", 0, "many/NET.qel"},    // first of several by byte order
+      {"mix/cell", 0, "mix/Cell.qel"},    // past a directory and a name between them in byte order
       {"dirs/A", 0, "dirs/a.QEL"},        // a directory is no netlist
       {"two/Lib/x", 0, "two/lib/x.qel"},  // a file is no directory
       {"fifo/cell", 0, "fifo/CELL.qel"},  // nor is a FIFO a netlist

@@ -4,6 +4,7 @@
 #include "common/testutil.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
+#include "support/xstr.h"
 
 namespace torvask {
 namespace {
@@ -181,6 +182,51 @@ TEST_F(NetutilTest, PowerListsKeepTheirOwnEntries) {
   EXPECT_NE(net->vdd, net->gnd->next);
   EXPECT_EQ(findpwr(net, "vcc"), net->vdd);  // vdd is searched first
   EXPECT_EQ(findpwr(net, "gnd"), net->gnd);
+}
+
+TEST_F(NetutilTest, PowerLookupFollowsListsChangedOutsideTheIndex) {
+  network* net = initnetwork(nullptr);
+  for (int i = 0; i < 100; ++i) addpwr_vdd(net, ("V" + std::to_string(i)).c_str());
+  addpwr_gnd(net, "G");
+  EXPECT_EQ(findpwr(net, "v99")->name, std::string("V99"));
+  // A node linked on by hand, and a nameless one, after the index was made.
+  pwr* last = net->vdd;
+  while (last->next) last = last->next;
+  pwr* blank = alocT<pwr>();
+  pwr* late = alocT<pwr>();
+  late->name = stralloc("Late");
+  last->next = blank;
+  blank->next = late;
+  EXPECT_EQ(findpwr(net, "LATE"), late);
+  addpwr_vdd(net, "late");  // already listed: nothing added
+  EXPECT_EQ(late->next, nullptr);
+  // A new head of the list replaces what the index knew.
+  pwr* head = alocT<pwr>();
+  head->name = stralloc("G");
+  net->vdd = head;
+  EXPECT_EQ(findpwr(net, "g"), head);  // the power list before the ground list
+  EXPECT_EQ(findpwr(net, "V5")->next, nullptr);  // gone from both lists: a loose node
+  net->vdd = nullptr;
+  EXPECT_EQ(findpwr(net, "G"), net->gnd);
+}
+
+TEST_F(NetutilTest, SignalsListedByHandAreFoundFirstListedFirst) {
+  // A list filled without the index may hold names equal under fstrcmp; the
+  // index, made on the first look-up, finds the first of them in list order.
+  network* net = initnetwork(nullptr);
+  sig** tail = &net->sigs;
+  std::vector<sig*> made;
+  for (const char* n : {"b", "A", "x", "a", "B"}) {
+    sig* s = alocT<sig>();
+    s->name = stralloc(n);
+    *tail = s;
+    tail = &s->next;
+    made.push_back(s);
+  }
+  EXPECT_EQ(lookupsig(net, "a"), made[1]);
+  EXPECT_EQ(lookupsig(net, "B"), made[0]);
+  EXPECT_EQ(findsig(net, "X"), made[2]);
+  EXPECT_EQ(lookupsig(net, "y"), nullptr);
 }
 
 TEST_F(NetutilTest, ListOrdersOfTheSmallRecords) {

@@ -31,14 +31,14 @@ TEST_F(SymtblTest, FindAddAndFlags) {
   EXPECT_EQ(symintable("flag1"), 1);
 }
 
-TEST_F(SymtblTest, SameBucketChains) {
-  // "ab" and "ba" share a bucket (byte sums with case folded); so do "AB".
+TEST_F(SymtblTest, NamesOfEqualByteSumsStayApart) {
+  // "ab" and "ba" have the same bytes (case folded), in another order.
   int ab = addsym("ab", 4);
   int ba = addsym("ba", 4);
   EXPECT_NE(ab, ba);
   EXPECT_EQ(findsym("AB", 4), ab);
   EXPECT_EQ(findsym("BA", 4), ba);
-  EXPECT_EQ(symitem_of(ba)->next, ab);  // new items go to the head of the chain
+  EXPECT_EQ(findsym("aab", 4), 0);
 }
 
 TEST_F(SymtblTest, HandlesAndBlocks) {
