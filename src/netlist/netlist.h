@@ -183,25 +183,40 @@ struct sym {
   network* subnet;       // the network read for a non-primitive symbol; null when unexpanded
 };
 
-// A PIN record of a symbol.
+// The fields of a symbol's pin that few pins set: the delay field, a PULSE
+// record, the parameter lists. A pin without any of them has no such record.
+struct pinrare {
+  double dlymin, dlymax;  // the delay field: one value, or min:max
+  strnode* parms;         // unnamed parameters, newest first
+  dsparm* dsparms;        // newest first
+  float pulsewidth;       // PULSE minimum width
+  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
+};
+// What a pin without its rare record reads.
+inline constexpr pinrare pinrare_none{0.0, 0.0, nullptr, nullptr, 0.0f, '?'};
+
+// A PIN record of a symbol: the links every walk follows, the name, the
+// direction and the flags; the rest aside in a pinrare record.
 struct pin {
   struct sym* sym;  // owner
   pin* next;        // next pin of the owner
   struct sig* sig;  // the signal; null for a pin known only from a PULSE record
   pin* signext;     // next pin on the same signal (the signal's list is newest first)
   char* name;
-  char dir;               // 'I', 'O' or 'B'; '?' at creation
-  double dlymin, dlymax;  // the delay field: one value, or min:max
-  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
-  float pulsewidth;       // PULSE minimum width
-  strnode* parms;         // unnamed parameters, newest first
-  dsparm* dsparms;        // newest first
-  unsigned inv : 1;       // INV (each INV flips it)
-  unsigned pflag : 1;     // P: the pin is locked (also every pin of a locked map symbol)
-  unsigned kflag : 1;     // K
-  unsigned iflag : 1;     // I
-  unsigned gflag : 1;     // G
+  pinrare* more;      // the rare fields; null while none is set
+  char dir;           // 'I', 'O' or 'B'; '?' at creation
+  unsigned inv : 1;   // INV (each INV flips it)
+  unsigned pflag : 1; // P: the pin is locked (also every pin of a locked map symbol)
+  unsigned kflag : 1; // K
+  unsigned iflag : 1; // I
+  unsigned gflag : 1; // G
+
+  // The rare fields, or their values when none is set.
+  const pinrare& rare() const { return more ? *more : pinrare_none; }
+  // The rare fields to write, made on the first call.
+  pinrare& setrare();
 };
+static_assert(sizeof(pin) <= 56, "a pin is read by every walk over a design: keep it small");
 
 // A signal of a network: made only by findsig, unique under fstrcmp. SIG
 // records give its flags, an EXT record makes it a port of its netlist (a pad

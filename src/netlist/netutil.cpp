@@ -11,6 +11,23 @@
 
 namespace torvask {
 
+namespace {
+
+// A rare-field record holding the "not given" values, from the allocator.
+template <class R>
+R* mkrare(const R& none) {
+  R* r = alocT<R>();
+  *r = none;
+  return r;
+}
+
+}  // namespace
+
+pinrare& pin::setrare() {
+  if (!more) more = mkrare(pinrare_none);
+  return *more;
+}
+
 prefixnode* mkprefix(const prefixnode* up, const char* name) {
   prefixnode* p = alocT<prefixnode>();
   p->up = up;
@@ -101,7 +118,6 @@ pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
   p->name = name;
   p->sig = s;
   p->dir = '?';
-  p->pulsepol = '?';
   if (sy) {
     if (last)
       last->next = p;

@@ -116,14 +116,14 @@ void writepin(outbuf* fp, pin* p, const char* prefix) {
   if (p->kflag) flags[n++] = 'K';
   if (p->pflag) flags[n++] = 'P';
   flags[n] = '\0';
-  putpintail(fp, p->dlymin, p->dlymax, inv, flags, p->dsparms, p->parms);
-  if (p->pulsewidth != 0.0f) {
+  putpintail(fp, p->rare().dlymin, p->rare().dlymax, inv, flags, p->rare().dsparms, p->rare().parms);
+  if (p->rare().pulsewidth != 0.0f) {
     fp->put("PULSE, ", 7);
     fp->put(p->name);
     fp->put(", ", 2);
-    fp->putc(p->pulsepol);
+    fp->putc(p->rare().pulsepol);
     fp->put(", ", 2);
-    fp->putf2(p->pulsewidth);
+    fp->putf2(p->rare().pulsewidth);
     fp->putc('\n');
   }
 }

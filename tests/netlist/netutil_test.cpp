@@ -35,9 +35,9 @@ TEST_F(NetutilTest, CreationDefaults) {
 
   pin* p = mkpin(g, s, const_cast<char*>("I0"), 1);
   EXPECT_EQ(p->dir, '?');
-  EXPECT_EQ(p->pulsepol, '?');
-  EXPECT_EQ(p->dlymin, 0.0);
-  EXPECT_EQ(p->pulsewidth, 0.0f);
+  EXPECT_EQ(p->rare().pulsepol, '?');
+  EXPECT_EQ(p->rare().dlymin, 0.0);
+  EXPECT_EQ(p->rare().pulsewidth, 0.0f);
 
   modsym* m = mkmodsym(s);
   EXPECT_EQ(m->sym, s);

@@ -142,8 +142,8 @@ TEST_F(WriteSymTest, PinDelayFieldInvAndFlags) {
       s->name = stralloc("U");
     }
     pin* p = addpin(s, "Q", c.dir, findsig(net, "net"));
-    p->dlymin = c.dlymin;
-    p->dlymax = c.dlymax;
+    p->setrare().dlymin = c.dlymin;
+    p->setrare().dlymax = c.dlymax;
     p->inv = c.inv;
     p->gflag = c.g;
     p->iflag = c.i;
@@ -158,9 +158,9 @@ TEST_F(WriteSymTest, PinDelayFieldInvAndFlags) {
       x->value = 1;
       x->ds = 1;
       x->next = y;
-      p->dsparms = x;
+      p->setrare().dsparms = x;
     }
-    if (c.parms) test::pushparm(&p->parms, "U");
+    if (c.parms) test::pushparm(&p->setrare().parms, "U");
     EXPECT_EQ(pinline(p), c.want) << c.want;
   }
 }
@@ -177,12 +177,12 @@ TEST_F(WriteSymTest, PinSignalsPulseAndMissingSignal) {
   marked->prefix = test::prefixfor("X/");
   addpin(s, "I1", 'I', lower);
   pin* q = addpin(s, "O", 'O', own);
-  q->pulsepol = '+';
-  q->pulsewidth = 2.5f;
+  q->setrare().pulsepol = '+';
+  q->setrare().pulsewidth = 2.5f;
   addpin(s, "I2", 'I', marked);
   pin* pulseonly = mkpin(nullptr, s, stralloc("C"), 0);
-  pulseonly->pulsepol = '-';
-  pulseonly->pulsewidth = 1;
+  pulseonly->setrare().pulsepol = '-';
+  pulseonly->setrare().pulsewidth = 1;
   EXPECT_EQ(syms(sub),
             "SYM, U1/G1, AND\n"
             "PIN, I1, I, BUSA\n"
