@@ -218,27 +218,39 @@ struct pin {
 };
 static_assert(sizeof(pin) <= 56, "a pin is read by every walk over a design: keep it small");
 
+// The fields of a signal that few signals set: those of an EXT record (its
+// pad, LOC, block name, timing), those of SIG records (PIN, W, SC, their
+// parameters) and the links of a bus. A signal without any has no such record.
+struct sigrare {
+  char* extpin;                  // EXT: the pad field (a pin number); null when empty
+  zebloc* loc;                   // EXT: LOC
+  char* blknm;                   // EXT: BLKNM
+  char* init;                    // EXT: INIT
+  char* sigpin;                  // SIG: PIN, the pin of the instantiating symbol it binds to
+  strnode* sigparms;             // SIG: unnamed parameters, newest first
+  strnode* extparms;             // EXT: unnamed parameters, newest first
+  struct bus* bus;               // the bus whose member it is
+  sig* busnext;                  // next member of the same bus
+  int w;                         // SIG: W; -1 when not given
+  float sc;                      // SIG: the value of SC; -1.0 when none
+  float freq, period, thi, tlo;  // EXT: FREQ, PERIOD, THI, TLO; -1.0 when not given
+};
+// What a signal without its rare record reads.
+inline constexpr sigrare sigrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, -1,      -1.0f,   -1.0f,   -1.0f,   -1.0f,
+                                      -1.0f};
+
 // A signal of a network: made only by findsig, unique under fstrcmp. SIG
 // records give its flags, an EXT record makes it a port of its netlist (a pad
-// at the top level), PWR records tie it to power or ground.
+// at the top level), PWR records tie it to power or ground. The links, the
+// name, the direction and the flags are here; the rest aside in a sigrare.
 struct sig {
   sig* next;  // next in network.sigs (descending fstrcmp order of the names)
   char* name;
-  pin* pins;     // pins on the signal, newest first
-  char* extpin;  // EXT: the pad field (a pin number); null when empty
-  zebloc* loc;   // EXT: LOC
-  char* blknm;   // EXT: BLKNM
-  char* sigpin;  // SIG: PIN, the pin of the instantiating symbol this signal binds to
-  int w;         // SIG: W; -1 when not given
-  float sc;      // SIG: the value of SC; -1.0 when none
-  char* init;    // EXT: INIT
-  float freq, period, thi, tlo;  // EXT: FREQ, PERIOD, THI, TLO; -1.0 when not given
-  strnode* sigparms;             // SIG: unnamed parameters, newest first
-  strnode* extparms;             // EXT: unnamed parameters, newest first
-  prefixnode* prefix;            // the name prefix of its network (set after binding)
-  sig* boundto;                  // the upper-level signal this one was bound to; null when unbound
-  struct bus* bus;               // the bus whose member it is
-  sig* busnext;                  // next member of the same bus
+  pin* pins;           // pins on the signal, newest first
+  prefixnode* prefix;  // the name prefix of its network (set after binding)
+  sig* boundto;        // the upper-level signal this one was bound to; null when unbound
+  sigrare* more;       // the rare fields; null while none is set
   char dir;  // EXT direction: 'B', 'I', 'O', 'T' or 'U'; '?' when none (binding may set it)
   unsigned lflag : 1;     // SIG: L
   unsigned xflag : 1;     // SIG: X
@@ -258,7 +270,13 @@ struct sig {
   unsigned ns : 1;       // EXT: THI/TLO were given in nanoseconds (the one read last decides)
   // Next signal in the same bucket of the network's name index.
   sig* hashnext;
+
+  // The rare fields, or their values when none is set.
+  const sigrare& rare() const { return more ? *more : sigrare_none; }
+  // The rare fields to write, made on the first call.
+  sigrare& setrare();
 };
+static_assert(sizeof(sig) <= 64, "a signal is read by every walk over a design: keep it small");
 
 struct sigindex;  // name index of a network's signals (sigindex.cpp)
 struct pwrindex;  // name index of a network's power lists (pwrindex.cpp)

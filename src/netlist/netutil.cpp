@@ -28,6 +28,11 @@ pinrare& pin::setrare() {
   return *more;
 }
 
+sigrare& sig::setrare() {
+  if (!more) more = mkrare(sigrare_none);
+  return *more;
+}
+
 prefixnode* mkprefix(const prefixnode* up, const char* name) {
   prefixnode* p = alocT<prefixnode>();
   p->up = up;
@@ -74,9 +79,6 @@ sym* mksym() {
 sig* mksig(network* net, char* name) {
   sig* s = alocT<sig>();
   s->name = name;
-  s->w = -1;
-  s->sc = -1.0f;
-  s->freq = s->period = s->thi = s->tlo = -1.0f;
   s->dir = '?';
   sigindex_add(net, s);
   return s;

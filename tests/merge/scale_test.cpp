@@ -66,7 +66,7 @@ network* builddesign(int n) {
         // Half of the pins bind through an alias.
         std::snprintf(name, sizeof name, "X%d", p);
         low = findsig(cell, name);
-        low->sigpin = stralloc(pinname);
+        low->setrare().sigpin = stralloc(pinname);
       } else {
         low = findsig(cell, pinname);
       }
@@ -105,7 +105,7 @@ TEST_F(Scale, ManyInstancesOfOneCellMergeInLinearTime) {
   // Every instance is bound, and each global net holds one copy per instance.
   int parms = 0;
   sig* g0 = lookupsig(top, "G0");
-  for (strnode* p = g0->sigparms; p; p = p->next) ++parms;
+  for (strnode* p = g0->rare().sigparms; p; p = p->next) ++parms;
   EXPECT_EQ(parms, 10000);
   int bound = 0;
   for (sym* s = top->macros; s; s = s->next)

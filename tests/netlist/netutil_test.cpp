@@ -27,9 +27,10 @@ TEST_F(NetutilTest, CreationDefaults) {
   EXPECT_FALSE(s->macro);
 
   sig* g = findsig(net, "A");
-  EXPECT_EQ(g->w, -1);
-  EXPECT_EQ(g->sc, -1.0f);
-  for (float f : {g->freq, g->period, g->thi, g->tlo}) EXPECT_EQ(f, -1.0f);
+  EXPECT_EQ(g->rare().w, -1);
+  EXPECT_EQ(g->rare().sc, -1.0f);
+  const sigrare& gr = g->rare();
+  for (float f : {gr.freq, gr.period, gr.thi, gr.tlo}) EXPECT_EQ(f, -1.0f);
   EXPECT_EQ(g->dir, '?');
   EXPECT_FALSE(g->ext || g->vdd || g->gnd);
 
