@@ -98,7 +98,7 @@ void dobinding(network* net) {
         if (!n->parent) parmtails.clear();
       },
       [](network* n, sym* s) {
-        network* sub = s->subnet;
+        network* sub = s->rare().subnet;
         AliasIndex aliases(sub);
         for (pin* p = s->pins; p; p = p->next) {
           if (!p->sig) continue;  // a pin known only from a PULSE record

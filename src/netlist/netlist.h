@@ -145,43 +145,62 @@ struct modext {
   char* signame;
 };
 
-// A symbol instance: a SYM record and its group.
-struct sym {
-  sym* next;    // next in whichever list of its network holds it
-  char* name;   // instance name
-  int hierg;    // HIERG parameter (1 or more), or the id given by numbering; -1 at creation
-  char* blknm;  // BLKNM
-  zebloc* loc;  // LOC: the text, and the parsed entries for kinds that take them
-  int prim;     // row in the primitive library (the MACRO row for a non-primitive); -1 at creation
-  int maptype;  // MAP parameter as a mapcode; MAP_NONE at creation
-  char* type;   // the type as written, kept only for a non-primitive symbol
-  char* file;   // FILE: the netlist that defines a non-primitive symbol
-  strnode* parms;  // unnamed parameters, newest first
-  cfg* cfgs;       // CFG commands, ascending fstrcmp order (BITCFG: raw lines, newest first)
-  pin* pins;       // order of first mention
-  setup* setups;   // newest first
-  modsym* model;   // the MODEL group, file order
-  char* init;      // INIT
-  char* eqn;       // EQN
+// The fields of a symbol that few symbols set: most parameters, the SETUP
+// records and the MODEL group, and what only a non-primitive symbol has. A
+// symbol without any of them has no such record.
+struct symrare {
+  strnode* parms;   // unnamed parameters, newest first
+  cfg* cfgs;        // CFG commands, ascending fstrcmp order (BITCFG: raw lines, newest first)
+  setup* setups;    // newest first
+  modsym* model;    // the MODEL group, file order
+  char* eqn;        // EQN
+  char* def;        // DEF: such a symbol is kept as an ordinary symbol, never expanded
+  char* group;      // GROUP
+  char* size;       // SIZE
+  char* align;      // ALIGN
+  char* type;       // the type as written, kept only for a non-primitive symbol
+  char* file;       // FILE: the netlist that defines a non-primitive symbol
+  network* subnet;  // the network read for a non-primitive symbol; null when unexpanded
   float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
   int mode;                      // MODE; -1 when not given
-  char* def;                     // DEF: such a symbol is kept as an ordinary symbol, never expanded
-  char* group;                   // GROUP
-  char* size;                    // SIZE
-  char* align;                   // ALIGN
-  unsigned internal : 1;         // INTERNAL
-  unsigned fast : 1;             // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
-  unsigned medfast : 1;          //   the one given last
-  unsigned slow : 1;
-  unsigned medslow : 1;
-  unsigned dbl : 1;      // DOUBLE
-  unsigned macro : 1;    // the type is not in the library: a non-primitive symbol
-  unsigned decode : 1;   // DECODE
-  unsigned nodelay : 1;  // NODELAY
-  unsigned ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
-  prefixnode* prefix;    // the name prefix of its network (set after binding)
-  network* subnet;       // the network read for a non-primitive symbol; null when unexpanded
 };
+// What a symbol without its rare record reads.
+inline constexpr symrare symrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      -1.0f,   -1.0f,   -1.0f,   -1.0f,   -1};
+
+// A symbol instance: a SYM record and its group. The links every walk
+// follows, the name, the library row, the flags and the parameters most
+// symbols of a design carry are here; the rest aside in a symrare.
+struct sym {
+  sym* next;           // next in whichever list of its network holds it
+  char* name;          // instance name
+  pin* pins;           // order of first mention
+  prefixnode* prefix;  // the name prefix of its network (set after binding)
+  char* blknm;         // BLKNM
+  zebloc* loc;         // LOC: the text, and the parsed entries for kinds that take them
+  char* init;          // INIT
+  symrare* more;       // the rare fields; null while none is set
+  int hierg;  // HIERG parameter (1 or more), or the id given by numbering; -1 at creation
+  std::int16_t prim;  // row in the primitive library (MACRO for a non-primitive); -1 at creation
+  std::int16_t maptype : 4;  // MAP parameter as a mapcode; MAP_NONE at creation
+  std::uint16_t internal : 1;  // INTERNAL
+  std::uint16_t fast : 1;      // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
+  std::uint16_t medfast : 1;   //   the one given last
+  std::uint16_t slow : 1;
+  std::uint16_t medslow : 1;
+  std::uint16_t dbl : 1;      // DOUBLE
+  std::uint16_t macro : 1;    // the type is not in the library: a non-primitive symbol
+  std::uint16_t decode : 1;   // DECODE
+  std::uint16_t nodelay : 1;  // NODELAY
+  std::uint16_t ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
+
+  // The rare fields, or their values when none is set.
+  const symrare& rare() const { return more ? *more : symrare_none; }
+  // The rare fields to write, made on the first call.
+  symrare& setrare();
+};
+static_assert(sizeof(sym) <= 72, "a symbol is read by every walk over a design: keep it small");
 
 // The fields of a symbol's pin that few pins set: the delay field, a PULSE
 // record, the parameter lists. A pin without any of them has no such record.
@@ -282,7 +301,7 @@ struct sigindex;  // name index of a network's signals (sigindex.cpp)
 struct pwrindex;  // name index of a network's power lists (pwrindex.cpp)
 
 // One netlist file read, linked into the tree of the design through
-// sym.subnet (down) and parent, parentsym (up).
+// symrare.subnet (down) and parent, parentsym (up).
 struct network {
   char* parttype;        // PART record or -p, as the family choice left it
   int family;            // familycode of that part type; FAMILY_NONE while none is set
@@ -355,7 +374,7 @@ void reset_pinindex();
 // Visits `net` and every network below it in the order of a recursive walk:
 // `arrive(n)` on reaching a network; then, for each symbol `s` of its macros in
 // list order that has a subnet, `down(n, s)` followed by the whole walk below
-// `s->subnet`; `leave(n)` when the list is done. A symbol's successor is read
+// that subnet; `leave(n)` when the list is done. A symbol's successor is read
 // only after the walk below it has come back, as a recursive walk would.
 // The way down is kept on the heap: a hierarchy may be hundreds of thousands
 // of levels deep, far more than the call stack holds.
@@ -371,7 +390,7 @@ void walknets(network* net, Arrive&& arrive, Down&& down, Leave&& leave) {
   while (!way.empty()) {
     level& at = way.back();
     sym* s = at.cur ? at.cur->next : at.net->macros;
-    while (s && !s->subnet) s = s->next;
+    while (s && !s->rare().subnet) s = s->next;
     if (!s) {
       network* done = at.net;
       way.pop_back();
@@ -381,7 +400,7 @@ void walknets(network* net, Arrive&& arrive, Down&& down, Leave&& leave) {
     at.cur = s;
     network* above = at.net;
     down(above, s);
-    network* sub = s->subnet;
+    network* sub = s->rare().subnet;
     arrive(sub);
     way.push_back({sub, nullptr});
   }

@@ -23,6 +23,11 @@ R* mkrare(const R& none) {
 
 }  // namespace
 
+symrare& sym::setrare() {
+  if (!more) more = mkrare(symrare_none);
+  return *more;
+}
+
 pinrare& pin::setrare() {
   if (!more) more = mkrare(pinrare_none);
   return *more;
@@ -71,8 +76,6 @@ sym* mksym() {
   s->hierg = -1;
   s->prim = -1;
   s->maptype = MAP_NONE;
-  s->freq = s->period = s->thi = s->tlo = -1.0f;
-  s->mode = -1;
   return s;
 }
 
@@ -174,7 +177,7 @@ modsym* mkmodsym(sym* sy) {
     if (modowner == sy && modlast && !modlast->next) {
       modlast->next = m;
     } else {
-      modsym** at = &sy->model;
+      modsym** at = &sy->setrare().model;
       while (*at) at = &(*at)->next;
       *at = m;
     }
@@ -229,8 +232,8 @@ setup* mksetup(sym* sy, modsym* ms) {
   setup* s = alocT<setup>();
   s->edge = '?';
   if (sy) {
-    s->next = sy->setups;
-    sy->setups = s;
+    s->next = sy->rare().setups;
+    sy->setrare().setups = s;
   } else if (ms) {
     s->next = ms->setups;
     ms->setups = s;

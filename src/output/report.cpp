@@ -113,7 +113,7 @@ void unresolvedwalk(network* net) {
       net,
       [](network* n) {
         for (sym* s = n->syms; s; s = s->next) {
-          if (primkind(s->prim) != KIND_MACRO || s->subnet || s->def) continue;
+          if (primkind(s->prim) != KIND_MACRO || s->rare().subnet || s->rare().def) continue;
           if (unresolved_header) {
             unresolved_header = false;
             std::fputs("Report of unresolved symbols:\n", rptfp);
@@ -129,7 +129,7 @@ void unexpandedwalk(network* net) {
       net,
       [](network* n) {
         for (sym* s = n->syms; s; s = s->next) {
-          if (primkind(s->prim) != KIND_MACRO || !s->def) continue;
+          if (primkind(s->prim) != KIND_MACRO || !s->rare().def) continue;
           if (unexpanded_header) {
             unexpanded_header = false;
             std::fputs("Report of symbols not expanded:\n", rptfp);
@@ -179,7 +179,7 @@ void report(network* top, options* opts, int count) {
   std::fputs("\nSignal Binding Report:\n", rptfp);
   rptbinding(top);
   for (sym* s = top->macros; s; s = s->next)
-    if (s->subnet) rptbinding(s->subnet);
+    if (s->rare().subnet) rptbinding(s->rare().subnet);
   if (!opts->quiet) {
     std::fputs("\n", rptfp);
     rptunresolved(top);
@@ -223,7 +223,7 @@ void rptcount(network* net, int* nprim, int* nunres) {
       net, [](network*) {},
       [&](network* n) {
         for (sym* s = n->syms; s; s = s->next) {
-          if (primkind(s->prim) == KIND_MACRO && !s->subnet && !s->def)
+          if (primkind(s->prim) == KIND_MACRO && !s->rare().subnet && !s->rare().def)
             ++*nunres;
           else
             ++*nprim;

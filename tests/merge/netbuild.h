@@ -35,7 +35,7 @@ inline sym* addprim(network* net, const char* name) {
 // Links a new network under the symbol, as the expansion does.
 inline network* expand(network* parent, sym* s, const char* filename) {
   network* sub = mknet(filename);
-  s->subnet = sub;
+  s->setrare().subnet = sub;
   sub->parent = parent;
   sub->parentsym = s;
   return sub;

@@ -109,7 +109,7 @@ TEST_F(Scale, ManyInstancesOfOneCellMergeInLinearTime) {
   EXPECT_EQ(parms, 10000);
   int bound = 0;
   for (sym* s = top->macros; s; s = s->next)
-    for (sig* g = s->subnet->sigs; g; g = g->next) bound += g->boundto != nullptr;
+    for (sig* g = s->rare().subnet->sigs; g; g = g->next) bound += g->boundto != nullptr;
   EXPECT_EQ(bound, 10000 * kPins);
   std::printf("merge of 2500 instances: %.1f ms, of 10000 instances: %.1f ms\n", small * 1e3,
               large * 1e3);
@@ -160,7 +160,7 @@ TEST_F(Scale, ReadingTenThousandInstancesOfOneCellFile) {
   });
   ASSERT_EQ(rc, 0) << out.substr(0, 2000);
   int expanded = 0;
-  for (sym* s = top->macros; s; s = s->next) expanded += s->subnet != nullptr;
+  for (sym* s = top->macros; s; s = s->next) expanded += s->rare().subnet != nullptr;
   EXPECT_EQ(expanded, 10000);
   sig* a5 = lookupsig(top, "A5");
   ASSERT_NE(a5, nullptr);

@@ -21,8 +21,9 @@ TEST_F(NetutilTest, CreationDefaults) {
   EXPECT_EQ(s->hierg, -1);
   EXPECT_EQ(s->prim, -1);
   EXPECT_EQ(s->maptype, -1);
-  EXPECT_EQ(s->mode, -1);
-  for (float f : {s->freq, s->period, s->thi, s->tlo}) EXPECT_EQ(f, -1.0f);
+  EXPECT_EQ(s->rare().mode, -1);
+  const symrare& sr = s->rare();
+  for (float f : {sr.freq, sr.period, sr.thi, sr.tlo}) EXPECT_EQ(f, -1.0f);
   EXPECT_EQ(s->next, nullptr);
   EXPECT_FALSE(s->macro);
 
@@ -158,7 +159,7 @@ TEST_F(NetutilTest, LongPinListsStayExactThroughTheirIndex) {
   modsym* m = mkmodsym(a);
   for (int i = 0; i < 100; ++i) mkmodpin(m, stralloc(("Q" + std::to_string(i)).c_str()));
   modsym* m2 = mkmodsym(a);
-  EXPECT_EQ(a->model, m);
+  EXPECT_EQ(a->rare().model, m);
   EXPECT_EQ(m->next, m2);
   EXPECT_EQ(findmodpin(m, "q99"), mkmodpin(m, stralloc("Q99")));
   EXPECT_EQ(findmodpin(m2, "Q1"), nullptr);
@@ -198,7 +199,7 @@ TEST_F(NetutilTest, ListOrdersOfTheSmallRecords) {
   sym* s = mksym();
   modsym* m1 = mkmodsym(s);
   modsym* m2 = mkmodsym(s);
-  EXPECT_EQ(s->model, m1);
+  EXPECT_EQ(s->rare().model, m1);
   EXPECT_EQ(m1->next, m2);
   char a[] = "A", b[] = "B", a2[] = "a";
   modpin* pa = mkmodpin(m1, a);
@@ -210,14 +211,14 @@ TEST_F(NetutilTest, ListOrdersOfTheSmallRecords) {
 
   setup* s1 = mksetup(s, m1);
   setup* s2 = mksetup(s, nullptr);
-  EXPECT_EQ(s->setups, s2);
+  EXPECT_EQ(s->rare().setups, s2);
   EXPECT_EQ(s2->next, s1);
   EXPECT_EQ(m1->setups, nullptr);
   setup* s3 = mksetup(nullptr, m1);
   EXPECT_EQ(m1->setups, s3);
   setup* lone = mksetup(nullptr, nullptr);
   EXPECT_EQ(lone->next, nullptr);
-  EXPECT_NE(s->setups, lone);
+  EXPECT_NE(s->rare().setups, lone);
 
   EXPECT_EQ(stralloc(nullptr), nullptr);
   const char* t = "text";

@@ -283,7 +283,7 @@ class ReportSectionsTest : public ReportTest {
   void design() {
     addsym(top, "P1", "INV");
     addsym(top, "X1", "FOO");
-    addsym(top, "D1", "BAR")->def = stralloc("yes");
+    addsym(top, "D1", "BAR")->setrare().def = stralloc("yes");
     sig* b = findsig(top, "B");
     b->prefix = top->prefix;
     sig* c = findsig(top, "C");
@@ -299,7 +299,7 @@ class ReportSectionsTest : public ReportTest {
     l->boundto = c;
     network* inner = expand(sub, "U2", "INNER", "inner.qel");
     addsym(inner, "X3", "FOO");
-    addsym(inner, "D2", "BAR")->def = stralloc("d");
+    addsym(inner, "D2", "BAR")->setrare().def = stralloc("d");
     sig* q = findsig(inner, "Q");  // two levels down: not listed
     q->prefix = inner->prefix;
     q->boundto = b;

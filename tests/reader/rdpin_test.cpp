@@ -316,7 +316,7 @@ TEST_F(PinRead, CfgCommandsStayInAscendingOrder) {
                       "CFG, F:A:B, X\nCFG, B\nCFG, a10\nCFG, A9\nCFG, x\nCFG, X\nCFG, A\n");
   EXPECT_EQ(g.out, "");
   std::vector<std::string> got;
-  for (cfg* c = g.s->cfgs; c; c = c->next) got.push_back(c->text);
+  for (cfg* c = g.s->rare().cfgs; c; c = c->next) got.push_back(c->text);
   EXPECT_EQ(got, (std::vector<std::string>{"A", "A9", "a10", "B", "F:A:B, X", "x", "X"}));
 }
 
@@ -325,15 +325,15 @@ TEST_F(PinRead, CfgErrors) {
   EXPECT_EQ(dff.out,
             "ERROR 21 at line 4: CFG records allowed only in CLB and IOB symbols.\n"
             "\tCFG record ignored.\n");
-  EXPECT_EQ(dff.s->cfgs, nullptr);
+  EXPECT_EQ(dff.s->rare().cfgs, nullptr);
   TearDown();
   SetUp();
   Group iob = readgroup("SYM, P1, IOB", "CFG\nCFG,   \nCFG, IN:FF\n");
   EXPECT_EQ(iob.out,
             "ERROR 20 at line 4: Missing command on CFG record.\n\tCFG record ignored.\n"
             "ERROR 20 at line 5: Missing command on CFG record.\n\tCFG record ignored.\n");
-  ASSERT_NE(iob.s->cfgs, nullptr);
-  EXPECT_STREQ(iob.s->cfgs->text, "IN:FF");
+  ASSERT_NE(iob.s->rare().cfgs, nullptr);
+  EXPECT_STREQ(iob.s->rare().cfgs->text, "IN:FF");
 }
 
 TEST_F(PinRead, SetupRecords) {
@@ -359,7 +359,7 @@ TEST_F(PinRead, SetupRecords) {
                        "Missing or invalid hold time. SETUP record ignored.\n" + e + "13" + m +
                        "Missing or invalid clock edge field. SETUP record ignored.\n");
   // Two entries, newest first.
-  setup* s2 = g.s->setups;
+  setup* s2 = g.s->rare().setups;
   ASSERT_NE(s2, nullptr);
   setup* s1 = s2->next;
   ASSERT_NE(s1, nullptr);
