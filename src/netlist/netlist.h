@@ -338,6 +338,11 @@ sig* findsig(network* net, const char* name);
 // Lookup without creating: the signal of that name, or null.
 sig* lookupsig(network* net, const char* name);
 pin* mkpin(sig* s, sym* sy, char* name, int linksig);
+// The text of a pin name, one copy for every pin (and model pin) of the run
+// given the same short name: a design names its pins from a small vocabulary
+// ("D", "Q", "I0"), repeated on every symbol. Longer names, and new names once
+// the pool is full, get a copy of their own. Never modify the text.
+char* pinname(const char* text);
 // The pin of that name on the symbol (fstrcmp), or null.
 pin* findpin(sym* sy, const char* name);
 bus* mkbus(network* net);
@@ -365,8 +370,9 @@ void sigs_insert_walk(network* net, sig* s);
 // (a later new signal rebuilds it from the list, at a cost linear in the list).
 void sigs_settle(network* net);
 
-// Run state: the name indexes of the networks' signals (reset_netlist) and
-// the pin indexes of the symbol and model symbol read last (reset_pinindex);
+// Run state: the name indexes of the networks' signals (reset_netlist), the
+// pin indexes of the symbol and model symbol read last and the pool of pin
+// names (reset_pinindex);
 // the records themselves belong to the allocator.
 void reset_netlist();
 void reset_pinindex();

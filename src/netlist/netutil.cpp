@@ -1,5 +1,7 @@
 // Constructors and lookups of the network records.
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "netlist/netlist.h"
 #include "netlist/pinindex.h"
@@ -212,7 +214,67 @@ modpin* mkmodpin(modsym* ms, char* name) {
   return p;
 }
 
+namespace {
+
+// The pool of short pin names: open addressing over the name's bytes (at most
+// POOLED of them, packed into the key), the table kept at most half full.
+constexpr std::size_t POOLED = 7;
+constexpr std::size_t POOLCAP = std::size_t(1) << 16;  // names pooled at most
+
+struct pooledname {
+  std::uint64_t key;  // 0: a free slot (an empty name is never pooled)
+  char* text;
+};
+std::vector<pooledname> namepool;
+std::size_t namepoolbits = 0;
+std::size_t namepoolcount = 0;
+
+std::size_t poolslot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - namepoolbits));
+}
+
+void poolput(const pooledname& e) {
+  const std::size_t mask = namepool.size() - 1;
+  std::size_t i = poolslot(e.key);
+  while (namepool[i].key) i = (i + 1) & mask;
+  namepool[i] = e;
+}
+
+void poolgrow() {
+  std::vector<pooledname> old;
+  old.swap(namepool);
+  namepoolbits = old.empty() ? 8 : namepoolbits + 1;
+  namepool.assign(std::size_t(1) << namepoolbits, pooledname{0, nullptr});
+  for (const pooledname& e : old)
+    if (e.key) poolput(e);
+}
+
+}  // namespace
+
+char* pinname(const char* text) {
+  if (!text) return nullptr;
+  std::uint64_t key = 0;
+  std::size_t n = 0;
+  for (; n <= POOLED && text[n]; ++n)
+    key |= std::uint64_t(static_cast<unsigned char>(text[n])) << (8 * n);
+  if (n == 0 || n > POOLED) return stralloc(text);
+  if (namepool.empty()) poolgrow();
+  const std::size_t mask = namepool.size() - 1;
+  for (std::size_t i = poolslot(key); namepool[i].key; i = (i + 1) & mask)
+    if (namepool[i].key == key) return namepool[i].text;
+  char* copy = stralloc(text);
+  if (namepoolcount >= POOLCAP) return copy;
+  if (2 * (namepoolcount + 1) > namepool.size()) poolgrow();
+  poolput({key, copy});
+  ++namepoolcount;
+  return copy;
+}
+
 void reset_pinindex() {
+  namepool.clear();
+  namepool.shrink_to_fit();
+  namepoolbits = 0;
+  namepoolcount = 0;
   sympins.reset();
   modpins.reset();
   modowner = nullptr;

@@ -98,7 +98,7 @@ void rdpin(qelfile* fp, network* net, sym* s) {
     recorderror(fp, msgs::E18_PIN_NONAME);
     return;
   }
-  char* name = stralloc(field);
+  char* name = pinname(field);
   char dir;
   if (charfield(fp, &dir) != 0) {
     recorderror(fp, msgs::E18_PIN_NODIR);
@@ -212,7 +212,7 @@ void rdpulse(qelfile* fp, sym* s, modsym* m) {
     recorderror(fp, msgs::E25_PULSE_NOPIN);
     return;
   }
-  char* name = stralloc(field);
+  char* name = pinname(field);
   char pol;
   if (charfield(fp, &pol) != 0) {
     recorderror(fp, msgs::E25_PULSE_NOPOLARITY);

@@ -228,5 +228,33 @@ TEST_F(NetutilTest, ListOrdersOfTheSmallRecords) {
   EXPECT_STREQ(stralloc(""), "");
 }
 
+// Short pin names are shared, exactly as written: the case of a name is kept
+// (the writer prints it), and sharing never changes a text, also once the pool
+// has grown or is full.
+TEST_F(NetutilTest, PinNamesAreSharedByTextWithoutChangingAny) {
+  char* d = pinname("D");
+  EXPECT_EQ(pinname("D"), d);
+  EXPECT_NE(pinname("d"), d);
+  EXPECT_STREQ(pinname("d"), "d");
+  EXPECT_EQ(pinname("CLKEN_7"), pinname("CLKEN_7"));  // seven characters: pooled
+  char* eight = pinname("CLKEN_78");
+  EXPECT_NE(pinname("CLKEN_78"), eight);  // longer: a copy of its own
+  EXPECT_STREQ(eight, "CLKEN_78");
+  EXPECT_EQ(pinname(nullptr), nullptr);
+  EXPECT_STREQ(pinname(""), "");
+
+  // Far more names than the pool holds; every text stays its own, and the
+  // early ones stay shared.
+  std::vector<std::string> want;
+  std::vector<char*> got;
+  for (int i = 0; i < 100000; ++i) {
+    want.push_back("P" + std::to_string(i));
+    got.push_back(pinname(want.back().c_str()));
+  }
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(want[i], got[i]) << i;
+  EXPECT_EQ(pinname("P17"), got[17]);
+  EXPECT_EQ(pinname("D"), d);
+}
+
 }  // namespace
 }  // namespace torvask
