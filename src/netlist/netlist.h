@@ -93,22 +93,24 @@ struct hierg {
 };
 
 // A PIN record of a model symbol. Model pins name their signal as text; they
-// are not connected to sig records.
+// are not connected to sig records. Model groups are few, so their records
+// keep every field, ordered so that none is padded.
 struct modpin {
   modpin* next;
   char* name;
-  char dir;               // 'I' or 'O'; '?' at creation
   char* signame;          // the signal as written
   strnode* parms;         // unnamed parameters, newest first
-  double dlymin, dlymax;  // the delay field: one value, or min:max
-  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
-  float pulsewidth;       // PULSE minimum width
   dsparm* dsparms;        // newest first
-  unsigned inv : 1;       // INV (each INV flips it)
-  unsigned kflag : 1;     // K
-  unsigned iflag : 1;     // I
-  unsigned gflag : 1;     // G
+  double dlymin, dlymax;  // the delay field: one value, or min:max
+  float pulsewidth;       // PULSE minimum width
+  char dir;               // 'I' or 'O'; '?' at creation
+  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
+  unsigned char inv : 1;    // INV (each INV flips it)
+  unsigned char kflag : 1;  // K
+  unsigned char iflag : 1;  // I
+  unsigned char gflag : 1;  // G
 };
+static_assert(sizeof(modpin) <= 64, "keep a model pin free of padding");
 
 // A SYM record inside a MODEL group: always a primitive of the library.
 struct modsym {
@@ -116,26 +118,27 @@ struct modsym {
   struct sym* sym;               // the symbol that owns the model
   char* name;                    // instance name
   char* blknm;                   // BLKNM
-  int prim;                      // row in the primitive library; -1 at creation
   modpin* pins;                  // order of first mention
   zebloc* loc;                   // LOC
   strnode* parms;                // unnamed parameters, newest first
   setup* setups;                 // newest first
   char* init;                    // INIT
   char* eqn;                     // EQN
-  float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
-  int mode;                      // MODE; -1 when not given
   char* group;                   // GROUP
   char* size;                    // SIZE
   char* align;                   // ALIGN
-  unsigned internal : 1;         // INTERNAL
-  unsigned fast : 1;             // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
-  unsigned medfast : 1;          //   the one given last
-  unsigned slow : 1;
-  unsigned medslow : 1;
-  unsigned nodelay : 1;  // NODELAY
-  unsigned ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
+  float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
+  int mode;                      // MODE; -1 when not given
+  std::int16_t prim;             // row in the primitive library; -1 at creation
+  std::uint16_t internal : 1;    // INTERNAL
+  std::uint16_t fast : 1;        // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
+  std::uint16_t medfast : 1;     //   the one given last
+  std::uint16_t slow : 1;
+  std::uint16_t medslow : 1;
+  std::uint16_t nodelay : 1;     // NODELAY
+  std::uint16_t ns : 1;          // THI/TLO were given in nanoseconds (the one read last decides)
 };
+static_assert(sizeof(modsym) <= 128, "keep a model symbol free of padding");
 
 // A signal named by the pad pin of an IOB model: the reader reports two
 // symbols whose models claim the same one.
