@@ -148,6 +148,24 @@ struct modext {
   char* signame;
 };
 
+// Side records of one kind, numbered from 1 in the order they are made. A
+// record names its side record by that number (0 while it has none): four
+// bytes where a pointer would take eight. They lie in blocks from the
+// allocator, filled in order; the numbers are run state (reset_pinindex).
+template <class R>
+class raretable {
+ public:
+  static constexpr std::uint32_t BLOCK = 1024;
+  R& operator[](std::uint32_t n) const { return blocks_[(n - 1) / BLOCK][(n - 1) % BLOCK]; }
+  // A new record holding `none`; its number.
+  std::uint32_t make(const R& none);
+  void reset();
+
+ private:
+  std::vector<R*> blocks_;
+  std::uint32_t count_ = 0;
+};
+
 // The fields of a symbol that few symbols set: most parameters, the SETUP
 // records and the MODEL group, and what only a non-primitive symbol has. A
 // symbol without any of them has no such record.
@@ -171,6 +189,7 @@ struct symrare {
 inline constexpr symrare symrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       -1.0f,   -1.0f,   -1.0f,   -1.0f,   -1};
+extern raretable<symrare> symrares;
 
 // A symbol instance: a SYM record and its group. The links every walk
 // follows, the name, the library row, the flags and the parameters most
@@ -183,10 +202,10 @@ struct sym {
   char* blknm;         // BLKNM
   zebloc* loc;         // LOC: the text, and the parsed entries for kinds that take them
   char* init;          // INIT
-  symrare* more;       // the rare fields; null while none is set
-  int hierg;  // HIERG parameter (1 or more), or the id given by numbering; -1 at creation
-  std::int16_t prim;  // row in the primitive library (MACRO for a non-primitive); -1 at creation
-  std::int16_t maptype : 4;  // MAP parameter as a mapcode; MAP_NONE at creation
+  int hierg;           // HIERG parameter (1 or more), or the id given by numbering; -1 at creation
+  std::uint32_t more;  // number of its rare record in symrares; 0 while none is set
+  std::int16_t prim;   // row in the primitive library (MACRO for a non-primitive); -1 at creation
+  std::int16_t maptype : 4;    // MAP parameter as a mapcode; MAP_NONE at creation
   std::uint16_t internal : 1;  // INTERNAL
   std::uint16_t fast : 1;      // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
   std::uint16_t medfast : 1;   //   the one given last
@@ -199,7 +218,8 @@ struct sym {
   std::uint16_t ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
 
   // The rare fields, or their values when none is set.
-  const symrare& rare() const { return more ? *more : symrare_none; }
+  const symrare& rare() const { return more ? symrares[more] : symrare_none; }
+  bool hasrare() const { return more != 0; }
   // The rare fields to write, made on the first call.
   symrare& setrare();
 };
@@ -216,6 +236,7 @@ struct pinrare {
 };
 // What a pin without its rare record reads.
 inline constexpr pinrare pinrare_none{0.0, 0.0, nullptr, nullptr, 0.0f, '?'};
+extern raretable<pinrare> pinrares;
 
 // A PIN record of a symbol: the links every walk follows, the name, the
 // direction and the flags; the rest aside in a pinrare record.
@@ -225,20 +246,21 @@ struct pin {
   struct sig* sig;  // the signal; null for a pin known only from a PULSE record
   pin* signext;     // next pin on the same signal (the signal's list is newest first)
   char* name;
-  pinrare* more;      // the rare fields; null while none is set
-  char dir;           // 'I', 'O' or 'B'; '?' at creation
-  unsigned inv : 1;   // INV (each INV flips it)
-  unsigned pflag : 1; // P: the pin is locked (also every pin of a locked map symbol)
-  unsigned kflag : 1; // K
-  unsigned iflag : 1; // I
-  unsigned gflag : 1; // G
+  std::uint32_t more;  // number of its rare record in pinrares; 0 while none is set
+  char dir;            // 'I', 'O' or 'B'; '?' at creation
+  unsigned inv : 1;    // INV (each INV flips it)
+  unsigned pflag : 1;  // P: the pin is locked (also every pin of a locked map symbol)
+  unsigned kflag : 1;  // K
+  unsigned iflag : 1;  // I
+  unsigned gflag : 1;  // G
 
   // The rare fields, or their values when none is set.
-  const pinrare& rare() const { return more ? *more : pinrare_none; }
+  const pinrare& rare() const { return more ? pinrares[more] : pinrare_none; }
+  bool hasrare() const { return more != 0; }
   // The rare fields to write, made on the first call.
   pinrare& setrare();
 };
-static_assert(sizeof(pin) <= 56, "a pin is read by every walk over a design: keep it small");
+static_assert(sizeof(pin) <= 48, "a pin is read by every walk over a design: keep it small");
 
 // The fields of a signal that few signals set: those of an EXT record (its
 // pad, LOC, block name, timing), those of SIG records (PIN, W, SC, their
@@ -261,6 +283,7 @@ struct sigrare {
 inline constexpr sigrare sigrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, -1,      -1.0f,   -1.0f,   -1.0f,   -1.0f,
                                       -1.0f};
+extern raretable<sigrare> sigrares;
 
 // A signal of a network: made only by findsig, unique under fstrcmp. SIG
 // records give its flags, an EXT record makes it a port of its netlist (a pad
@@ -272,7 +295,9 @@ struct sig {
   pin* pins;           // pins on the signal, newest first
   prefixnode* prefix;  // the name prefix of its network (set after binding)
   sig* boundto;        // the upper-level signal this one was bound to; null when unbound
-  sigrare* more;       // the rare fields; null while none is set
+  // Next signal in the same bucket of the network's name index.
+  sig* hashnext;
+  std::uint32_t more;  // number of its rare record in sigrares; 0 while none is set
   char dir;  // EXT direction: 'B', 'I', 'O', 'T' or 'U'; '?' when none (binding may set it)
   unsigned lflag : 1;     // SIG: L
   unsigned xflag : 1;     // SIG: X
@@ -290,15 +315,14 @@ struct sig {
   unsigned gnd : 1;      // named by a PWR record of polarity 0 (ground)
   unsigned ext : 1;      // an EXT record was read for it
   unsigned ns : 1;       // EXT: THI/TLO were given in nanoseconds (the one read last decides)
-  // Next signal in the same bucket of the network's name index.
-  sig* hashnext;
 
   // The rare fields, or their values when none is set.
-  const sigrare& rare() const { return more ? *more : sigrare_none; }
+  const sigrare& rare() const { return more ? sigrares[more] : sigrare_none; }
+  bool hasrare() const { return more != 0; }
   // The rare fields to write, made on the first call.
   sigrare& setrare();
 };
-static_assert(sizeof(sig) <= 64, "a signal is read by every walk over a design: keep it small");
+static_assert(sizeof(sig) <= 56, "a signal is read by every walk over a design: keep it small");
 
 struct sigindex;  // name index of a network's signals (sigindex.cpp)
 struct pwrindex;  // name index of a network's power lists (pwrindex.cpp)
@@ -373,10 +397,10 @@ void sigs_insert_walk(network* net, sig* s);
 // (a later new signal rebuilds it from the list, at a cost linear in the list).
 void sigs_settle(network* net);
 
-// Run state: the name indexes of the networks' signals (reset_netlist), the
-// pin indexes of the symbol and model symbol read last and the pool of pin
-// names (reset_pinindex);
-// the records themselves belong to the allocator.
+// Run state: the name indexes of the networks' signals (reset_netlist); the
+// pin indexes of the symbol and model symbol read last, the pool of pin names
+// and the numbering of the rare records (reset_pinindex). The records
+// themselves belong to the allocator, so both come before its reset.
 void reset_netlist();
 void reset_pinindex();
 

@@ -13,31 +13,37 @@
 
 namespace torvask {
 
-namespace {
-
-// A rare-field record holding the "not given" values, from the allocator.
 template <class R>
-R* mkrare(const R& none) {
-  R* r = alocT<R>();
-  *r = none;
-  return r;
+std::uint32_t raretable<R>::make(const R& none) {
+  if (count_ % BLOCK == 0) blocks_.push_back(static_cast<R*>(aloc(BLOCK, sizeof(R))));
+  blocks_.back()[count_ % BLOCK] = none;
+  return ++count_;
 }
 
-}  // namespace
+template <class R>
+void raretable<R>::reset() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  count_ = 0;
+}
+
+raretable<symrare> symrares;
+raretable<pinrare> pinrares;
+raretable<sigrare> sigrares;
 
 symrare& sym::setrare() {
-  if (!more) more = mkrare(symrare_none);
-  return *more;
+  if (!more) more = symrares.make(symrare_none);
+  return symrares[more];
 }
 
 pinrare& pin::setrare() {
-  if (!more) more = mkrare(pinrare_none);
-  return *more;
+  if (!more) more = pinrares.make(pinrare_none);
+  return pinrares[more];
 }
 
 sigrare& sig::setrare() {
-  if (!more) more = mkrare(sigrare_none);
-  return *more;
+  if (!more) more = sigrares.make(sigrare_none);
+  return sigrares[more];
 }
 
 prefixnode* mkprefix(const prefixnode* up, const char* name) {
@@ -271,6 +277,9 @@ char* pinname(const char* text) {
 }
 
 void reset_pinindex() {
+  symrares.reset();
+  pinrares.reset();
+  sigrares.reset();
   namepool.clear();
   namepool.shrink_to_fit();
   namepoolbits = 0;

@@ -138,9 +138,10 @@ void rdpin(qelfile* fp, network* net, sym* s) {
   }
   p->dir = dir;
   // A zero delay prints as none: a pin without other rare fields keeps none.
-  if (p->more || dmin != 0.0 || dmax != 0.0) {
-    p->setrare().dlymin = dmin;
-    p->more->dlymax = dmax;
+  if (p->hasrare() || dmin != 0.0 || dmax != 0.0) {
+    pinrare& r = p->setrare();
+    r.dlymin = dmin;
+    r.dlymax = dmax;
   }
   const int kind = primkind(s->prim);
   if (kind == KIND_CLBMAP || kind == KIND_FMAP || kind == KIND_HMAP)

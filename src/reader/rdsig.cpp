@@ -98,8 +98,8 @@ void rdext(qelfile* fp, network* net) {
   f = nextfield(fp);
   if (f && *f)
     s->setrare().extpin = stralloc(f);
-  else if (s->more)
-    s->more->extpin = nullptr;
+  else if (s->hasrare())
+    s->setrare().extpin = nullptr;
 
   char *name, *value;
   int excl = 0;
@@ -203,8 +203,9 @@ void rdbus(qelfile* fp, network* net) {
     // A signal already in this bus stays where it is: adding it again would
     // make the member chain loop.
     if (s->rare().bus == b) continue;
-    s->setrare().bus = b;
-    s->more->busnext = b->members;
+    sigrare& r = s->setrare();
+    r.bus = b;
+    r.busnext = b->members;
     b->members = s;
     ++b->count;
   }

@@ -222,7 +222,7 @@ TEST_F(PinRead, RareFieldsAreKeptAsideOnlyWhenGiven) {
     Group g = readgroup("SYM, U1, DFF", c.body);
     pin* p = pinnamed(g.s, "D");
     ASSERT_NE(p, nullptr) << c.body;
-    EXPECT_EQ(p->more != nullptr, c.aside) << c.body;
+    EXPECT_EQ(p->hasrare(), c.aside) << c.body;
     EXPECT_EQ(p->rare().dlymin, c.dlymin) << c.body;
   }
 }

@@ -330,7 +330,7 @@ TEST_F(SigRead, RareFieldsAreKeptAsideOnlyWhenGiven) {
     sig* s = r.net->sigs;
     ASSERT_NE(s, nullptr) << c.body;
     EXPECT_EQ(s->next, nullptr) << c.body;
-    EXPECT_EQ(s->more != nullptr, c.aside) << c.body;
+    EXPECT_EQ(s->hasrare(), c.aside) << c.body;
   }
 }
 

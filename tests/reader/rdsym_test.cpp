@@ -272,7 +272,7 @@ TEST_F(SymRead, RareFieldsAreKeptAsideOnlyWhenGiven) {
     Read r = readbody(std::string(c.group) + "END\nEOF\n");
     sym* s = r.net->syms ? r.net->syms : r.net->macros;
     ASSERT_NE(s, nullptr) << c.group;
-    EXPECT_EQ(s->more != nullptr, c.aside) << c.group << r.out;
+    EXPECT_EQ(s->hasrare(), c.aside) << c.group << r.out;
   }
 }
 
