@@ -256,5 +256,43 @@ TEST_F(NetutilTest, PinNamesAreSharedByTextWithoutChangingAny) {
   EXPECT_EQ(pinname("D"), d);
 }
 
+// Rare fields read their "not given" values until the first write, which
+// gives the record a side record of its own; side records of many records
+// (across the blocks they are kept in) never share or lose a value.
+TEST_F(NetutilTest, RareFieldsBelongToTheirOwnRecord) {
+  network* net = initnetwork(nullptr);
+  std::vector<sym*> syms;
+  std::vector<pin*> pins;
+  std::vector<sig*> sigs;
+  for (int i = 0; i < 3000; ++i) {
+    sym* s = mksym();
+    sig* g = findsig(net, ("N" + std::to_string(i)).c_str());
+    pin* p = mkpin(g, s, pinname("D"), 1);
+    if (i % 3 != 1) {
+      s->setrare().mode = i;
+      p->setrare().dlymin = i;
+      g->setrare().w = i;
+    }
+    syms.push_back(s);
+    pins.push_back(p);
+    sigs.push_back(g);
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const bool set = i % 3 != 1;
+    ASSERT_EQ(syms[i]->hasrare(), set) << i;
+    EXPECT_EQ(syms[i]->rare().mode, set ? i : -1) << i;
+    EXPECT_EQ(syms[i]->rare().freq, -1.0f) << i;
+    EXPECT_EQ(pins[i]->rare().dlymin, set ? i : 0.0) << i;
+    EXPECT_EQ(pins[i]->rare().pulsepol, '?') << i;
+    EXPECT_EQ(sigs[i]->rare().w, set ? i : -1) << i;
+    EXPECT_EQ(sigs[i]->rare().sc, -1.0f) << i;
+  }
+  // Writing one field keeps the others of the same side record.
+  syms[0]->setrare().eqn = stralloc("E");
+  EXPECT_EQ(syms[0]->rare().mode, 0);
+  EXPECT_STREQ(syms[0]->rare().eqn, "E");
+  EXPECT_EQ(syms[3]->rare().eqn, nullptr);
+}
+
 }  // namespace
 }  // namespace torvask
