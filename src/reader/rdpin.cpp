@@ -172,7 +172,7 @@ void rdsetup(qelfile* fp, sym* s, modsym* m) {
     recorderror(fp, msgs::E27_SETUP_NOPIN);
     return;
   }
-  char* pinname = stralloc(field);
+  char* datapin = stralloc(field);
   field = nextfield(fp);
   if (!field || !*field) {
     recorderror(fp, msgs::E27_SETUP_NOCLOCK);
@@ -198,7 +198,7 @@ void rdsetup(qelfile* fp, sym* s, modsym* m) {
     return;
   }
   setup* su = mksetup(s, m);
-  su->pin = pinname;
+  su->pin = datapin;
   su->clkname = clkname;
   su->edge = edge;
   su->sumin = tofloat(sumin);
