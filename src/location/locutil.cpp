@@ -415,11 +415,11 @@ loc* mksymlocs(sym* s, int prohibit, const char* value) {
 
 loc* mksiglocs(sig* s, int prohibit, const char* value) {
   if (!s || !value) return nullptr;
-  if (!s->loc) s->loc = mkzebloc();
-  setloctext(s->loc, prohibit, value);
+  if (!s->rare().loc) s->setrare().loc = mkzebloc();
+  setloctext(s->rare().loc, prohibit, value);
   if (!s->ext) return nullptr;
-  loc* result = getioloc(s->name, "SIG", s->loc);
-  if (!result) s->loc = nullptr;
+  loc* result = getioloc(s->name, "SIG", s->rare().loc);
+  if (!result) s->setrare().loc = nullptr;
   return result;
 }
 

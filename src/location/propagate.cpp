@@ -165,7 +165,7 @@ void propogate_locs(network* net, sym* parentsym, int loctype) {
     }
     m->loc->locs = r;
     if (!r) m->loc = nullptr;
-    arrive(m->subnet, m, t2);
+    arrive(m->rare().subnet, m, t2);
   }
 }
 

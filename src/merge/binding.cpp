@@ -34,10 +34,10 @@ class AliasIndex {
   void build() {
     built_ = true;
     for (sig* s = net_->sigs; s; s = s->next)
-      if (s->sigpin) map_.emplace(s);  // keeps the first one
+      if (s->rare().sigpin) map_.emplace(s);  // keeps the first one
   }
   struct aliasname {
-    const char* operator()(const sig* s) const { return s->sigpin; }
+    const char* operator()(const sig* s) const { return s->rare().sigpin; }
   };
   network* net_;
   bool built_ = false;
@@ -53,7 +53,7 @@ void appendparms(sig* rep, const strnode* from) {
   strnode* tail = nullptr;
   auto it = parmtails.find(rep);
   if (it != parmtails.end()) tail = it->second;
-  if (!tail) tail = rep->sigparms;
+  if (!tail) tail = rep->rare().sigparms;
   if (tail)
     while (tail->next) tail = tail->next;
   for (const strnode* n = from; n; n = n->next) {
@@ -62,27 +62,27 @@ void appendparms(sig* rep, const strnode* from) {
     if (tail)
       tail->next = copy;
     else
-      rep->sigparms = copy;
+      rep->setrare().sigparms = copy;
     tail = copy;
   }
   parmtails[rep] = tail;
 }
 
 void mergelocs(sig* rep, const sig* lower) {
-  if (!lower->loc) return;
+  if (!lower->rare().loc) return;
   // Without a LOC of its own the upper signal takes the lower one whole, as a
   // copy: a lower signal that is bound again later (found for a second pin)
   // has entries removed from its list by the conflict check, which must never
   // change a net bound before.
-  const bool whole = !rep->loc;
+  const bool whole = !rep->rare().loc;
   if (whole) {
-    rep->loc = mkzebloc();
-    rep->loc->text = stralloc(lower->loc->text);
+    rep->setrare().loc = mkzebloc();
+    rep->rare().loc->text = stralloc(lower->rare().loc->text);
   }
-  loc** tail = &rep->loc->locs;
+  loc** tail = &rep->rare().loc->locs;
   while (*tail) tail = &(*tail)->next;
-  for (const loc* e = lower->loc->locs; e; e = e->next) {
-    if (!whole && duplicateloc(e, rep->loc->locs)) continue;
+  for (const loc* e = lower->rare().loc->locs; e; e = e->next) {
+    if (!whole && duplicateloc(e, rep->rare().loc->locs)) continue;
     loc* c = copyloc(e);
     *tail = c;
     tail = &c->next;
@@ -99,7 +99,7 @@ void dobinding(network* net) {
         if (!n->parent) parmtails.clear();
       },
       [](network* n, sym* s) {
-        network* sub = s->subnet;
+        network* sub = s->rare().subnet;
         AliasIndex aliases(sub);
         for (pin* p = s->pins; p; p = p->next) {
           if (!p->sig) continue;  // a pin known only from a PULSE record
@@ -128,9 +128,9 @@ void bindsigs(network* net, sig* upper, network* lowernet, sig* lower) {
   else if (r->dir == 'I' && lower->dir == 'O')
     r->dir = 'O';
   mergelocs(r, lower);
-  if (!r->extpin) r->extpin = lower->extpin;
-  if (!r->blknm) r->blknm = lower->blknm;
-  appendparms(r, lower->sigparms);
+  if (!r->rare().extpin && lower->rare().extpin) r->setrare().extpin = lower->rare().extpin;
+  if (!r->rare().blknm && lower->rare().blknm) r->setrare().blknm = lower->rare().blknm;
+  appendparms(r, lower->rare().sigparms);
 
   r->vdd = r->vdd || (!r->gnd && lower->vdd);
   r->gnd = r->gnd || (!r->vdd && lower->gnd);
@@ -148,14 +148,14 @@ void bindsigs(network* net, sig* upper, network* lowernet, sig* lower) {
 }
 
 void checksigs(network* net, sig* r, network* lowernet, sig* lower) {
-  if (r->loc && lower->loc) {
+  if (r->rare().loc && lower->rare().loc) {
     char reason[LOCBUFSIZE];
     bool removed = true;
     while (removed) {
       removed = false;
-      for (loc** pp = &lower->loc->locs; *pp; pp = &(*pp)->next) {
+      for (loc** pp = &lower->rare().loc->locs; *pp; pp = &(*pp)->next) {
         reason[0] = '\0';
-        if (ioloc_conflict(*pp, r->loc->locs, reason)) {
+        if (ioloc_conflict(*pp, r->rare().loc->locs, reason)) {
           bindloc_err(r->name, lower->name, reason);
           *pp = (*pp)->next;
           removed = true;
@@ -169,13 +169,15 @@ void checksigs(network* net, sig* r, network* lowernet, sig* lower) {
   const char* lowfile = lowernet->filename;
   auto conflict = [&](const char* kind) { binderr(r, upfile, lower, lowfile, kind); };
 
-  if (r->extpin && lower->extpin && fstrcmp(r->extpin, lower->extpin) != 0) {
+  if (r->rare().extpin && lower->rare().extpin &&
+      fstrcmp(r->rare().extpin, lower->rare().extpin) != 0) {
     conflict("pin number attributes");
-    lower->extpin = nullptr;
+    lower->setrare().extpin = nullptr;
   }
-  if (r->blknm && lower->blknm && fstrcmp(r->blknm, lower->blknm) != 0) {
+  if (r->rare().blknm && lower->rare().blknm &&
+      fstrcmp(r->rare().blknm, lower->rare().blknm) != 0) {
     conflict("block name attributes");
-    lower->blknm = nullptr;
+    lower->setrare().blknm = nullptr;
   }
   if (lower->vdd && r->gnd) {
     conflict("power records");

@@ -13,7 +13,7 @@ void pflerror(const char* text) { sendtext(msgid::W260_FLAG, text); }
 
 void chksymparms(network* net) {
   for (sym* s = net->macros; s; s = s->next) {
-    if (!s->subnet) continue;
+    if (!s->rare().subnet) continue;
     const char* name = s->name ? s->name : "";
     const struct {
       bool set;
@@ -25,7 +25,8 @@ void chksymparms(network* net) {
     };
     for (const auto& f : flags)
       if (f.set) say(msgs::W260_FLAG, f.parm, name);
-    for (strnode* p = s->parms; p; p = p->next) say(msgs::W260_USER, p->str ? p->str : "", name);
+    for (strnode* p = s->rare().parms; p; p = p->next)
+      say(msgs::W260_USER, p->str ? p->str : "", name);
   }
 }
 

@@ -35,7 +35,8 @@ void movelist(network* net, int mode) {
   sym* pred = nullptr;
   sym* cur = net->macros;
   while (cur) {
-    const bool moves = mode == MOVE_DEFINED ? cur->def != nullptr : cur->subnet == nullptr;
+    const bool moves =
+        mode == MOVE_DEFINED ? cur->rare().def != nullptr : cur->rare().subnet == nullptr;
     if (moves) {
       cur = movesym(net, pred, cur);
       continue;
@@ -73,7 +74,7 @@ void dohier(network* net) {
         else
           n->prefixes = node;
         n->prefixtail = node;
-        s->subnet->prefix = node;
+        s->rare().subnet->prefix = node;
       },
       [](network* n) {
         for (sym* s = n->syms; s; s = s->next)

@@ -39,7 +39,7 @@ int opennet(network* net, const char* path, qelfile** fp, options* opts) {
 }
 
 void mksubfname(options* opts, sym* s, char** name, char** dir) {
-  const char* given = s->file ? s->file : s->type;
+  const char* given = s->rare().file ? s->rare().file : s->rare().type;
   // A symbol typed MACRO without a FILE parameter names no file at all.
   *name = given ? getfilenm(opts, given, dir, 0) : nullptr;
 }
@@ -141,7 +141,7 @@ int readsub(options* opts, network* net, char* dir) {
       return -1;
     }
 
-    s->subnet = sub;
+    s->setrare().subnet = sub;
     sub->parent = up;
     sub->parentsym = s;
 

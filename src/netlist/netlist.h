@@ -93,22 +93,24 @@ struct hierg {
 };
 
 // A PIN record of a model symbol. Model pins name their signal as text; they
-// are not connected to sig records.
+// are not connected to sig records. Model groups are few, so their records
+// keep every field, ordered so that none is padded.
 struct modpin {
   modpin* next;
   char* name;
-  char dir;               // 'I' or 'O'; '?' at creation
   char* signame;          // the signal as written
   strnode* parms;         // unnamed parameters, newest first
-  double dlymin, dlymax;  // the delay field: one value, or min:max
-  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
-  float pulsewidth;       // PULSE minimum width
   dsparm* dsparms;        // newest first
-  unsigned inv : 1;       // INV (each INV flips it)
-  unsigned kflag : 1;     // K
-  unsigned iflag : 1;     // I
-  unsigned gflag : 1;     // G
+  double dlymin, dlymax;  // the delay field: one value, or min:max
+  float pulsewidth;       // PULSE minimum width
+  char dir;               // 'I' or 'O'; '?' at creation
+  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
+  unsigned char inv : 1;    // INV (each INV flips it)
+  unsigned char kflag : 1;  // K
+  unsigned char iflag : 1;  // I
+  unsigned char gflag : 1;  // G
 };
+static_assert(sizeof(modpin) <= 64, "keep a model pin free of padding");
 
 // A SYM record inside a MODEL group: always a primitive of the library.
 struct modsym {
@@ -116,26 +118,27 @@ struct modsym {
   struct sym* sym;               // the symbol that owns the model
   char* name;                    // instance name
   char* blknm;                   // BLKNM
-  int prim;                      // row in the primitive library; -1 at creation
   modpin* pins;                  // order of first mention
   zebloc* loc;                   // LOC
   strnode* parms;                // unnamed parameters, newest first
   setup* setups;                 // newest first
   char* init;                    // INIT
   char* eqn;                     // EQN
-  float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
-  int mode;                      // MODE; -1 when not given
   char* group;                   // GROUP
   char* size;                    // SIZE
   char* align;                   // ALIGN
-  unsigned internal : 1;         // INTERNAL
-  unsigned fast : 1;             // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
-  unsigned medfast : 1;          //   the one given last
-  unsigned slow : 1;
-  unsigned medslow : 1;
-  unsigned nodelay : 1;  // NODELAY
-  unsigned ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
+  float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
+  int mode;                      // MODE; -1 when not given
+  std::int16_t prim;             // row in the primitive library; -1 at creation
+  std::uint16_t internal : 1;    // INTERNAL
+  std::uint16_t fast : 1;        // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
+  std::uint16_t medfast : 1;     //   the one given last
+  std::uint16_t slow : 1;
+  std::uint16_t medslow : 1;
+  std::uint16_t nodelay : 1;     // NODELAY
+  std::uint16_t ns : 1;          // THI/TLO were given in nanoseconds (the one read last decides)
 };
+static_assert(sizeof(modsym) <= 128, "keep a model symbol free of padding");
 
 // A signal named by the pad pin of an IOB model: the reader reports two
 // symbols whose models claim the same one.
@@ -145,85 +148,154 @@ struct modext {
   char* signame;
 };
 
-// A symbol instance: a SYM record and its group.
-struct sym {
-  sym* next;    // next in whichever list of its network holds it
-  char* name;   // instance name
-  int hierg;    // HIERG parameter (1 or more), or the id given by numbering; -1 at creation
-  char* blknm;  // BLKNM
-  zebloc* loc;  // LOC: the text, and the parsed entries for kinds that take them
-  int prim;     // row in the primitive library (the MACRO row for a non-primitive); -1 at creation
-  int maptype;  // MAP parameter as a mapcode; MAP_NONE at creation
-  char* type;   // the type as written, kept only for a non-primitive symbol
-  char* file;   // FILE: the netlist that defines a non-primitive symbol
-  strnode* parms;  // unnamed parameters, newest first
-  cfg* cfgs;       // CFG commands, ascending fstrcmp order (BITCFG: raw lines, newest first)
-  pin* pins;       // order of first mention
-  setup* setups;   // newest first
-  modsym* model;   // the MODEL group, file order
-  char* init;      // INIT
-  char* eqn;       // EQN
-  float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
-  int mode;                      // MODE; -1 when not given
-  char* def;                     // DEF: such a symbol is kept as an ordinary symbol, never expanded
-  char* group;                   // GROUP
-  char* size;                    // SIZE
-  char* align;                   // ALIGN
-  unsigned internal : 1;         // INTERNAL
-  unsigned fast : 1;             // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
-  unsigned medfast : 1;          //   the one given last
-  unsigned slow : 1;
-  unsigned medslow : 1;
-  unsigned dbl : 1;      // DOUBLE
-  unsigned macro : 1;    // the type is not in the library: a non-primitive symbol
-  unsigned decode : 1;   // DECODE
-  unsigned nodelay : 1;  // NODELAY
-  unsigned ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
-  prefixnode* prefix;    // the name prefix of its network (set after binding)
-  network* subnet;       // the network read for a non-primitive symbol; null when unexpanded
+// Side records of one kind, numbered from 1 in the order they are made. A
+// record names its side record by that number (0 while it has none): four
+// bytes where a pointer would take eight. They lie in blocks from the
+// allocator, filled in order; the numbers are run state (reset_pinindex).
+template <class R>
+class raretable {
+ public:
+  static constexpr std::uint32_t BLOCK = 1024;
+  R& operator[](std::uint32_t n) const { return blocks_[(n - 1) / BLOCK][(n - 1) % BLOCK]; }
+  // A new record holding `none`; its number.
+  std::uint32_t make(const R& none);
+  void reset();
+
+ private:
+  std::vector<R*> blocks_;
+  std::uint32_t count_ = 0;
 };
 
-// A PIN record of a symbol.
+// The fields of a symbol that few symbols set: most parameters, the SETUP
+// records and the MODEL group, and what only a non-primitive symbol has. A
+// symbol without any of them has no such record.
+struct symrare {
+  strnode* parms;   // unnamed parameters, newest first
+  cfg* cfgs;        // CFG commands, ascending fstrcmp order (BITCFG: raw lines, newest first)
+  setup* setups;    // newest first
+  modsym* model;    // the MODEL group, file order
+  char* eqn;        // EQN
+  char* def;        // DEF: such a symbol is kept as an ordinary symbol, never expanded
+  char* group;      // GROUP
+  char* size;       // SIZE
+  char* align;      // ALIGN
+  char* type;       // the type as written, kept only for a non-primitive symbol
+  char* file;       // FILE: the netlist that defines a non-primitive symbol
+  network* subnet;  // the network read for a non-primitive symbol; null when unexpanded
+  float freq, period, thi, tlo;  // FREQ, PERIOD, THI, TLO; -1.0 when not given
+  int mode;                      // MODE; -1 when not given
+};
+// What a symbol without its rare record reads.
+inline constexpr symrare symrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      -1.0f,   -1.0f,   -1.0f,   -1.0f,   -1};
+extern raretable<symrare> symrares;
+
+// A symbol instance: a SYM record and its group. The links every walk
+// follows, the name, the library row, the flags and the parameters most
+// symbols of a design carry are here; the rest aside in a symrare.
+struct sym {
+  sym* next;           // next in whichever list of its network holds it
+  char* name;          // instance name
+  pin* pins;           // order of first mention
+  prefixnode* prefix;  // the name prefix of its network (set after binding)
+  char* blknm;         // BLKNM
+  zebloc* loc;         // LOC: the text, and the parsed entries for kinds that take them
+  char* init;          // INIT
+  int hierg;           // HIERG parameter (1 or more), or the id given by numbering; -1 at creation
+  std::uint32_t more;  // number of its rare record in symrares; 0 while none is set
+  std::int16_t prim;   // row in the primitive library (MACRO for a non-primitive); -1 at creation
+  std::int16_t maptype : 4;    // MAP parameter as a mapcode; MAP_NONE at creation
+  std::uint16_t internal : 1;  // INTERNAL
+  std::uint16_t fast : 1;      // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
+  std::uint16_t medfast : 1;   //   the one given last
+  std::uint16_t slow : 1;
+  std::uint16_t medslow : 1;
+  std::uint16_t dbl : 1;      // DOUBLE
+  std::uint16_t macro : 1;    // the type is not in the library: a non-primitive symbol
+  std::uint16_t decode : 1;   // DECODE
+  std::uint16_t nodelay : 1;  // NODELAY
+  std::uint16_t ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
+
+  // The rare fields, or their values when none is set.
+  const symrare& rare() const { return more ? symrares[more] : symrare_none; }
+  bool hasrare() const { return more != 0; }
+  // The rare fields to write, made on the first call.
+  symrare& setrare();
+};
+static_assert(sizeof(sym) <= 72, "a symbol is read by every walk over a design: keep it small");
+
+// The fields of a symbol's pin that few pins set: the delay field, a PULSE
+// record, the parameter lists. A pin without any of them has no such record.
+struct pinrare {
+  double dlymin, dlymax;  // the delay field: one value, or min:max
+  strnode* parms;         // unnamed parameters, newest first
+  dsparm* dsparms;        // newest first
+  float pulsewidth;       // PULSE minimum width
+  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
+};
+// What a pin without its rare record reads.
+inline constexpr pinrare pinrare_none{0.0, 0.0, nullptr, nullptr, 0.0f, '?'};
+extern raretable<pinrare> pinrares;
+
+// A PIN record of a symbol: the links every walk follows, the name, the
+// direction and the flags; the rest aside in a pinrare record.
 struct pin {
   struct sym* sym;  // owner
   pin* next;        // next pin of the owner
   struct sig* sig;  // the signal; null for a pin known only from a PULSE record
   pin* signext;     // next pin on the same signal (the signal's list is newest first)
   char* name;
-  char dir;               // 'I', 'O' or 'B'; '?' at creation
-  double dlymin, dlymax;  // the delay field: one value, or min:max
-  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
-  float pulsewidth;       // PULSE minimum width
-  strnode* parms;         // unnamed parameters, newest first
-  dsparm* dsparms;        // newest first
-  unsigned inv : 1;       // INV (each INV flips it)
-  unsigned pflag : 1;     // P: the pin is locked (also every pin of a locked map symbol)
-  unsigned kflag : 1;     // K
-  unsigned iflag : 1;     // I
-  unsigned gflag : 1;     // G
+  std::uint32_t more;  // number of its rare record in pinrares; 0 while none is set
+  char dir;            // 'I', 'O' or 'B'; '?' at creation
+  unsigned inv : 1;    // INV (each INV flips it)
+  unsigned pflag : 1;  // P: the pin is locked (also every pin of a locked map symbol)
+  unsigned kflag : 1;  // K
+  unsigned iflag : 1;  // I
+  unsigned gflag : 1;  // G
+
+  // The rare fields, or their values when none is set.
+  const pinrare& rare() const { return more ? pinrares[more] : pinrare_none; }
+  bool hasrare() const { return more != 0; }
+  // The rare fields to write, made on the first call.
+  pinrare& setrare();
 };
+static_assert(sizeof(pin) <= 48, "a pin is read by every walk over a design: keep it small");
+
+// The fields of a signal that few signals set: those of an EXT record (its
+// pad, LOC, block name, timing), those of SIG records (PIN, W, SC, their
+// parameters) and the links of a bus. A signal without any has no such record.
+struct sigrare {
+  char* extpin;                  // EXT: the pad field (a pin number); null when empty
+  zebloc* loc;                   // EXT: LOC
+  char* blknm;                   // EXT: BLKNM
+  char* init;                    // EXT: INIT
+  char* sigpin;                  // SIG: PIN, the pin of the instantiating symbol it binds to
+  strnode* sigparms;             // SIG: unnamed parameters, newest first
+  strnode* extparms;             // EXT: unnamed parameters, newest first
+  struct bus* bus;               // the bus whose member it is
+  sig* busnext;                  // next member of the same bus
+  int w;                         // SIG: W; -1 when not given
+  float sc;                      // SIG: the value of SC; -1.0 when none
+  float freq, period, thi, tlo;  // EXT: FREQ, PERIOD, THI, TLO; -1.0 when not given
+};
+// What a signal without its rare record reads.
+inline constexpr sigrare sigrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, -1,      -1.0f,   -1.0f,   -1.0f,   -1.0f,
+                                      -1.0f};
+extern raretable<sigrare> sigrares;
 
 // A signal of a network: made only by findsig, unique under fstrcmp. SIG
 // records give its flags, an EXT record makes it a port of its netlist (a pad
-// at the top level), PWR records tie it to power or ground.
+// at the top level), PWR records tie it to power or ground. The links, the
+// name, the direction and the flags are here; the rest aside in a sigrare.
 struct sig {
   sig* next;  // next in network.sigs (descending fstrcmp order of the names)
   char* name;
-  pin* pins;     // pins on the signal, newest first
-  char* extpin;  // EXT: the pad field (a pin number); null when empty
-  zebloc* loc;   // EXT: LOC
-  char* blknm;   // EXT: BLKNM
-  char* sigpin;  // SIG: PIN, the pin of the instantiating symbol this signal binds to
-  int w;         // SIG: W; -1 when not given
-  float sc;      // SIG: the value of SC; -1.0 when none
-  char* init;    // EXT: INIT
-  float freq, period, thi, tlo;  // EXT: FREQ, PERIOD, THI, TLO; -1.0 when not given
-  strnode* sigparms;             // SIG: unnamed parameters, newest first
-  strnode* extparms;             // EXT: unnamed parameters, newest first
-  prefixnode* prefix;            // the name prefix of its network (set after binding)
-  sig* boundto;                  // the upper-level signal this one was bound to; null when unbound
-  struct bus* bus;               // the bus whose member it is
-  sig* busnext;                  // next member of the same bus
+  pin* pins;           // pins on the signal, newest first
+  prefixnode* prefix;  // the name prefix of its network (set after binding)
+  sig* boundto;        // the upper-level signal this one was bound to; null when unbound
+  std::uint32_t more;  // number of its rare record in sigrares; 0 while none is set
   char dir;  // EXT direction: 'B', 'I', 'O', 'T' or 'U'; '?' when none (binding may set it)
   unsigned lflag : 1;     // SIG: L
   unsigned xflag : 1;     // SIG: X
@@ -241,13 +313,20 @@ struct sig {
   unsigned gnd : 1;      // named by a PWR record of polarity 0 (ground)
   unsigned ext : 1;      // an EXT record was read for it
   unsigned ns : 1;       // EXT: THI/TLO were given in nanoseconds (the one read last decides)
+
+  // The rare fields, or their values when none is set.
+  const sigrare& rare() const { return more ? sigrares[more] : sigrare_none; }
+  bool hasrare() const { return more != 0; }
+  // The rare fields to write, made on the first call.
+  sigrare& setrare();
 };
+static_assert(sizeof(sig) <= 48, "a signal is read by every walk over a design: keep it small");
 
 struct sigindex;  // name index of a network's signals (sigindex.cpp)
 struct pwrindex;  // name index of a network's power lists (pwrindex.cpp)
 
 // One netlist file read, linked into the tree of the design through
-// sym.subnet (down) and parent, parentsym (up).
+// symrare.subnet (down) and parent, parentsym (up).
 struct network {
   char* parttype;        // PART record or -p, as the family choice left it
   int family;            // familycode of that part type; FAMILY_NONE while none is set
@@ -284,6 +363,11 @@ sig* findsig(network* net, const char* name);
 // Lookup without creating: the signal of that name, or null.
 sig* lookupsig(network* net, const char* name);
 pin* mkpin(sig* s, sym* sy, char* name, int linksig);
+// The text of a pin name, one copy for every pin (and model pin) of the run
+// given the same short name: a design names its pins from a small vocabulary
+// ("D", "Q", "I0"), repeated on every symbol. Longer names, and new names once
+// the pool is full, get a copy of their own. Never modify the text.
+char* pinname(const char* text);
 // The pin of that name on the symbol (fstrcmp), or null.
 pin* findpin(sym* sy, const char* name);
 bus* mkbus(network* net);
@@ -311,16 +395,17 @@ void sigs_insert_walk(network* net, sig* s);
 // (a later new signal rebuilds it from the list, at a cost linear in the list).
 void sigs_settle(network* net);
 
-// Run state: the name indexes of the networks' signals (reset_netlist) and
-// the pin indexes of the symbol and model symbol read last (reset_pinindex);
-// the records themselves belong to the allocator.
+// Run state: the name indexes of the networks' signals (reset_netlist); the
+// pin indexes of the symbol and model symbol read last, the pool of pin names
+// and the numbering of the rare records (reset_pinindex). The records
+// themselves belong to the allocator, so both come before its reset.
 void reset_netlist();
 void reset_pinindex();
 
 // Visits `net` and every network below it in the order of a recursive walk:
 // `arrive(n)` on reaching a network; then, for each symbol `s` of its macros in
 // list order that has a subnet, `down(n, s)` followed by the whole walk below
-// `s->subnet`; `leave(n)` when the list is done. A symbol's successor is read
+// that subnet; `leave(n)` when the list is done. A symbol's successor is read
 // only after the walk below it has come back, as a recursive walk would.
 // The way down is kept on the heap: a hierarchy may be hundreds of thousands
 // of levels deep, far more than the call stack holds.
@@ -336,7 +421,7 @@ void walknets(network* net, Arrive&& arrive, Down&& down, Leave&& leave) {
   while (!way.empty()) {
     level& at = way.back();
     sym* s = at.cur ? at.cur->next : at.net->macros;
-    while (s && !s->subnet) s = s->next;
+    while (s && !s->rare().subnet) s = s->next;
     if (!s) {
       network* done = at.net;
       way.pop_back();
@@ -346,7 +431,7 @@ void walknets(network* net, Arrive&& arrive, Down&& down, Leave&& leave) {
     at.cur = s;
     network* above = at.net;
     down(above, s);
-    network* sub = s->subnet;
+    network* sub = s->rare().subnet;
     arrive(sub);
     way.push_back({sub, nullptr});
   }

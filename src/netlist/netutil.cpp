@@ -1,5 +1,7 @@
 // Constructors and lookups of the network records.
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "netlist/netlist.h"
 #include "netlist/pinindex.h"
@@ -11,6 +13,39 @@
 #include "support/xstr.h"
 
 namespace torvask {
+
+template <class R>
+std::uint32_t raretable<R>::make(const R& none) {
+  if (count_ % BLOCK == 0) blocks_.push_back(static_cast<R*>(aloc(BLOCK, sizeof(R))));
+  blocks_.back()[count_ % BLOCK] = none;
+  return ++count_;
+}
+
+template <class R>
+void raretable<R>::reset() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  count_ = 0;
+}
+
+raretable<symrare> symrares;
+raretable<pinrare> pinrares;
+raretable<sigrare> sigrares;
+
+symrare& sym::setrare() {
+  if (!more) more = symrares.make(symrare_none);
+  return symrares[more];
+}
+
+pinrare& pin::setrare() {
+  if (!more) more = pinrares.make(pinrare_none);
+  return pinrares[more];
+}
+
+sigrare& sig::setrare() {
+  if (!more) more = sigrares.make(sigrare_none);
+  return sigrares[more];
+}
 
 prefixnode* mkprefix(const prefixnode* up, const char* name) {
   prefixnode* p = alocT<prefixnode>();
@@ -50,8 +85,6 @@ sym* mksym() {
   s->hierg = -1;
   s->prim = -1;
   s->maptype = MAP_NONE;
-  s->freq = s->period = s->thi = s->tlo = -1.0f;
-  s->mode = -1;
   return s;
 }
 
@@ -60,9 +93,6 @@ namespace {
 sig* newsig(network* net, char* name, std::uint32_t hash) {
   sig* s = alocT<sig>();
   s->name = name;
-  s->w = -1;
-  s->sc = -1.0f;
-  s->freq = s->period = s->thi = s->tlo = -1.0f;
   s->dir = '?';
   sigindex_add(net, s, hash);
   return s;
@@ -107,7 +137,6 @@ pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
   p->name = name;
   p->sig = s;
   p->dir = '?';
-  p->pulsepol = '?';
   if (sy) {
     if (last)
       last->next = p;
@@ -160,7 +189,7 @@ modsym* mkmodsym(sym* sy) {
     if (modowner == sy && modlast && !modlast->next) {
       modlast->next = m;
     } else {
-      modsym** at = &sy->model;
+      modsym** at = &sy->setrare().model;
       while (*at) at = &(*at)->next;
       *at = m;
     }
@@ -195,7 +224,70 @@ modpin* mkmodpin(modsym* ms, char* name) {
   return p;
 }
 
+namespace {
+
+// The pool of short pin names: open addressing over the name's bytes (at most
+// POOLED of them, packed into the key), the table kept at most half full.
+constexpr std::size_t POOLED = 7;
+constexpr std::size_t POOLCAP = std::size_t(1) << 16;  // names pooled at most
+
+struct pooledname {
+  std::uint64_t key;  // 0: a free slot (an empty name is never pooled)
+  char* text;
+};
+std::vector<pooledname> namepool;
+std::size_t namepoolbits = 0;
+std::size_t namepoolcount = 0;
+
+std::size_t poolslot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - namepoolbits));
+}
+
+void poolput(const pooledname& e) {
+  const std::size_t mask = namepool.size() - 1;
+  std::size_t i = poolslot(e.key);
+  while (namepool[i].key) i = (i + 1) & mask;
+  namepool[i] = e;
+}
+
+void poolgrow() {
+  std::vector<pooledname> old;
+  old.swap(namepool);
+  namepoolbits = old.empty() ? 8 : namepoolbits + 1;
+  namepool.assign(std::size_t(1) << namepoolbits, pooledname{0, nullptr});
+  for (const pooledname& e : old)
+    if (e.key) poolput(e);
+}
+
+}  // namespace
+
+char* pinname(const char* text) {
+  if (!text) return nullptr;
+  std::uint64_t key = 0;
+  std::size_t n = 0;
+  for (; n <= POOLED && text[n]; ++n)
+    key |= std::uint64_t(static_cast<unsigned char>(text[n])) << (8 * n);
+  if (n == 0 || n > POOLED) return stralloc(text);
+  if (namepool.empty()) poolgrow();
+  const std::size_t mask = namepool.size() - 1;
+  for (std::size_t i = poolslot(key); namepool[i].key; i = (i + 1) & mask)
+    if (namepool[i].key == key) return namepool[i].text;
+  char* copy = stralloc(text);
+  if (namepoolcount >= POOLCAP) return copy;
+  if (2 * (namepoolcount + 1) > namepool.size()) poolgrow();
+  poolput({key, copy});
+  ++namepoolcount;
+  return copy;
+}
+
 void reset_pinindex() {
+  symrares.reset();
+  pinrares.reset();
+  sigrares.reset();
+  namepool.clear();
+  namepool.shrink_to_fit();
+  namepoolbits = 0;
+  namepoolcount = 0;
   sympins.reset();
   modpins.reset();
   modowner = nullptr;
@@ -215,8 +307,8 @@ setup* mksetup(sym* sy, modsym* ms) {
   setup* s = alocT<setup>();
   s->edge = '?';
   if (sy) {
-    s->next = sy->setups;
-    sy->setups = s;
+    s->next = sy->rare().setups;
+    sy->setrare().setups = s;
   } else if (ms) {
     s->next = ms->setups;
     ms->setups = s;

@@ -20,11 +20,11 @@ enum class leafkind { NETWORK, UNRESOLVED, UNEXPANDED };
 
 // A symbol of a network's lists that stands for no network: kept unexpanded
 // (DEF) or unresolved (its netlist could not be read).
-bool lonesym(const sym* s) { return primkind(s->prim) == KIND_MACRO && !s->subnet; }
+bool lonesym(const sym* s) { return primkind(s->prim) == KIND_MACRO && !s->rare().subnet; }
 
 bool hasnetchild(const network* n) {
   for (const sym* s = n->macros; s; s = s->next)
-    if (s->subnet) return true;
+    if (s->rare().subnet) return true;
   return false;
 }
 
@@ -87,7 +87,7 @@ class dotgraph {
     std::vector<sym*> inner;  // instances whose networks have children of their own
     bool cut = false;
     auto leaf = [&](leafkind kind, const sym* s, const char* file) {
-      auto key = std::make_tuple(kind, std::string(nz(s->type)), std::string(nz(file)));
+      auto key = std::make_tuple(kind, std::string(nz(s->rare().type)), std::string(nz(file)));
       auto [it, fresh] = groupof.emplace(key, groups.size());
       if (fresh) groups.push_back({kind, std::get<1>(key), std::get<2>(key), nz(s->name), "", 0});
       leafgroup& g = groups[it->second];
@@ -95,18 +95,18 @@ class dotgraph {
       ++g.count;
     };
     for (sym* s = net->macros; s; s = s->next) {
-      if (!s->subnet) {
-        if (lonesym(s)) leaf(s->def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->file);
+      if (!s->rare().subnet) {
+        if (lonesym(s)) leaf(s->rare().def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->rare().file);
         continue;
       }
-      if (isleaf(s->subnet)) {
-        leaf(leafkind::NETWORK, s, s->subnet->filename);
+      if (isleaf(s->rare().subnet)) {
+        leaf(leafkind::NETWORK, s, s->rare().subnet->filename);
         continue;
       }
       inner.push_back(s);
     }
     for (sym* s = net->syms; s; s = s->next)
-      if (lonesym(s)) leaf(s->def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->file);
+      if (lonesym(s)) leaf(s->rare().def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->rare().file);
     // The folded leaves first: a few nodes that sum up many instances.
     for (const leafgroup& g : groups) {
       const long child = id >= 0 ? node(grouplabel(g), groupstyle(g.kind)) : -1;
@@ -115,13 +115,13 @@ class dotgraph {
     }
     for (sym* s : inner) {
       const long child =
-          id >= 0 ? node(dotlabel(nz(s->name)) + "\\n" + dotlabel(nz(s->type)) + "\\n" +
-                             dotlabel(nz(s->subnet->filename)),
+          id >= 0 ? node(dotlabel(nz(s->name)) + "\\n" + dotlabel(nz(s->rare().type)) + "\\n" +
+                             dotlabel(nz(s->rare().subnet->filename)),
                          "")
                   : -1;
       if (child < 0) ++hidden_, cut = true;
       edge(id, child);
-      todo.emplace_back(s->subnet, child);
+      todo.emplace_back(s->rare().subnet, child);
     }
     if (cut && id >= 0) cutparents_.push_back(id);
   }

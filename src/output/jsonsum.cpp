@@ -57,13 +57,13 @@ void symbols(jsonout& out, network* top, bool unresolved) {
     std::string path;
     std::vector<std::size_t> lens;
     auto one = [&](network* n, sym* s) {
-      if (primkind(s->prim) != KIND_MACRO || s->subnet) return;
-      if (unresolved ? s->def != nullptr : s->def == nullptr) return;
+      if (primkind(s->prim) != KIND_MACRO || s->rare().subnet) return;
+      if (unresolved ? s->rare().def != nullptr : s->rare().def == nullptr) return;
       out.item(firstitem);
       out.raw("{\"instance\": ");
       out.str(path.empty() ? std::string(nz(s->name)) : path + "/" + nz(s->name));
       out.raw(", \"type\": ");
-      out.str(nz(s->type));
+      out.str(nz(s->rare().type));
       out.raw(", \"file\": ");
       out.str(nz(n->filename));
       out.raw("}");
@@ -105,7 +105,7 @@ void bindings(jsonout& out, network* top) {
   // The report's two levels: the top and the networks of its instances.
   list(top);
   for (sym* s = top->macros; s; s = s->next)
-    if (s->subnet) list(s->subnet);
+    if (s->rare().subnet) list(s->rare().subnet);
   out.endarray(firstitem);
 }
 

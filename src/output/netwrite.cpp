@@ -236,7 +236,7 @@ void putownhierg(outbuf* fp, const network* net, int parentid) {
   fp->put("HIERG, ");
   fp->putint(net->hierid);
   fp->put(", ");
-  fp->put(ps->type ? ps->type : primname(ps->prim));
+  fp->put(ps->rare().type ? ps->rare().type : primname(ps->prim));
   fp->put(", ");
   fp->put(ps->name);
   fp->put(", ");

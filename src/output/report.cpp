@@ -188,10 +188,10 @@ reportdata gathered;
 reportdata walked;
 
 bool unresolvedsym(const sym* s) {
-  return primkind(s->prim) == KIND_MACRO && !s->subnet && !s->def;
+  return primkind(s->prim) == KIND_MACRO && !s->rare().subnet && !s->rare().def;
 }
 
-bool unexpandedsym(const sym* s) { return primkind(s->prim) == KIND_MACRO && s->def; }
+bool unexpandedsym(const sym* s) { return primkind(s->prim) == KIND_MACRO && s->rare().def; }
 
 }  // namespace
 
@@ -316,7 +316,7 @@ void rptwalk(network* top, reportdata* out) {
   // its symbols.
   rptbinding(top, &out->bound);
   for (sym* s = top->macros; s; s = s->next)
-    if (s->subnet) rptbinding(s->subnet, &out->bound);
+    if (s->rare().subnet) rptbinding(s->rare().subnet, &out->bound);
   rptunresolved(top, &out->unresolved);
   rptunexpanded(top, &out->unexpanded);
   int nprim = 0;

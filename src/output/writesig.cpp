@@ -21,8 +21,8 @@ void writesig(outbuf* fp, network* net, int* count) {
       writeext(fp, s, net);
       continue;
     }
-    if (!(s->lflag || s->xflag || s->cflag || s->nflag || s->sflag || s->scset || s->w > -1 ||
-          s->sigparms))
+    if (!(s->lflag || s->xflag || s->cflag || s->nflag || s->sflag || s->scset ||
+          s->rare().w > -1 || s->rare().sigparms))
       continue;
     fp->put("SIG, ", 5);
     putname(fp, s->prefix ? prefixtext(s->prefix) : netpfx, s->name);
@@ -33,16 +33,16 @@ void writesig(outbuf* fp, network* net, int* count) {
     if (s->sflag) fp->put(", S", 3);
     if (s->scset) {
       fp->put(", SC", 4);
-      if (s->sc != -1.0f) {
+      if (s->rare().sc != -1.0f) {
         fp->putc('=');
-        fp->putf2(s->sc);
+        fp->putf2(s->rare().sc);
       }
     }
-    if (s->w > -1) {
+    if (s->rare().w > -1) {
       fp->put(", W=", 4);
-      fp->putint(s->w);
+      fp->putint(s->rare().w);
     }
-    putparms(fp, s->sigparms);
+    putparms(fp, s->rare().sigparms);
     fp->putc('\n');
   }
 }
@@ -54,22 +54,22 @@ void writeext(outbuf* fp, sig* s, network* net) {
   fp->put(", ", 2);
   fp->putc(s->dir);
   fp->put(", ", 2);
-  fp->put(s->extpin);
-  putloclist(fp, s->loc);
-  puttext(fp, ", BLKNM=", s->blknm);
+  fp->put(s->rare().extpin);
+  putloclist(fp, s->rare().loc);
+  puttext(fp, ", BLKNM=", s->rare().blknm);
   if (s->internal) fp->put(", INTERNAL");
   if (s->fast) fp->put(", FAST");
   if (s->slow) fp->put(", SLOW");
   if (s->medfast) fp->put(", MEDFAST");
   if (s->medslow) fp->put(", MEDSLOW");
   if (s->nodelay) fp->put(", NODELAY");
-  puttext(fp, ", INIT=", s->init);
-  puttiming(fp, ", FREQ=", s->freq);
-  puttiming(fp, ", PERIOD=", s->period);
-  puttiming(fp, ", THI=", s->thi, s->ns);
-  puttiming(fp, ", TLO=", s->tlo, s->ns);
-  putparms(fp, s->sigparms);
-  putparms(fp, s->extparms);
+  puttext(fp, ", INIT=", s->rare().init);
+  puttiming(fp, ", FREQ=", s->rare().freq);
+  puttiming(fp, ", PERIOD=", s->rare().period);
+  puttiming(fp, ", THI=", s->rare().thi, s->ns);
+  puttiming(fp, ", TLO=", s->rare().tlo, s->ns);
+  putparms(fp, s->rare().sigparms);
+  putparms(fp, s->rare().extparms);
   fp->putc('\n');
 }
 

@@ -15,7 +15,7 @@ namespace torvask {
 namespace {
 
 const char* symtypename(const sym* s) {
-  if (primkind(s->prim) == KIND_MACRO) return s->type ? s->type : primname(s->prim);
+  if (primkind(s->prim) == KIND_MACRO) return s->rare().type ? s->rare().type : primname(s->prim);
   return primname(s->prim);
 }
 
@@ -57,9 +57,9 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
     if (rd) {
       ++rd->nsyms;
       if (kind == KIND_MACRO) {
-        if (s->def)
+        if (s->rare().def)
           rd->unexpanded.push_back({s, net});
-        else if (!s->subnet)
+        else if (!s->rare().subnet)
           rd->unresolved.push_back({s, net});
       }
     }
@@ -87,31 +87,31 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
     }
     if (s->maptype >= MAP_PUC && s->maptype <= MAP_PLO) puttext(fp, ", MAP=", maptypes[s->maptype]);
     puttext(fp, ", INIT=", s->init);
-    puttext(fp, ", EQN=", s->eqn);
-    puttiming(fp, ", FREQ=", s->freq);
-    puttiming(fp, ", PERIOD=", s->period);
-    puttiming(fp, ", THI=", s->thi, s->ns);
-    puttiming(fp, ", TLO=", s->tlo, s->ns);
-    if (s->mode != -1) {
+    puttext(fp, ", EQN=", s->rare().eqn);
+    puttiming(fp, ", FREQ=", s->rare().freq);
+    puttiming(fp, ", PERIOD=", s->rare().period);
+    puttiming(fp, ", THI=", s->rare().thi, s->ns);
+    puttiming(fp, ", TLO=", s->rare().tlo, s->ns);
+    if (s->rare().mode != -1) {
       fp->put(", MODE=");
-      fp->putint(s->mode);
+      fp->putint(s->rare().mode);
     }
-    puttext(fp, ", GROUP=", s->group);
-    puttext(fp, ", SIZE=", s->size);
-    puttext(fp, ", ALIGN=", s->align);
-    puttext(fp, ", FILE=", s->file);
-    puttext(fp, ", DEF=", s->def);
-    putparms(fp, s->parms);
+    puttext(fp, ", GROUP=", s->rare().group);
+    puttext(fp, ", SIZE=", s->rare().size);
+    puttext(fp, ", ALIGN=", s->rare().align);
+    puttext(fp, ", FILE=", s->rare().file);
+    puttext(fp, ", DEF=", s->rare().def);
+    putparms(fp, s->rare().parms);
     fp->putc('\n');
 
     for (pin* p = s->pins; p; p = p->next) putpin(fp, p, netpfx, own);
-    putsetups(fp, s->setups);
-    for (cfg* c = s->cfgs; c; c = c->next) {
+    putsetups(fp, s->rare().setups);
+    for (cfg* c = s->rare().cfgs; c; c = c->next) {
       if (kind != KIND_BITCFG) fp->put("CFG, ", 5);
       fp->put(c->text);
       fp->putc('\n');
     }
-    if (s->model) writemodel(fp, s, net);
+    if (s->rare().model) writemodel(fp, s, net);
     fp->put("END\n", 4);
   }
 }
@@ -136,14 +136,15 @@ void putpin(outbuf* fp, pin* p, const char* prefix, const ownprefix& own) {
   if (p->kflag) flags[n++] = 'K';
   if (p->pflag) flags[n++] = 'P';
   flags[n] = '\0';
-  putpintail(fp, p->dlymin, p->dlymax, inv, flags, p->dsparms, p->parms);
-  if (p->pulsewidth != 0.0f) {
+  putpintail(fp, p->rare().dlymin, p->rare().dlymax, inv, flags, p->rare().dsparms,
+             p->rare().parms);
+  if (p->rare().pulsewidth != 0.0f) {
     fp->put("PULSE, ", 7);
     fp->put(p->name);
     fp->put(", ", 2);
-    fp->putc(p->pulsepol);
+    fp->putc(p->rare().pulsepol);
     fp->put(", ", 2);
-    fp->putf2(p->pulsewidth);
+    fp->putf2(p->rare().pulsewidth);
     fp->putc('\n');
   }
 }
@@ -153,7 +154,7 @@ void putpin(outbuf* fp, pin* p, const char* prefix, const ownprefix& own) {
 void writemodel(outbuf* fp, sym* s, network* net) {
   pathscope way(net);
   fp->put("MODEL\n", 6);
-  for (modsym* m = s->model; m; m = m->next) {
+  for (modsym* m = s->rare().model; m; m = m->next) {
     fp->put("SYM, ", 5);
     putname(fp, s->prefix ? prefixtext(s->prefix) : netprefix(net), m->name);
     fp->put(", ", 2);

@@ -406,14 +406,14 @@ kept current;
 }  // namespace
 
 void cfg_insert(sym* s, cfg* c) {
-  if (!current.order || current.owner != s || current.head != s->cfgs) {
+  if (!current.order || current.owner != s || current.head != s->rare().cfgs) {
     cfg_release();
     current.order = cfgorder_make();
     current.owner = s;
-    for (cfg* k = s->cfgs; k; k = k->next) cfgorder_adopt(current.order, k);
+    for (cfg* k = s->rare().cfgs; k; k = k->next) cfgorder_adopt(current.order, k);
   }
-  cfgorder_insert(current.order, &s->cfgs, c);
-  current.head = s->cfgs;
+  cfgorder_insert(current.order, &s->setrare().cfgs, c);
+  current.head = s->rare().cfgs;
 }
 
 void cfg_release() {

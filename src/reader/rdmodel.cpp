@@ -159,7 +159,7 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
     modpinerror(fp, msgs::E18_PIN_NONAME);
     return;
   }
-  char* name = stralloc(field);
+  char* name = pinname(field);
   char dir;
   if (charfield(fp, &dir) != 0) {
     modpinerror(fp, msgs::E18_MODEL_PIN_NODIR);

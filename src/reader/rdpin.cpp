@@ -23,6 +23,11 @@ void recorderror(qelfile* fp, M m) {
   lastfield(fp);
 }
 
+// An unnamed parameter; an empty one is dropped without making the rare record.
+void addpinparm(pin* p, const char* value) {
+  if (value && *value) addparm(&p->setrare().parms, value);
+}
+
 }  // namespace
 
 bool rddsparm(const char* name, const char* value, dsparm** list) {
@@ -53,8 +58,9 @@ void rdpinparms(qelfile* fp, pin* p) {
   char* value;
   int excl = 0;
   while (parmfield(fp, &name, &value, &excl)) {
+    dsparm* ds = p->rare().dsparms;
     if (name[0] == '\0')
-      addparm(&p->parms, value);
+      addpinparm(p, value);
     else if (fstrcmp(name, "INV") == 0)
       p->inv = !p->inv;
     else if (fstrcmp(name, "I") == 0)
@@ -65,7 +71,9 @@ void rdpinparms(qelfile* fp, pin* p) {
       p->gflag = 1;
     else if (fstrcmp(name, "P") == 0)
       p->pflag = 1;
-    else if (!rddsparm(name, value, &p->dsparms))
+    else if (rddsparm(name, value, &ds))
+      p->setrare().dsparms = ds;
+    else
       say(msgs::W30_PIN_UNKNOWN, name);
   }
 }
@@ -76,7 +84,7 @@ void rdmappinparms(qelfile* fp, pin* p) {
   int excl = 0;
   while (parmfield(fp, &name, &value, &excl)) {
     if (name[0] == '\0')
-      addparm(&p->parms, value);
+      addpinparm(p, value);
     else if (fstrcmp(name, "P") == 0)
       p->pflag = 1;
     else
@@ -90,7 +98,7 @@ void rdpin(qelfile* fp, network* net, sym* s) {
     recorderror(fp, msgs::E18_PIN_NONAME);
     return;
   }
-  char* name = stralloc(field);
+  char* name = pinname(field);
   char dir;
   if (charfield(fp, &dir) != 0) {
     recorderror(fp, msgs::E18_PIN_NODIR);
@@ -118,7 +126,7 @@ void rdpin(qelfile* fp, network* net, sym* s) {
   }
   // Pin names are unique on a symbol: at most one earlier pin can match.
   pin* old = findpin(s, name);
-  if (old && old->pulsepol == '?')
+  if (old && old->rare().pulsepol == '?')
     say(msgs::E19_PIN_TWICE, name, s->name);
   sig* sg = findsig(net, signame);
   pin* p = old ? old : mkpin(sg, s, name, 1);
@@ -129,8 +137,12 @@ void rdpin(qelfile* fp, network* net, sym* s) {
     sg->pins = p;
   }
   p->dir = dir;
-  p->dlymin = dmin;
-  p->dlymax = dmax;
+  // A zero delay prints as none: a pin without other rare fields keeps none.
+  if (p->hasrare() || dmin != 0.0 || dmax != 0.0) {
+    pinrare& r = p->setrare();
+    r.dlymin = dmin;
+    r.dlymax = dmax;
+  }
   const int kind = primkind(s->prim);
   if (kind == KIND_CLBMAP || kind == KIND_FMAP || kind == KIND_HMAP)
     rdmappinparms(fp, p);
@@ -160,7 +172,7 @@ void rdsetup(qelfile* fp, sym* s, modsym* m) {
     recorderror(fp, msgs::E27_SETUP_NOPIN);
     return;
   }
-  char* pinname = stralloc(field);
+  char* datapin = stralloc(field);
   field = nextfield(fp);
   if (!field || !*field) {
     recorderror(fp, msgs::E27_SETUP_NOCLOCK);
@@ -186,7 +198,7 @@ void rdsetup(qelfile* fp, sym* s, modsym* m) {
     return;
   }
   setup* su = mksetup(s, m);
-  su->pin = pinname;
+  su->pin = datapin;
   su->clkname = clkname;
   su->edge = edge;
   su->sumin = tofloat(sumin);
@@ -201,7 +213,7 @@ void rdpulse(qelfile* fp, sym* s, modsym* m) {
     recorderror(fp, msgs::E25_PULSE_NOPIN);
     return;
   }
-  char* name = stralloc(field);
+  char* name = pinname(field);
   char pol;
   if (charfield(fp, &pol) != 0) {
     recorderror(fp, msgs::E25_PULSE_NOPOLARITY);
@@ -218,9 +230,9 @@ void rdpulse(qelfile* fp, sym* s, modsym* m) {
   }
   lastfield(fp);
   if (s) {
-    pin* p = mkpin(nullptr, s, name, 0);
-    p->pulsepol = pol;
-    p->pulsewidth = tofloat(width);
+    pinrare& r = mkpin(nullptr, s, name, 0)->setrare();
+    r.pulsepol = pol;
+    r.pulsewidth = tofloat(width);
   } else if (m) {
     modpin* mp = mkmodpin(m, name);
     mp->pulsepol = pol;

@@ -26,6 +26,12 @@ void setspeed(sig* s, speed which) {
   s->medslow = which == MEDSLOW;
 }
 
+// An unnamed parameter onto the list `field` of the signal's rare record; an
+// empty one is dropped without making that record.
+void addsigparm(sig* s, strnode* sigrare::*field, const char* value) {
+  if (value && *value) addparm(&(s->setrare().*field), value);
+}
+
 constexpr int MEMBERSIZE = 1024;  // composed bus member names hold 1023 characters
 
 }  // namespace
@@ -42,7 +48,7 @@ void rdsig(qelfile* fp, network* net) {
   int excl = 0;
   while (parmfield(fp, &name, &value, &excl)) {
     if (!*name) {
-      addparm(&s->sigparms, value);
+      addsigparm(s, &sigrare::sigparms, value);
     } else if (is(name, "X")) {
       s->xflag = 1;
     } else if (is(name, "C")) {
@@ -55,11 +61,11 @@ void rdsig(qelfile* fp, network* net) {
       s->sflag = 1;
     } else if (is(name, "SC")) {
       s->scset = 1;
-      if (value) s->sc = tofloat(decval(value));
+      if (value) s->setrare().sc = tofloat(decval(value));
     } else if (is(name, "W") && value) {
-      s->w = intval(value);
+      s->setrare().w = intval(value);
     } else if (is(name, "PIN") && value) {
-      s->sigpin = stralloc(value);
+      s->setrare().sigpin = stralloc(value);
     } else {
       say(msgs::W30_SIG_UNKNOWN, name);
     }
@@ -90,24 +96,27 @@ void rdext(qelfile* fp, network* net) {
   s->ext = 1;
   if (dir == 'U') s->internal = 1;
   f = nextfield(fp);
-  s->extpin = f && *f ? stralloc(f) : nullptr;
+  if (f && *f)
+    s->setrare().extpin = stralloc(f);
+  else if (s->hasrare())
+    s->setrare().extpin = nullptr;
 
   char *name, *value;
   int excl = 0;
   while (parmfield(fp, &name, &value, &excl)) {
     if (!*name) {
-      addparm(&s->extparms, value);
+      addsigparm(s, &sigrare::extparms, value);
     } else if (is(name, "LOC") && value) {
-      if (s->loc) {
+      if (s->rare().loc) {
         say(msgs::W30_EXT_EXTRA_LOC, value, s->name);
       } else {
         zebloc* z = mkzebloc();
-        s->loc = z;
+        s->setrare().loc = z;
         loc* l = mksiglocs(s, excl, value);
         if (l) z->locs = l;
       }
     } else if (is(name, "BLKNM") && value) {
-      s->blknm = stralloc(value);
+      s->setrare().blknm = stralloc(value);
     } else if (is(name, "INTERNAL")) {
       s->internal = 1;
     } else if (is(name, "FAST")) {
@@ -119,20 +128,20 @@ void rdext(qelfile* fp, network* net) {
     } else if (is(name, "MEDSLOW")) {
       setspeed(s, MEDSLOW);
     } else if (is(name, "INIT") && value) {
-      s->init = stralloc(value);
+      s->setrare().init = stralloc(value);
     } else if (is(name, "NODELAY")) {
       s->nodelay = 1;
     } else if (is(name, "FREQ") && value) {
-      s->freq = tofloat(decval(value));
+      s->setrare().freq = tofloat(decval(value));
     } else if (is(name, "PERIOD") && value) {
-      s->period = tofloat(decval(value));
+      s->setrare().period = tofloat(decval(value));
     } else if (is(name, "THI") && value) {
       int ns;
-      s->thi = getdutycycle("Signal", s->name, value, &ns);
+      s->setrare().thi = getdutycycle("Signal", s->name, value, &ns);
       s->ns = ns ? 1 : 0;
     } else if (is(name, "TLO") && value) {
       int ns;
-      s->tlo = getdutycycle("Signal", s->name, value, &ns);
+      s->setrare().tlo = getdutycycle("Signal", s->name, value, &ns);
       s->ns = ns ? 1 : 0;
     } else {
       say(msgs::W30_EXT_UNKNOWN, name);
@@ -193,9 +202,10 @@ void rdbus(qelfile* fp, network* net) {
     sig* s = findsig(net, member);
     // A signal already in this bus stays where it is: adding it again would
     // make the member chain loop.
-    if (s->bus == b) continue;
-    s->bus = b;
-    s->busnext = b->members;
+    if (s->rare().bus == b) continue;
+    sigrare& r = s->setrare();
+    r.bus = b;
+    r.busnext = b->members;
     b->members = s;
     ++b->count;
   }

@@ -79,7 +79,7 @@ void rdsymparms(qelfile* fp, sym* s) {
   while (parmfield(fp, &name, &value, &excl)) {
     const int kind = primkind(s->prim);
     if (name[0] == '\0') {
-      addparm(&s->parms, value);
+      if (value && *value) addparm(&s->setrare().parms, value);
       continue;
     }
     bool applies;
@@ -122,7 +122,7 @@ void rdsymparms(qelfile* fp, sym* s) {
         continue;
       }
       applies = value != nullptr;
-      if (applies) s->file = stralloc(value);
+      if (applies) s->setrare().file = stralloc(value);
     } else if (fstrcmp(name, "MAP") == 0) {
       applies = value && kindin(kind, {KIND_CLBMAP, KIND_FMAP, KIND_HMAP});
       if (applies) setmap(s, value);
@@ -131,7 +131,7 @@ void rdsymparms(qelfile* fp, sym* s) {
       if (applies) s->init = stralloc(value);
     } else if (fstrcmp(name, "EQN") == 0) {
       applies = value && kindin(kind, {KIND_EQN, KIND_MACRO});
-      if (applies) s->eqn = stralloc(value);
+      if (applies) s->setrare().eqn = stralloc(value);
     } else if (fstrcmp(name, "FREQ") == 0 || fstrcmp(name, "PERIOD") == 0 ||
                fstrcmp(name, "THI") == 0 || fstrcmp(name, "TLO") == 0) {
       applies = value &&
@@ -139,34 +139,34 @@ void rdsymparms(qelfile* fp, sym* s) {
                  typein(s, {"IBUF", "INREG", "INFF"}));
       if (applies) {
         if (fstrcmp(name, "FREQ") == 0) {
-          s->freq = tofloat(decval(value));
+          s->setrare().freq = tofloat(decval(value));
         } else if (fstrcmp(name, "PERIOD") == 0) {
-          s->period = tofloat(decval(value));
+          s->setrare().period = tofloat(decval(value));
         } else {
           int ns = 0;
           float v = getdutycycle("Symbol", s->name, value, &ns);
           if (fstrcmp(name, "THI") == 0)
-            s->thi = v;
+            s->setrare().thi = v;
           else
-            s->tlo = v;
+            s->setrare().tlo = v;
           s->ns = ns ? 1 : 0;
         }
       }
     } else if (fstrcmp(name, "MODE") == 0) {
       applies = value && kindin(kind, {KIND_CARRY, KIND_MACRO});
-      if (applies) s->mode = intval(value);
+      if (applies) s->setrare().mode = intval(value);
     } else if (fstrcmp(name, "DEF") == 0) {
       applies = value && kind == KIND_MACRO;
-      if (applies) s->def = stralloc(value);
+      if (applies) s->setrare().def = stralloc(value);
     } else if (fstrcmp(name, "GROUP") == 0) {
       applies = value != nullptr;
-      if (applies) s->group = stralloc(value);
+      if (applies) s->setrare().group = stralloc(value);
     } else if (fstrcmp(name, "SIZE") == 0) {
       applies = value != nullptr;
-      if (applies) s->size = stralloc(value);
+      if (applies) s->setrare().size = stralloc(value);
     } else if (fstrcmp(name, "ALIGN") == 0) {
       applies = value != nullptr;
-      if (applies) s->align = stralloc(value);
+      if (applies) s->setrare().align = stralloc(value);
     } else if (fstrcmp(name, "HIERG") == 0) {
       applies = value != nullptr;
       if (applies) {
@@ -190,8 +190,8 @@ void rdbitcfg(qelfile* fp, sym* s) {
     if (fstrcmp(line, "END") == 0) return;
     cfg* c = alocT<cfg>();
     c->text = line;
-    c->next = s->cfgs;
-    s->cfgs = c;
+    c->next = s->rare().cfgs;
+    s->setrare().cfgs = c;
   }
 }
 
@@ -276,7 +276,7 @@ void rdsym(qelfile* fp, network* net) {
   s->prim = symtype(net, field);
   if (s->prim < 0) {
     s->macro = 1;
-    s->type = stralloc(field);
+    s->setrare().type = stralloc(field);
     s->prim = symtype(net, "MACRO");
   }
   rdsymparms(fp, s);

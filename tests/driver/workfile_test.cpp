@@ -133,7 +133,7 @@ TEST_F(WorkFileTest, LongNamesAreCutBeforeTheMessagesLineEnd) {
 
   opts.outfile = stralloc(out.c_str());
   warningdesign();
-  top->macros->subnet->syms->name = stralloc(std::string(3000, 'g').c_str());
+  top->macros->rare().subnet->syms->name = stralloc(std::string(3000, 'g').c_str());
   EXPECT_EQ(run(), -1);
   text = body(printed, "Warning 291:\n    ");
   text = text.substr(0, text.find('\n') + 1);

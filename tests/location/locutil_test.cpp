@@ -419,19 +419,19 @@ TEST_F(LocText, SignalLocsOnlyForExternalSignals) {
   network* net = nullptr;
   initnetwork(&net);
   sig* s = findsig(net, "PAD1");
-  s->loc = mkzebloc();
+  s->setrare().loc = mkzebloc();
   EXPECT_EQ(mksiglocs(s, 0, "P12"), nullptr);
-  ASSERT_NE(s->loc, nullptr);
-  EXPECT_STREQ(s->loc->text, "LOC=P12");
+  ASSERT_NE(s->rare().loc, nullptr);
+  EXPECT_STREQ(s->rare().loc->text, "LOC=P12");
 
   sig* e = findsig(net, "PAD2");
   e->ext = 1;
-  e->loc = mkzebloc();
+  e->setrare().loc = mkzebloc();
   EXPECT_EQ(written(mksiglocs(e, 1, "T")), "LOC<>T");
 
-  e->loc = mkzebloc();
+  e->setrare().loc = mkzebloc();
   std::string out = stdout_of([&] { EXPECT_EQ(mksiglocs(e, 0, "P1;P2"), nullptr); });
-  EXPECT_EQ(e->loc, nullptr);
+  EXPECT_EQ(e->rare().loc, nullptr);
   EXPECT_EQ(out, warning31("LOC=P1;P2", kIOArea, "SIG", "PAD2"));
 }
 

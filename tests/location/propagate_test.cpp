@@ -66,7 +66,7 @@ class Propagate : public RunTest {
   sym* instance(network* net, const char* name, network* below) {
     sym* s = add(net, name, "ADDER");
     s->macro = 1;
-    s->subnet = below;
+    s->setrare().subnet = below;
     below->parent = net;
     below->parentsym = s;
     return s;

@@ -58,8 +58,8 @@ TEST_F(Binding, AliasIsFoundBeforeTheNameAndTheFirstAliasInListOrderWins) {
   OnePin d("A", "NET1", "A");
   sig* y = findsig(d.cell, "Y");
   sig* z = findsig(d.cell, "Z");
-  y->sigpin = stralloc("a");
-  z->sigpin = stralloc("A");  // Z lists before Y (descending names)
+  y->setrare().sigpin = stralloc("a");
+  z->setrare().sigpin = stralloc("A");  // Z lists before Y (descending names)
   dobinding(d.top);
   EXPECT_EQ(z->boundto, d.up);
   EXPECT_EQ(y->boundto, nullptr);
@@ -100,7 +100,7 @@ TEST_F(Binding, SymbolWithoutSubnetIsSkipped) {
 
 TEST_F(Binding, ThreeLevelsBindToTheTopRepresentativeAndMergeThere) {
   OnePin d("A", "R", "M");
-  d.down->sigpin = stralloc("A");
+  d.down->setrare().sigpin = stralloc("A");
   sym* u2 = addmacro(d.cell, "U2");
   connect(u2, "P", d.down);
   network* leaf = expand(d.cell, u2, "leaf.qel");
@@ -150,21 +150,21 @@ TEST_F(Binding, PropertiesCarriedUpAndKeptBelow) {
   OnePin d;
   sig* low = d.down;
   low->ext = 1;
-  low->extpin = stralloc("P7");
-  low->blknm = stralloc("BLK");
+  low->setrare().extpin = stralloc("P7");
+  low->setrare().blknm = stralloc("BLK");
   low->lflag = low->xflag = low->internal = 1;
-  low->w = 3;
-  low->init = stralloc("R");
+  low->setrare().w = 3;
+  low->setrare().init = stralloc("R");
   low->nodelay = 1;
-  low->sigpin = nullptr;
+  low->setrare().sigpin = nullptr;
   dobinding(d.top);
   EXPECT_TRUE(d.up->ext);
-  EXPECT_STREQ(d.up->extpin, "P7");
-  EXPECT_STREQ(d.up->blknm, "BLK");
+  EXPECT_STREQ(d.up->rare().extpin, "P7");
+  EXPECT_STREQ(d.up->rare().blknm, "BLK");
   EXPECT_TRUE(d.up->lflag && d.up->xflag && d.up->internal);
   // Not carried up.
-  EXPECT_EQ(d.up->w, -1);
-  EXPECT_EQ(d.up->init, nullptr);
+  EXPECT_EQ(d.up->rare().w, -1);
+  EXPECT_EQ(d.up->rare().init, nullptr);
   EXPECT_FALSE(d.up->nodelay);
 }
 
@@ -218,16 +218,16 @@ TEST_F(Binding, ConflictsGiveWarning286AndTheUpperSignalWins) {
   } cases[] = {
       {"pin number attributes",
        [](sig* u, sig* l) {
-         u->extpin = stralloc("P12");
-         l->extpin = stralloc("P13");
+         u->setrare().extpin = stralloc("P12");
+         l->setrare().extpin = stralloc("P13");
        },
-       [](sig* u, sig* l) { return std::string(u->extpin) == "P12" && !l->extpin; }},
+       [](sig* u, sig* l) { return std::string(u->rare().extpin) == "P12" && !l->rare().extpin; }},
       {"block name attributes",
        [](sig* u, sig* l) {
-         u->blknm = stralloc("B1");
-         l->blknm = stralloc("B2");
+         u->setrare().blknm = stralloc("B1");
+         l->setrare().blknm = stralloc("B2");
        },
-       [](sig* u, sig* l) { return std::string(u->blknm) == "B1" && !l->blknm; }},
+       [](sig* u, sig* l) { return std::string(u->rare().blknm) == "B1" && !l->rare().blknm; }},
       {"power records", [](sig* u, sig* l) { u->gnd = 1, l->vdd = 1; },
        [](sig* u, sig* l) { return u->gnd && !u->vdd && !l->vdd; }},
       {"power records", [](sig* u, sig* l) { u->vdd = 1, l->gnd = 1; },
@@ -256,16 +256,16 @@ TEST_F(Binding, ConflictsGiveWarning286AndTheUpperSignalWins) {
 
 TEST_F(Binding, EqualPinNumbersInOtherCaseDoNotConflict) {
   OnePin d;
-  d.up->extpin = stralloc("P12");
-  d.down->extpin = stralloc("p12");
+  d.up->setrare().extpin = stralloc("P12");
+  d.down->setrare().extpin = stralloc("p12");
   EXPECT_EQ(test::stdout_of([&] { dobinding(d.top); }), "");
-  EXPECT_STREQ(d.down->extpin, "p12");
+  EXPECT_STREQ(d.down->rare().extpin, "p12");
 }
 
 TEST_F(Binding, OneLowerSignalCanDrawSeveralWarnings) {
   OnePin d;
-  d.up->extpin = stralloc("P1");
-  d.down->extpin = stralloc("P2");
+  d.up->setrare().extpin = stralloc("P1");
+  d.down->setrare().extpin = stralloc("P2");
   d.up->fast = 1;
   d.down->slow = d.down->medslow = 1;
   std::string out = test::stdout_of([&] { dobinding(d.top); });
@@ -278,20 +278,20 @@ TEST_F(Binding, Warning286NamesTheFileOfTheInstantiatingNetwork) {
   // Middle-level binding: the representative lives in the top file, but the
   // file named for it is the one holding the instantiating symbol.
   OnePin d("A", "R", "M");
-  d.down->sigpin = stralloc("A");
+  d.down->setrare().sigpin = stralloc("A");
   sym* u2 = addmacro(d.cell, "U2");
   connect(u2, "P", d.down);
   network* leaf = expand(d.cell, u2, "leaf.qel");
   sig* b = findsig(leaf, "P");
-  d.up->extpin = stralloc("P1");
-  b->extpin = stralloc("P2");
+  d.up->setrare().extpin = stralloc("P1");
+  b->setrare().extpin = stralloc("P2");
   std::string out = test::stdout_of([&] { dobinding(d.top); });
   EXPECT_EQ(out, lines286("R", "cell.qel", "P", "leaf.qel", "pin number attributes"));
 }
 
 TEST_F(Binding, LocConflictGivesWarning290AndDropsTheLowerEntry) {
   OnePin d("A", "UP", "LOW");
-  d.down->sigpin = stralloc("A");
+  d.down->setrare().sigpin = stralloc("A");
   addloc(d.up, "T", 6, 0);
   addloc(d.down, "T", 6, 1);
   addloc(d.down, "TL", 10, 0);  // T assigned and TL assigned: no conflict
@@ -300,14 +300,14 @@ TEST_F(Binding, LocConflictGivesWarning290AndDropsTheLowerEntry) {
             "Warning 290: Conflicting locations - assigning and prohibiting same side.\n"
             "       Location parameters on the upper-level signal 'UP'\n"
             "       will take precedence over the lower-level signal 'LOW'.\n");
-  ASSERT_NE(d.down->loc->locs, nullptr);
-  EXPECT_STREQ(d.down->loc->locs->iotext, "TL");
-  EXPECT_EQ(d.down->loc->locs->next, nullptr);
+  ASSERT_NE(d.down->rare().loc->locs, nullptr);
+  EXPECT_STREQ(d.down->rare().loc->locs->iotext, "TL");
+  EXPECT_EQ(d.down->rare().loc->locs->next, nullptr);
   // The surviving entry is appended to the upper list as a copy.
-  loc* second = d.up->loc->locs->next;
+  loc* second = d.up->rare().loc->locs->next;
   ASSERT_NE(second, nullptr);
   EXPECT_STREQ(second->iotext, "TL");
-  EXPECT_NE(second, d.down->loc->locs);
+  EXPECT_NE(second, d.down->rare().loc->locs);
   EXPECT_EQ(second->next, nullptr);
 }
 
@@ -319,8 +319,8 @@ TEST_F(Binding, EveryConflictingLowerEntryIsReportedAndRemoved) {
   std::string out = test::stdout_of([&] { dobinding(d.top); });
   EXPECT_EQ(count(out, "Warning 290: Conflicting locations - assigning and prohibiting same block.\n"),
             2u);
-  EXPECT_EQ(d.down->loc->locs, nullptr);
-  EXPECT_EQ(d.up->loc->locs->next, nullptr);
+  EXPECT_EQ(d.down->rare().loc->locs, nullptr);
+  EXPECT_EQ(d.up->rare().loc->locs->next, nullptr);
 }
 
 TEST_F(Binding, LocMergeSkipsDuplicatesAndAppendsNewEntriesInOrder) {
@@ -331,7 +331,7 @@ TEST_F(Binding, LocMergeSkipsDuplicatesAndAppendsNewEntriesInOrder) {
   addloc(d.down, "B", 8, 0);
   EXPECT_EQ(test::stdout_of([&] { dobinding(d.top); }), "");
   std::string got;
-  for (loc* e = d.up->loc->locs; e; e = e->next)
+  for (loc* e = d.up->rare().loc->locs; e; e = e->next)
     got += std::string(e->prohibit ? "<>" : "=") + e->iotext + ";";
   EXPECT_EQ(got, "=P12;=P13;=B;");
 }
@@ -339,14 +339,14 @@ TEST_F(Binding, LocMergeSkipsDuplicatesAndAppendsNewEntriesInOrder) {
 TEST_F(Binding, UpperWithoutLocTakesACopyOfTheLowerLoc) {
   OnePin d;
   addloc(d.down, "P13", 1, 0);
-  d.down->loc->text = stralloc("LOC=P13");
+  d.down->rare().loc->text = stralloc("LOC=P13");
   dobinding(d.top);
-  ASSERT_NE(d.up->loc, nullptr);
-  EXPECT_NE(d.up->loc, d.down->loc);
-  EXPECT_STREQ(d.up->loc->text, "LOC=P13");
-  ASSERT_NE(d.up->loc->locs, nullptr);
-  EXPECT_STREQ(d.up->loc->locs->iotext, "P13");
-  EXPECT_NE(d.up->loc->locs, d.down->loc->locs);
+  ASSERT_NE(d.up->rare().loc, nullptr);
+  EXPECT_NE(d.up->rare().loc, d.down->rare().loc);
+  EXPECT_STREQ(d.up->rare().loc->text, "LOC=P13");
+  ASSERT_NE(d.up->rare().loc->locs, nullptr);
+  EXPECT_STREQ(d.up->rare().loc->locs->iotext, "P13");
+  EXPECT_NE(d.up->rare().loc->locs, d.down->rare().loc->locs);
 }
 
 TEST_F(Binding, UpperWithoutLocCopiesEveryLowerEntryEvenARepeatedOne) {
@@ -356,14 +356,14 @@ TEST_F(Binding, UpperWithoutLocCopiesEveryLowerEntryEvenARepeatedOne) {
   addloc(d.down, "P12", 1, 0);
   addloc(d.down, "P12", 1, 0);
   addloc(d.down, "T", 6, 1);
-  d.down->loc->text = stralloc("LOC=P12;P12;LOC<>T");
+  d.down->rare().loc->text = stralloc("LOC=P12;P12;LOC<>T");
   dobinding(d.top);
-  ASSERT_NE(d.up->loc, nullptr);
+  ASSERT_NE(d.up->rare().loc, nullptr);
   std::string got;
-  for (loc* e = d.up->loc->locs; e; e = e->next)
+  for (loc* e = d.up->rare().loc->locs; e; e = e->next)
     got += std::string(e->prohibit ? "<>" : "=") + e->iotext + ";";
   EXPECT_EQ(got, "=P12;=P12;<>T;");
-  EXPECT_STREQ(d.up->loc->text, "LOC=P12;P12;LOC<>T");
+  EXPECT_STREQ(d.up->rare().loc->text, "LOC=P12;P12;LOC<>T");
 }
 
 TEST_F(Binding, RebindingALowerSignalLeavesTheFirstNetsLocAlone) {
@@ -379,29 +379,29 @@ TEST_F(Binding, RebindingALowerSignalLeavesTheFirstNetsLocAlone) {
   connect(u, "B", n2);
   addloc(n2, "P12", 1, 1);
   sig* low = findsig(cell, "A");
-  low->sigpin = stralloc("B");
+  low->setrare().sigpin = stralloc("B");
   addloc(low, "P12", 1, 0);
   std::string out = test::stdout_of([&] { dobinding(top); });
   EXPECT_EQ(count(out, "Warning 290:"), 1u);
-  EXPECT_EQ(low->loc->locs, nullptr);
-  ASSERT_NE(n1->loc, nullptr);
-  ASSERT_NE(n1->loc->locs, nullptr);
-  EXPECT_STREQ(n1->loc->locs->iotext, "P12");
+  EXPECT_EQ(low->rare().loc->locs, nullptr);
+  ASSERT_NE(n1->rare().loc, nullptr);
+  ASSERT_NE(n1->rare().loc->locs, nullptr);
+  EXPECT_STREQ(n1->rare().loc->locs->iotext, "P12");
 }
 
 TEST_F(Binding, UpperWithEmptyLocListTakesCopies) {
   OnePin d;
-  d.up->loc = mkzebloc();
+  d.up->setrare().loc = mkzebloc();
   addloc(d.down, "P13", 1, 0);
   dobinding(d.top);
-  ASSERT_NE(d.up->loc->locs, nullptr);
-  EXPECT_STREQ(d.up->loc->locs->iotext, "P13");
-  EXPECT_NE(d.up->loc->locs, d.down->loc->locs);
+  ASSERT_NE(d.up->rare().loc->locs, nullptr);
+  EXPECT_STREQ(d.up->rare().loc->locs->iotext, "P13");
+  EXPECT_NE(d.up->rare().loc->locs, d.down->rare().loc->locs);
 }
 
 std::string parmlist(const sig* g) {
   std::string s;
-  for (const strnode* n = g->sigparms; n; n = n->next) s += std::string(n->str) + ";";
+  for (const strnode* n = g->rare().sigparms; n; n = n->next) s += std::string(n->str) + ";";
   return s;
 }
 
@@ -432,8 +432,8 @@ TEST_F(Binding, SigparmsAreAppendedAsCopies) {
   EXPECT_EQ(parmlist(net), "top;a2;b2;a1;b1;");
   EXPECT_EQ(parmlist(lows[0]), "a1;b1;");
   EXPECT_EQ(parmlist(lows[1]), "a2;b2;");
-  EXPECT_FALSE(shares(net->sigparms, lows[0]->sigparms));
-  EXPECT_FALSE(shares(net->sigparms, lows[1]->sigparms));
+  EXPECT_FALSE(shares(net->rare().sigparms, lows[0]->rare().sigparms));
+  EXPECT_FALSE(shares(net->rare().sigparms, lows[1]->rare().sigparms));
 }
 
 TEST_F(Binding, LowerSignalOnTwoPinsNeverJoinsTwoParameterLists) {
@@ -449,16 +449,16 @@ TEST_F(Binding, LowerSignalOnTwoPinsNeverJoinsTwoParameterLists) {
   connect(u, "A", n1);
   connect(u, "B", n2);
   sig* low = findsig(cell, "A");
-  low->sigpin = stralloc("B");
+  low->setrare().sigpin = stralloc("B");
   addsigparm(low, "p");
   dobinding(top);
   EXPECT_EQ(low->boundto, n2);
   EXPECT_EQ(parmlist(n1), "x;p;");
   EXPECT_EQ(parmlist(n2), "y;p;");
   EXPECT_EQ(parmlist(low), "p;");
-  EXPECT_FALSE(shares(n1->sigparms, n2->sigparms));
-  EXPECT_FALSE(shares(n1->sigparms, low->sigparms));
-  EXPECT_FALSE(shares(n2->sigparms, low->sigparms));
+  EXPECT_FALSE(shares(n1->rare().sigparms, n2->rare().sigparms));
+  EXPECT_FALSE(shares(n1->rare().sigparms, low->rare().sigparms));
+  EXPECT_FALSE(shares(n2->rare().sigparms, low->rare().sigparms));
 }
 
 TEST_F(Binding, Warning286GoesToTheReportFirstUnlessItIsStandardError) {

@@ -22,8 +22,8 @@ class ChkParms : public test::RunTest {};
 void addparm(sym* s, const char* text) {
   strnode* n = static_cast<strnode*>(aloc(1, sizeof(strnode)));
   n->str = stralloc(text);
-  n->next = s->parms;
-  s->parms = n;
+  n->next = s->rare().parms;
+  s->setrare().parms = n;
 }
 
 TEST_F(ChkParms, EveryParameterOfAnExpandedTopSymbolIsWarnedInOrder) {

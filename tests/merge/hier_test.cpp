@@ -28,9 +28,9 @@ std::string names(const sym* s) {
 TEST_F(Hier, Mode0MovesSymbolsWithDefToTheFrontOfSymsInReverseOrder) {
   network* n = mknet("top.qel");
   addprim(n, "P");
-  addmacro(n, "D1")->def = stralloc("x");
+  addmacro(n, "D1")->setrare().def = stralloc("x");
   addmacro(n, "M2");
-  addmacro(n, "D3")->def = stralloc("y");
+  addmacro(n, "D3")->setrare().def = stralloc("y");
   addmacro(n, "M4");
   movemac(n, MOVE_DEFINED);
   EXPECT_EQ(names(n->macros), "M4;M2;");

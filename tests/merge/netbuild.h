@@ -35,7 +35,7 @@ inline sym* addprim(network* net, const char* name) {
 // Links a new network under the symbol, as the expansion does.
 inline network* expand(network* parent, sym* s, const char* filename) {
   network* sub = mknet(filename);
-  s->subnet = sub;
+  s->setrare().subnet = sub;
   sub->parent = parent;
   sub->parentsym = s;
   return sub;
@@ -47,12 +47,12 @@ inline pin* connect(sym* s, const char* pinname, sig* g) {
 
 // Appends one parsed IO entry to the signal's LOC.
 inline loc* addloc(sig* g, const char* iotext, int form, int prohibit) {
-  if (!g->loc) g->loc = mkzebloc();
+  if (!g->rare().loc) g->setrare().loc = mkzebloc();
   loc* e = mkloc();
   e->iotext = stralloc(iotext);
   e->form = static_cast<int16_t>(form);
   e->prohibit = prohibit ? 1 : 0;
-  loc** tail = &g->loc->locs;
+  loc** tail = &g->setrare().loc->locs;
   while (*tail) tail = &(*tail)->next;
   *tail = e;
   return e;
@@ -61,8 +61,8 @@ inline loc* addloc(sig* g, const char* iotext, int form, int prohibit) {
 inline void addsigparm(sig* g, const char* text) {
   strnode* n = static_cast<strnode*>(aloc(1, sizeof(strnode)));
   n->str = stralloc(text);
-  n->next = g->sigparms;
-  g->sigparms = n;
+  n->next = g->rare().sigparms;
+  g->setrare().sigparms = n;
 }
 
 }  // namespace torvask::test

@@ -66,7 +66,7 @@ network* builddesign(int n) {
         // Half of the pins bind through an alias.
         std::snprintf(name, sizeof name, "X%d", p);
         low = findsig(cell, name);
-        low->sigpin = stralloc(pinname);
+        low->setrare().sigpin = stralloc(pinname);
       } else {
         low = findsig(cell, pinname);
       }
@@ -105,11 +105,11 @@ TEST_F(Scale, ManyInstancesOfOneCellMergeInLinearTime) {
   // Every instance is bound, and each global net holds one copy per instance.
   int parms = 0;
   sig* g0 = lookupsig(top, "G0");
-  for (strnode* p = g0->sigparms; p; p = p->next) ++parms;
+  for (strnode* p = g0->rare().sigparms; p; p = p->next) ++parms;
   EXPECT_EQ(parms, 10000);
   int bound = 0;
   for (sym* s = top->macros; s; s = s->next)
-    for (sig* g = s->subnet->sigs; g; g = g->next) bound += g->boundto != nullptr;
+    for (sig* g = s->rare().subnet->sigs; g; g = g->next) bound += g->boundto != nullptr;
   EXPECT_EQ(bound, 10000 * kPins);
   std::printf("merge of 2500 instances: %.1f ms, of 10000 instances: %.1f ms\n", small * 1e3,
               large * 1e3);
@@ -160,7 +160,7 @@ TEST_F(Scale, ReadingTenThousandInstancesOfOneCellFile) {
   });
   ASSERT_EQ(rc, 0) << out.substr(0, 2000);
   int expanded = 0;
-  for (sym* s = top->macros; s; s = s->next) expanded += s->subnet != nullptr;
+  for (sym* s = top->macros; s; s = s->next) expanded += s->rare().subnet != nullptr;
   EXPECT_EQ(expanded, 10000);
   sig* a5 = lookupsig(top, "A5");
   ASSERT_NE(a5, nullptr);

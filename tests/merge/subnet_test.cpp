@@ -97,14 +97,14 @@ TEST_F(Subnet, TwoInstancesOfOneCellGetTwoNetworks) {
   sym* u1 = u2->next;
   ASSERT_NE(u1, nullptr);
   EXPECT_STREQ(u2->name, "U2");
-  ASSERT_NE(u1->subnet, nullptr);
-  ASSERT_NE(u2->subnet, nullptr);
-  EXPECT_NE(u1->subnet, u2->subnet);
+  ASSERT_NE(u1->rare().subnet, nullptr);
+  ASSERT_NE(u2->rare().subnet, nullptr);
+  EXPECT_NE(u1->rare().subnet, u2->rare().subnet);
   for (sym* s : {u1, u2}) {
-    EXPECT_EQ(s->subnet->parent, top);
-    EXPECT_EQ(s->subnet->parentsym, s);
-    EXPECT_STREQ(s->subnet->filename, "cell.qel");
-    EXPECT_NE(s->subnet->syms, nullptr);
+    EXPECT_EQ(s->rare().subnet->parent, top);
+    EXPECT_EQ(s->rare().subnet->parentsym, s);
+    EXPECT_STREQ(s->rare().subnet->filename, "cell.qel");
+    EXPECT_NE(s->rare().subnet->syms, nullptr);
   }
   // Without -a every file opened is listed.
   EXPECT_EQ(count(report(), "    Read file cell.qel\n"), 2u);
@@ -123,11 +123,11 @@ TEST_F(Subnet, ExpansionIsDepthFirstInMacrosOrder) {
   EXPECT_NE(out.find("Read file mid.qel\n    Read file leaf.qel\n    Read file other.qel\n"),
             std::string::npos)
       << out;
-  ASSERT_NE(top->macros->subnet, nullptr);
-  network* mid = top->macros->subnet;
+  ASSERT_NE(top->macros->rare().subnet, nullptr);
+  network* mid = top->macros->rare().subnet;
   ASSERT_NE(mid->macros, nullptr);
-  ASSERT_NE(mid->macros->subnet, nullptr);
-  EXPECT_EQ(mid->macros->subnet->parent, mid);
+  ASSERT_NE(mid->macros->rare().subnet, nullptr);
+  EXPECT_EQ(mid->macros->rare().subnet->parent, mid);
 }
 
 TEST_F(Subnet, WithAbbrevAFileIsListedOnce) {
@@ -140,7 +140,7 @@ TEST_F(Subnet, WithAbbrevAFileIsListedOnce) {
   ASSERT_EQ(expand(top, &out), 0);
   EXPECT_EQ(count(out, "Read file cell.qel\n"), 1u);
   EXPECT_EQ(count(report(), "Read file cell.qel\n"), 1u);
-  for (sym* s = top->macros; s; s = s->next) EXPECT_NE(s->subnet, nullptr);
+  for (sym* s = top->macros; s; s = s->next) EXPECT_NE(s->rare().subnet, nullptr);
 }
 
 TEST_F(Subnet, MissingFileIsReportedPerInstanceOrOnceWithAbbrev) {
@@ -161,7 +161,7 @@ TEST_F(Subnet, MissingFileIsReportedPerInstanceOrOnceWithAbbrev) {
     EXPECT_EQ(count(out, line), want);
     EXPECT_EQ(count(report(), line), want);
     EXPECT_EQ(errcnt, 0);
-    for (sym* s = top->macros; s; s = s->next) EXPECT_EQ(s->subnet, nullptr);
+    for (sym* s = top->macros; s; s = s->next) EXPECT_EQ(s->rare().subnet, nullptr);
   }
 }
 
@@ -213,9 +213,9 @@ TEST_F(Subnet, RecursionIsFoundAtAnyDepthAndOnlyOnTheWayDown) {
   EXPECT_EQ(count(out, "    Read file b.qel\n"), 2u);
   sym* t1 = top->macros;
   ASSERT_STREQ(t1->name, "T1");
-  ASSERT_NE(t1->subnet, nullptr);
-  EXPECT_NE(t1->subnet->macros->subnet, nullptr);  // X, below a.qel
-  EXPECT_NE(t1->next->subnet, nullptr);            // T2, b.qel at the top
+  ASSERT_NE(t1->rare().subnet, nullptr);
+  EXPECT_NE(t1->rare().subnet->macros->rare().subnet, nullptr);  // X, below a.qel
+  EXPECT_NE(t1->next->rare().subnet, nullptr);            // T2, b.qel at the top
 }
 
 TEST_F(Subnet, RecursionCheckStartsFromTheWholeChainAboveAndIgnoresLetterCase) {
@@ -225,7 +225,7 @@ TEST_F(Subnet, RecursionCheckStartsFromTheWholeChainAboveAndIgnoresLetterCase) {
   network* up = test::mknet("TOP.QEL");
   network* sub = test::expand(up, test::addmacro(up, "U"), "other.qel");
   sym* s = test::addmacro(sub, "V");
-  s->type = stralloc("MID");
+  s->setrare().type = stralloc("MID");
   std::string out;
   EXPECT_EQ(expand(sub, &out), -1);
   EXPECT_NE(out.find("Read file mid.qel\nERROR 221:  Filename top.qel called recursively.\n"),
@@ -255,7 +255,7 @@ TEST_F(Subnet, SubFileWithErrorsStopsTheExpansion) {
     std::string out;
     EXPECT_EQ(expand(top, &out), -1);
     EXPECT_GT(errcnt, 0);
-    EXPECT_EQ(top->macros->subnet, nullptr);  // the failing network is not linked
+    EXPECT_EQ(top->macros->rare().subnet, nullptr);  // the failing network is not linked
     const std::string e230 = std::string("ERROR 230: ") + msg;
     EXPECT_EQ(out.find("ERROR 230: ") != std::string::npos, c.error230) << out;
     if (c.error230) {
@@ -278,13 +278,13 @@ TEST_F(Subnet, ADirectoryInTheFileNameIsRememberedOnlyBelowItsSymbol) {
   ASSERT_EQ(expand(top, &out), 0);
   sym* u2 = top->macros;
   sym* u1 = u2->next;
-  ASSERT_NE(u2->subnet, nullptr);
-  ASSERT_NE(u2->subnet->macros, nullptr);
-  network* deep = u2->subnet->macros->subnet;
+  ASSERT_NE(u2->rare().subnet, nullptr);
+  ASSERT_NE(u2->rare().subnet->macros, nullptr);
+  network* deep = u2->rare().subnet->macros->rare().subnet;
   ASSERT_NE(deep, nullptr);
   EXPECT_STREQ(deep->filename, "sub/leaf.qel");
-  ASSERT_NE(u1->subnet, nullptr);
-  EXPECT_STREQ(u1->subnet->filename, "leaf.qel");
+  ASSERT_NE(u1->rare().subnet, nullptr);
+  EXPECT_STREQ(u1->rare().subnet->filename, "leaf.qel");
 }
 
 TEST_F(Subnet, AFailedOpenDoesNotMoveWhereTheNextSymbolIsLookedFor) {
@@ -298,8 +298,8 @@ TEST_F(Subnet, AFailedOpenDoesNotMoveWhereTheNextSymbolIsLookedFor) {
   ASSERT_EQ(expand(top, &out), 0);
   EXPECT_NE(out.find("ERROR 220: Can't open file 'missing.map'\n"), std::string::npos) << out;
   sym* u1 = top->macros->next;
-  ASSERT_NE(u1->subnet, nullptr);
-  EXPECT_STREQ(u1->subnet->filename, "leaf.qel");
+  ASSERT_NE(u1->rare().subnet, nullptr);
+  EXPECT_STREQ(u1->rare().subnet->filename, "leaf.qel");
 }
 
 TEST_F(Subnet, AWrittenQelExtensionDoesNotForceTheQelFileBelowTheTop) {
@@ -312,8 +312,8 @@ TEST_F(Subnet, AWrittenQelExtensionDoesNotForceTheQelFileBelowTheTop) {
   test::stdout_of([&] { top = readtop("top.qel"); });
   std::string out;
   ASSERT_EQ(expand(top, &out), 0);
-  ASSERT_NE(top->macros->subnet, nullptr);
-  EXPECT_STREQ(top->macros->subnet->filename, "cell.map");
+  ASSERT_NE(top->macros->rare().subnet, nullptr);
+  EXPECT_STREQ(top->macros->rare().subnet->filename, "cell.map");
 }
 
 TEST_F(Subnet, SymbolWithoutFileOrTypeNamesTheEmptyFile) {

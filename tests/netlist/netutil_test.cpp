@@ -22,23 +22,25 @@ TEST_F(NetutilTest, CreationDefaults) {
   EXPECT_EQ(s->hierg, -1);
   EXPECT_EQ(s->prim, -1);
   EXPECT_EQ(s->maptype, -1);
-  EXPECT_EQ(s->mode, -1);
-  for (float f : {s->freq, s->period, s->thi, s->tlo}) EXPECT_EQ(f, -1.0f);
+  EXPECT_EQ(s->rare().mode, -1);
+  const symrare& sr = s->rare();
+  for (float f : {sr.freq, sr.period, sr.thi, sr.tlo}) EXPECT_EQ(f, -1.0f);
   EXPECT_EQ(s->next, nullptr);
   EXPECT_FALSE(s->macro);
 
   sig* g = findsig(net, "A");
-  EXPECT_EQ(g->w, -1);
-  EXPECT_EQ(g->sc, -1.0f);
-  for (float f : {g->freq, g->period, g->thi, g->tlo}) EXPECT_EQ(f, -1.0f);
+  EXPECT_EQ(g->rare().w, -1);
+  EXPECT_EQ(g->rare().sc, -1.0f);
+  const sigrare& gr = g->rare();
+  for (float f : {gr.freq, gr.period, gr.thi, gr.tlo}) EXPECT_EQ(f, -1.0f);
   EXPECT_EQ(g->dir, '?');
   EXPECT_FALSE(g->ext || g->vdd || g->gnd);
 
   pin* p = mkpin(g, s, const_cast<char*>("I0"), 1);
   EXPECT_EQ(p->dir, '?');
-  EXPECT_EQ(p->pulsepol, '?');
-  EXPECT_EQ(p->dlymin, 0.0);
-  EXPECT_EQ(p->pulsewidth, 0.0f);
+  EXPECT_EQ(p->rare().pulsepol, '?');
+  EXPECT_EQ(p->rare().dlymin, 0.0);
+  EXPECT_EQ(p->rare().pulsewidth, 0.0f);
 
   modsym* m = mkmodsym(s);
   EXPECT_EQ(m->sym, s);
@@ -158,7 +160,7 @@ TEST_F(NetutilTest, LongPinListsStayExactThroughTheirIndex) {
   modsym* m = mkmodsym(a);
   for (int i = 0; i < 100; ++i) mkmodpin(m, stralloc(("Q" + std::to_string(i)).c_str()));
   modsym* m2 = mkmodsym(a);
-  EXPECT_EQ(a->model, m);
+  EXPECT_EQ(a->rare().model, m);
   EXPECT_EQ(m->next, m2);
   EXPECT_EQ(findmodpin(m, "q99"), mkmodpin(m, stralloc("Q99")));
   EXPECT_EQ(findmodpin(m2, "Q1"), nullptr);
@@ -243,7 +245,7 @@ TEST_F(NetutilTest, ListOrdersOfTheSmallRecords) {
   sym* s = mksym();
   modsym* m1 = mkmodsym(s);
   modsym* m2 = mkmodsym(s);
-  EXPECT_EQ(s->model, m1);
+  EXPECT_EQ(s->rare().model, m1);
   EXPECT_EQ(m1->next, m2);
   char a[] = "A", b[] = "B", a2[] = "a";
   modpin* pa = mkmodpin(m1, a);
@@ -255,14 +257,14 @@ TEST_F(NetutilTest, ListOrdersOfTheSmallRecords) {
 
   setup* s1 = mksetup(s, m1);
   setup* s2 = mksetup(s, nullptr);
-  EXPECT_EQ(s->setups, s2);
+  EXPECT_EQ(s->rare().setups, s2);
   EXPECT_EQ(s2->next, s1);
   EXPECT_EQ(m1->setups, nullptr);
   setup* s3 = mksetup(nullptr, m1);
   EXPECT_EQ(m1->setups, s3);
   setup* lone = mksetup(nullptr, nullptr);
   EXPECT_EQ(lone->next, nullptr);
-  EXPECT_NE(s->setups, lone);
+  EXPECT_NE(s->rare().setups, lone);
 
   EXPECT_EQ(stralloc(nullptr), nullptr);
   const char* t = "text";
@@ -270,6 +272,72 @@ TEST_F(NetutilTest, ListOrdersOfTheSmallRecords) {
   EXPECT_NE(c, t);
   EXPECT_STREQ(c, "text");
   EXPECT_STREQ(stralloc(""), "");
+}
+
+// Short pin names are shared, exactly as written: the case of a name is kept
+// (the writer prints it), and sharing never changes a text, also once the pool
+// has grown or is full.
+TEST_F(NetutilTest, PinNamesAreSharedByTextWithoutChangingAny) {
+  char* d = pinname("D");
+  EXPECT_EQ(pinname("D"), d);
+  EXPECT_NE(pinname("d"), d);
+  EXPECT_STREQ(pinname("d"), "d");
+  EXPECT_EQ(pinname("CLKEN_7"), pinname("CLKEN_7"));  // seven characters: pooled
+  char* eight = pinname("CLKEN_78");
+  EXPECT_NE(pinname("CLKEN_78"), eight);  // longer: a copy of its own
+  EXPECT_STREQ(eight, "CLKEN_78");
+  EXPECT_EQ(pinname(nullptr), nullptr);
+  EXPECT_STREQ(pinname(""), "");
+
+  // Far more names than the pool holds; every text stays its own, and the
+  // early ones stay shared.
+  std::vector<std::string> want;
+  std::vector<char*> got;
+  for (int i = 0; i < 100000; ++i) {
+    want.push_back("P" + std::to_string(i));
+    got.push_back(pinname(want.back().c_str()));
+  }
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(want[i], got[i]) << i;
+  EXPECT_EQ(pinname("P17"), got[17]);
+  EXPECT_EQ(pinname("D"), d);
+}
+
+// Rare fields read their "not given" values until the first write, which
+// gives the record a side record of its own; side records of many records
+// (across the blocks they are kept in) never share or lose a value.
+TEST_F(NetutilTest, RareFieldsBelongToTheirOwnRecord) {
+  network* net = initnetwork(nullptr);
+  std::vector<sym*> syms;
+  std::vector<pin*> pins;
+  std::vector<sig*> sigs;
+  for (int i = 0; i < 3000; ++i) {
+    sym* s = mksym();
+    sig* g = findsig(net, ("N" + std::to_string(i)).c_str());
+    pin* p = mkpin(g, s, pinname("D"), 1);
+    if (i % 3 != 1) {
+      s->setrare().mode = i;
+      p->setrare().dlymin = i;
+      g->setrare().w = i;
+    }
+    syms.push_back(s);
+    pins.push_back(p);
+    sigs.push_back(g);
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const bool set = i % 3 != 1;
+    ASSERT_EQ(syms[i]->hasrare(), set) << i;
+    EXPECT_EQ(syms[i]->rare().mode, set ? i : -1) << i;
+    EXPECT_EQ(syms[i]->rare().freq, -1.0f) << i;
+    EXPECT_EQ(pins[i]->rare().dlymin, set ? i : 0.0) << i;
+    EXPECT_EQ(pins[i]->rare().pulsepol, '?') << i;
+    EXPECT_EQ(sigs[i]->rare().w, set ? i : -1) << i;
+    EXPECT_EQ(sigs[i]->rare().sc, -1.0f) << i;
+  }
+  // Writing one field keeps the others of the same side record.
+  syms[0]->setrare().eqn = stralloc("E");
+  EXPECT_EQ(syms[0]->rare().mode, 0);
+  EXPECT_STREQ(syms[0]->rare().eqn, "E");
+  EXPECT_EQ(syms[3]->rare().eqn, nullptr);
 }
 
 }  // namespace

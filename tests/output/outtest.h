@@ -102,7 +102,7 @@ class OutTest : public RunTest {
     s->prim = symtype(net, type);
     if (s->prim < 0) {
       s->macro = 1;
-      s->type = stralloc(type);
+      s->setrare().type = stralloc(type);
       s->prim = symtype(net, "MACRO");
     }
     s->next = net->syms;
@@ -116,7 +116,7 @@ class OutTest : public RunTest {
     sym* s = mksym();
     s->name = stralloc(name);
     s->macro = 1;
-    s->type = stralloc(type);
+    s->setrare().type = stralloc(type);
     s->prim = symtype(parent, "MACRO");
     s->next = parent->macros;
     parent->macros = s;
@@ -124,7 +124,7 @@ class OutTest : public RunTest {
     sub->filename = stralloc(file);
     sub->parent = parent;
     sub->parentsym = s;
-    s->subnet = sub;
+    s->setrare().subnet = sub;
     sub->prefix = mkprefix(parent->prefix, s->name);
     s->prefix = parent->prefix;
     return sub;

@@ -285,7 +285,7 @@ class ReportSectionsTest : public ReportTest {
   void design() {
     addsym(top, "P1", "INV");
     addsym(top, "X1", "FOO");
-    addsym(top, "D1", "BAR")->def = stralloc("yes");
+    addsym(top, "D1", "BAR")->setrare().def = stralloc("yes");
     sig* b = findsig(top, "B");
     b->prefix = top->prefix;
     sig* c = findsig(top, "C");
@@ -301,7 +301,7 @@ class ReportSectionsTest : public ReportTest {
     l->boundto = c;
     network* inner = expand(sub, "U2", "INNER", "inner.qel");
     addsym(inner, "X3", "FOO");
-    addsym(inner, "D2", "BAR")->def = stralloc("d");
+    addsym(inner, "D2", "BAR")->setrare().def = stralloc("d");
     sig* q = findsig(inner, "Q");  // two levels down: not listed
     q->prefix = inner->prefix;
     q->boundto = b;
@@ -321,7 +321,7 @@ class ReportSectionsTest : public ReportTest {
       std::string name = "S" + std::to_string(depth) + "_" + std::to_string(i);
       int kind = pick(4);
       sym* s = addsym(net, name.c_str(), types[kind]);
-      if (kind == 3) s->def = stralloc("d");
+      if (kind == 3) s->setrare().def = stralloc("d");
     }
     for (int i = 0, n = pick(8); i < n; ++i) {
       sig* g = findsig(net, ("N" + std::to_string(pick(20))).c_str());

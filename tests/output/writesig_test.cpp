@@ -42,19 +42,19 @@ TEST_F(WriteSigTest, SigRecordsOnlyForSignalsWithSomethingToSay) {
       {[](sig* s) { s->scset = 1; }, "SIG, N, SC\n"},
       {[](sig* s) {
          s->scset = 1;
-         s->sc = 3;
+         s->setrare().sc = 3;
        },
        "SIG, N, SC=3.00\n"},
-      {[](sig* s) { s->sc = 3; }, ""},  // a value without the SC parameter
-      {[](sig* s) { s->w = 0; }, "SIG, N, W=0\n"},
-      {[](sig* s) { s->sigpin = stralloc("P"); }, ""},
-      {[](sig* s) { test::pushparm(&s->sigparms, "u"); }, "SIG, N,=u\n"},
+      {[](sig* s) { s->setrare().sc = 3; }, ""},  // a value without the SC parameter
+      {[](sig* s) { s->setrare().w = 0; }, "SIG, N, W=0\n"},
+      {[](sig* s) { s->setrare().sigpin = stralloc("P"); }, ""},
+      {[](sig* s) { test::pushparm(&s->setrare().sigparms, "u"); }, "SIG, N,=u\n"},
       {[](sig* s) {
          s->xflag = s->cflag = s->nflag = s->lflag = s->sflag = s->scset = 1;
-         s->sc = 0.5f;
-         s->w = 12;
-         test::pushparm(&s->sigparms, "b");
-         test::pushparm(&s->sigparms, "a");
+         s->setrare().sc = 0.5f;
+         s->setrare().w = 12;
+         test::pushparm(&s->setrare().sigparms, "b");
+         test::pushparm(&s->setrare().sigparms, "a");
        },
        "SIG, N, X, C, N, L, S, SC=0.50, W=12,=a,=b\n"},
   };
@@ -82,31 +82,31 @@ TEST_F(WriteSigTest, ExtRecords) {
   sig* a = findsig(top, "A");
   a->ext = 1;
   a->dir = 'I';
-  a->loc = test::mkzeb("LOC=P12", test::mkioentry("P12"));
+  a->setrare().loc = test::mkzeb("LOC=P12", test::mkioentry("P12"));
   sig* b = findsig(top, "B");
   b->ext = 1;
   b->dir = 'O';
-  b->extpin = stralloc("P7");
+  b->setrare().extpin = stralloc("P7");
   loc* t = test::mkioentry("T", true);
   t->next = test::mkioentry("LB");
-  b->loc = test::mkzeb("LOC<>T;LOC=LB", t);
-  b->blknm = stralloc("K");
+  b->setrare().loc = test::mkzeb("LOC<>T;LOC=LB", t);
+  b->setrare().blknm = stralloc("K");
   b->internal = b->fast = b->slow = b->medfast = b->medslow = b->nodelay = 1;
   b->xflag = b->cflag = b->sflag = 1;  // SIG flags stay unwritten on an EXT line
-  b->w = 3;
-  b->init = stralloc("R");
-  b->freq = 1;
-  b->period = 2;
-  b->thi = 25;
-  b->tlo = 5;
+  b->setrare().w = 3;
+  b->setrare().init = stralloc("R");
+  b->setrare().freq = 1;
+  b->setrare().period = 2;
+  b->setrare().thi = 25;
+  b->setrare().tlo = 5;
   b->ns = 1;
-  test::pushparm(&b->sigparms, "s");
-  test::pushparm(&b->extparms, "e2");
-  test::pushparm(&b->extparms, "e1");
+  test::pushparm(&b->setrare().sigparms, "s");
+  test::pushparm(&b->setrare().extparms, "e2");
+  test::pushparm(&b->setrare().extparms, "e1");
   sig* c = findsig(top, "C");
   c->ext = 1;
   c->dir = 'B';
-  c->loc = test::mkzeb("LOC=P1", nullptr);  // every entry lost in binding
+  c->setrare().loc = test::mkzeb("LOC=P1", nullptr);  // every entry lost in binding
   EXPECT_EQ(sigs(top),
             "EXT, C, B, \n"
             "EXT, B, O, P7, LOC<>T;LOC=LB, BLKNM=K, INTERNAL, FAST, SLOW, MEDFAST, MEDSLOW, "

@@ -28,20 +28,20 @@ TEST_F(WriteSymTest, EveryParameterInItsPlace) {
   s->loc = test::mkzeb("LOC=AB;LOC<>CD", a);
   s->maptype = 3;
   s->init = stralloc("R");
-  s->eqn = stralloc("A*B");
-  s->freq = 10;
-  s->period = 2.5f;
-  s->thi = 25;
-  s->tlo = 0.125f;
+  s->setrare().eqn = stralloc("A*B");
+  s->setrare().freq = 10;
+  s->setrare().period = 2.5f;
+  s->setrare().thi = 25;
+  s->setrare().tlo = 0.125f;
   s->ns = 1;
-  s->mode = 0;
-  s->group = stralloc("G");
-  s->size = stralloc("S");
-  s->align = stralloc("AL");
-  s->file = stralloc("f.qel");
-  s->def = stralloc("D");
-  test::pushparm(&s->parms, "first");
-  test::pushparm(&s->parms, "second");
+  s->setrare().mode = 0;
+  s->setrare().group = stralloc("G");
+  s->setrare().size = stralloc("S");
+  s->setrare().align = stralloc("AL");
+  s->setrare().file = stralloc("f.qel");
+  s->setrare().def = stralloc("D");
+  test::pushparm(&s->setrare().parms, "first");
+  test::pushparm(&s->setrare().parms, "second");
   EXPECT_EQ(syms(top),
             "SYM, U1, CLB, FAST, SLOW, MEDFAST, MEDSLOW, INTERNAL, DOUBLE, DECODE, NODELAY, "
             "BLKNM=B1, LOC=AB;LOC<>CD, MAP=PLO, INIT=R, EQN=A*B, FREQ=10.00, PERIOD=2.50, "
@@ -51,7 +51,7 @@ TEST_F(WriteSymTest, EveryParameterInItsPlace) {
 
 TEST_F(WriteSymTest, UnsetValuesWriteNothing) {
   sym* s = addsym(top, "U1", "DFF");
-  s->thi = 25;  // without the unit
+  s->setrare().thi = 25;  // without the unit
   s->maptype = 4;
   EXPECT_EQ(syms(top), "SYM, U1, DFF, THI=25.00\nEND\n");
 }
@@ -80,7 +80,7 @@ TEST_F(WriteSymTest, TypeNamesAndPrefixes) {
       s->name = stralloc(c.name);
       net->syms = s;
     }
-    if (c.droptype) s->type = nullptr;
+    if (c.droptype) s->setrare().type = nullptr;
     EXPECT_EQ(syms(net), std::string(c.want) + "END\n") << c.name;
   }
 }
@@ -142,8 +142,8 @@ TEST_F(WriteSymTest, PinDelayFieldInvAndFlags) {
       s->name = stralloc("U");
     }
     pin* p = addpin(s, "Q", c.dir, findsig(net, "net"));
-    p->dlymin = c.dlymin;
-    p->dlymax = c.dlymax;
+    p->setrare().dlymin = c.dlymin;
+    p->setrare().dlymax = c.dlymax;
     p->inv = c.inv;
     p->gflag = c.g;
     p->iflag = c.i;
@@ -158,9 +158,9 @@ TEST_F(WriteSymTest, PinDelayFieldInvAndFlags) {
       x->value = 1;
       x->ds = 1;
       x->next = y;
-      p->dsparms = x;
+      p->setrare().dsparms = x;
     }
-    if (c.parms) test::pushparm(&p->parms, "U");
+    if (c.parms) test::pushparm(&p->setrare().parms, "U");
     EXPECT_EQ(pinline(p), c.want) << c.want;
   }
 }
@@ -177,12 +177,12 @@ TEST_F(WriteSymTest, PinSignalsPulseAndMissingSignal) {
   marked->prefix = test::prefixfor("X/");
   addpin(s, "I1", 'I', lower);
   pin* q = addpin(s, "O", 'O', own);
-  q->pulsepol = '+';
-  q->pulsewidth = 2.5f;
+  q->setrare().pulsepol = '+';
+  q->setrare().pulsewidth = 2.5f;
   addpin(s, "I2", 'I', marked);
   pin* pulseonly = mkpin(nullptr, s, stralloc("C"), 0);
-  pulseonly->pulsepol = '-';
-  pulseonly->pulsewidth = 1;
+  pulseonly->setrare().pulsepol = '-';
+  pulseonly->setrare().pulsewidth = 1;
   EXPECT_EQ(syms(sub),
             "SYM, U1/G1, AND\n"
             "PIN, I1, I, BUSA\n"
@@ -212,11 +212,11 @@ TEST_F(WriteSymTest, SetupAndCfgRecords) {
   cfg* c1 = alocT<cfg>();
   c1->text = stralloc("X:A");
   c1->next = c2;
-  s->cfgs = c1;
+  s->setrare().cfgs = c1;
   sym* b = addsym(top, "B1", "BITCFG");
   cfg* raw = alocT<cfg>();
   raw->text = stralloc("CFG2 Y, 3");
-  b->cfgs = raw;
+  b->setrare().cfgs = raw;
   EXPECT_EQ(syms(top),
             "SYM, B1, BITCFG\nCFG2 Y, 3\nEND\n"
             "SYM, U1, DFF\n"

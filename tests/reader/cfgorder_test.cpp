@@ -157,7 +157,7 @@ TEST_F(CfgRead, InsertingForTwoSymbolsInTurn) {
     cfg_insert_walk(i % 2 ? &refb : &refa, &ref[i]);
   }
   cfg_release();
-  for (auto [got, want] : {std::pair{a.cfgs, refa}, std::pair{b.cfgs, refb}}) {
+  for (auto [got, want] : {std::pair{a.rare().cfgs, refa}, std::pair{b.rare().cfgs, refb}}) {
     for (; got && want; got = got->next, want = want->next) EXPECT_EQ(got - mine.data(), want - ref.data());
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(want, nullptr);
@@ -177,9 +177,9 @@ TEST_F(CfgRead, LargeCfgListsReadInLinearTime) {
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(r.rc, 0);
     int count = 0;
-    for (cfg* c = r.net->syms->cfgs; c; c = c->next) ++count;
+    for (cfg* c = r.net->syms->rare().cfgs; c; c = c->next) ++count;
     EXPECT_EQ(count, n);
-    EXPECT_STREQ(r.net->syms->cfgs->text, "F:A0:B");
+    EXPECT_STREQ(r.net->syms->rare().cfgs->text, "F:A0:B");
     return s;
   };
   double tsmall = 1e9, tlarge = 1e9;

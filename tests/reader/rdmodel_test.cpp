@@ -67,7 +67,7 @@ TEST_F(ModelRead, ModelSymbolsPinsAndExternalSignal) {
   EXPECT_EQ(r.out, "");
   sym* io1 = symnamed(r.net->syms, "IO1");
   ASSERT_NE(io1, nullptr);
-  modsym* b1 = io1->model;
+  modsym* b1 = io1->rare().model;
   ASSERT_NE(b1, nullptr);
   ASSERT_NE(b1->next, nullptr);
   EXPECT_STREQ(b1->next->name, "B2");  // file order
@@ -94,7 +94,7 @@ TEST_F(ModelRead, ModelSymbolsPinsAndExternalSignal) {
   EXPECT_FLOAT_EQ(po->pulsewidth, 3.0f);
   ASSERT_NE(b1->setups, nullptr);
   EXPECT_STREQ(b1->setups->pin, "I");
-  EXPECT_EQ(io1->setups, nullptr);
+  EXPECT_EQ(io1->rare().setups, nullptr);
 
   // Model pins name signals as text only: the one signal is the PWR record's.
   ASSERT_NE(r.net->sigs, nullptr);
@@ -147,9 +147,9 @@ TEST_F(ModelRead, RejectedModelSymbols) {
             "ERROR 17 at line 10: Missing type on SYM record.\n\tSYM record ignored.\n");
   sym* io1 = symnamed(r.net->syms, "IO1");
   ASSERT_NE(io1, nullptr);
-  ASSERT_NE(io1->model, nullptr);
-  EXPECT_STREQ(io1->model->name, "M4");
-  EXPECT_EQ(io1->model->next, nullptr);
+  ASSERT_NE(io1->rare().model, nullptr);
+  EXPECT_STREQ(io1->rare().model->name, "M4");
+  EXPECT_EQ(io1->rare().model->next, nullptr);
 }
 
 TEST_F(ModelRead, ModelSymbolParameters) {
@@ -166,7 +166,7 @@ TEST_F(ModelRead, ModelSymbolParameters) {
             "WARNING 30 at line 5: FILE parameter on SYM record ignored.\n"
             "\t(Non-flattened design?)\n"
             "WARNING 30 at line 5: Unknown SYM record parameter 'FILE' ignored.\n");
-  modsym* m = symnamed(r.net->syms, "C1")->model;
+  modsym* m = symnamed(r.net->syms, "C1")->rare().model;
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->fast, 0u);
   EXPECT_EQ(m->slow, 1u);
@@ -204,7 +204,7 @@ TEST_F(ModelRead, ModelPinRecords) {
                 "9: Invalid PIN record.\n\tNon-numeric delay field. PIN record ignored.\n" +
                 "WARNING 30 at line 11: Unknown PIN record parameter 'P' ignored.\n"
                 "ERROR 19 at line 12: Pin name 'o' used multiple times on symbol 'B1'.\n");
-  modsym* b1 = symnamed(r.net->syms, "IO1")->model;
+  modsym* b1 = symnamed(r.net->syms, "IO1")->rare().model;
   ASSERT_NE(b1, nullptr);
   ASSERT_NE(b1->pins, nullptr);
   modpin* o = b1->pins;
@@ -248,7 +248,7 @@ TEST_F(ModelRead, LongModelsKeepFileOrderAndFindRepeatedPins) {
   ASSERT_NE(io1, nullptr);
   std::vector<std::string> order;
   modsym* b1 = nullptr;
-  for (modsym* m = io1->model; m; m = m->next) {
+  for (modsym* m = io1->rare().model; m; m = m->next) {
     order.push_back(m->name);
     EXPECT_EQ(m->sym, io1);
     if (m->next == nullptr) b1 = m;
@@ -304,8 +304,8 @@ TEST_F(ModelRead, RecordPlacementInsideModelGroups) {
   EXPECT_EQ(r.rc, -1);
   sym* c1 = symnamed(r.net->syms, "C1");
   ASSERT_NE(c1, nullptr);
-  ASSERT_NE(c1->cfgs, nullptr);
-  EXPECT_STREQ(c1->cfgs->text, "F:A");
+  ASSERT_NE(c1->rare().cfgs, nullptr);
+  EXPECT_STREQ(c1->rare().cfgs->text, "F:A");
   EXPECT_EQ(r.net->sigs, nullptr);
 }
 
@@ -317,8 +317,8 @@ TEST_F(ModelRead, FileEndingInsideModelGroupReportsTwice) {
             "ERROR 9 at line 7: Premature End-of-file. No EOF record found.\n");
   sym* io1 = symnamed(r.net->syms, "IO1");
   ASSERT_NE(io1, nullptr);
-  ASSERT_NE(io1->model, nullptr);  // the cut model symbol stays
-  EXPECT_NE(io1->model->pins, nullptr);
+  ASSERT_NE(io1->rare().model, nullptr);  // the cut model symbol stays
+  EXPECT_NE(io1->rare().model->pins, nullptr);
 }
 
 }  // namespace

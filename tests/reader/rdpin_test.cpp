@@ -59,13 +59,13 @@ TEST_F(PinRead, PinConnectsToItsSignalWithDirectionAndDelays) {
   pin* c = pinnamed(g.s, "C");
   EXPECT_EQ(g.s->pins, d);  // order of first mention
   EXPECT_EQ(d->dir, 'I');
-  EXPECT_EQ(d->dlymin, 0.0);
-  EXPECT_EQ(d->dlymax, 0.0);
+  EXPECT_EQ(d->rare().dlymin, 0.0);
+  EXPECT_EQ(d->rare().dlymax, 0.0);
   EXPECT_EQ(q->dir, 'O');
-  EXPECT_DOUBLE_EQ(q->dlymin, 2.5);
-  EXPECT_DOUBLE_EQ(q->dlymax, 4.0);
-  EXPECT_DOUBLE_EQ(c->dlymin, 3.0);
-  EXPECT_DOUBLE_EQ(c->dlymax, 3.0);
+  EXPECT_DOUBLE_EQ(q->rare().dlymin, 2.5);
+  EXPECT_DOUBLE_EQ(q->rare().dlymax, 4.0);
+  EXPECT_DOUBLE_EQ(c->rare().dlymin, 3.0);
+  EXPECT_DOUBLE_EQ(c->rare().dlymax, 3.0);
   ASSERT_NE(d->sig, nullptr);
   EXPECT_STREQ(d->sig->name, "N1");
   EXPECT_EQ(c->sig, d->sig);   // n1 and N1 are one signal
@@ -143,11 +143,11 @@ TEST_F(PinRead, PinParameters) {
   pin* c = pinnamed(g.s, "C");
   EXPECT_EQ(a->inv, 0u);
   EXPECT_EQ(b->inv + b->iflag + b->kflag + b->gflag + b->pflag, 5u);
-  ASSERT_NE(b->parms, nullptr);
-  EXPECT_STREQ(b->parms->str, "X2");
-  ASSERT_NE(b->parms->next, nullptr);
-  EXPECT_STREQ(b->parms->next->str, "X1");
-  EXPECT_EQ(b->parms->next->next, nullptr);
+  ASSERT_NE(b->rare().parms, nullptr);
+  EXPECT_STREQ(b->rare().parms->str, "X2");
+  ASSERT_NE(b->rare().parms->next, nullptr);
+  EXPECT_STREQ(b->rare().parms->next->str, "X1");
+  EXPECT_EQ(b->rare().parms->next->next, nullptr);
 
   struct Want {
     const char* name;
@@ -156,7 +156,7 @@ TEST_F(PinRead, PinParameters) {
   };
   const std::vector<Want> want = {
       {"T4", 7.0f, 0}, {"T3", 10.0f, 1}, {"T2", -1.0f, 0}, {"T1", 2.5f, 1}};  // newest first
-  dsparm* d = c->dsparms;
+  dsparm* d = c->rare().dsparms;
   for (const Want& w : want) {
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name, w.name);
@@ -165,7 +165,7 @@ TEST_F(PinRead, PinParameters) {
     d = d->next;
   }
   EXPECT_EQ(d, nullptr);
-  EXPECT_EQ(pinnamed(g.s, "D")->dsparms, nullptr);
+  EXPECT_EQ(pinnamed(g.s, "D")->rare().dsparms, nullptr);
 }
 
 TEST_F(PinRead, MapSymbolPinsTakeOnlyUnnamedAndP) {
@@ -177,8 +177,8 @@ TEST_F(PinRead, MapSymbolPinsTakeOnlyUnnamedAndP) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->pflag, 1u);
   EXPECT_EQ(p->kflag + p->inv, 0u);
-  ASSERT_NE(p->parms, nullptr);
-  EXPECT_STREQ(p->parms->str, "U");
+  ASSERT_NE(p->rare().parms, nullptr);
+  EXPECT_STREQ(p->rare().parms->str, "U");
 }
 
 TEST_F(PinRead, RepeatedPinReportsAndUpdatesTheFirstPin) {
@@ -187,7 +187,7 @@ TEST_F(PinRead, RepeatedPinReportsAndUpdatesTheFirstPin) {
   ASSERT_EQ(countpins(g.s), 1);
   pin* p = g.s->pins;
   EXPECT_EQ(p->dir, 'O');
-  EXPECT_DOUBLE_EQ(p->dlymin, 5.0);
+  EXPECT_DOUBLE_EQ(p->rare().dlymin, 5.0);
   ASSERT_NE(p->sig, nullptr);
   EXPECT_STREQ(p->sig->name, "N1");
   // N2 came into being but holds no pin.
@@ -196,13 +196,44 @@ TEST_F(PinRead, RepeatedPinReportsAndUpdatesTheFirstPin) {
   EXPECT_EQ(n2->pins, nullptr);
 }
 
+// Delays, parameter lists and PULSE data live in a record of their own, made
+// only for a pin that has one: a plain pin never carries it, and a pin that
+// has one takes a later zero delay like any other value.
+TEST_F(PinRead, RareFieldsAreKeptAsideOnlyWhenGiven) {
+  struct Case {
+    const char* body;
+    bool aside;
+    double dlymin;
+  };
+  const Case cases[] = {
+      {"PIN, D, I, N1\n", false, 0.0},
+      {"PIN, D, I, N1, 0\n", false, 0.0},
+      {"PIN, D, I, N1, 0:0, INV, K, G, I\n", false, 0.0},
+      {"PIN, D, I, N1, , =\n", false, 0.0},
+      {"PIN, D, I, N1, , ZZ\n", false, 0.0},
+      {"PIN, D, I, N1, 1.5\n", true, 1.5},
+      {"PIN, D, I, N1, 0:2\n", true, 0.0},
+      {"PIN, D, I, N1, , =U\n", true, 0.0},
+      {"PIN, D, I, N1, , DS-X=1\n", true, 0.0},
+      {"PULSE, D, -, 2\nPIN, D, I, N1\n", true, 0.0},
+      {"PIN, D, I, N1, 2\nPIN, D, O, N1\n", true, 0.0},
+  };
+  for (const Case& c : cases) {
+    Group g = readgroup("SYM, U1, DFF", c.body);
+    pin* p = pinnamed(g.s, "D");
+    ASSERT_NE(p, nullptr) << c.body;
+    EXPECT_EQ(p->hasrare(), c.aside) << c.body;
+    EXPECT_EQ(p->rare().dlymin, c.dlymin) << c.body;
+  }
+}
+
 TEST_F(PinRead, PulseBeforePinConnectsThePinLater) {
   Group g = readgroup("SYM, U1, DFF", "PULSE, C, +, 4\nPIN, C, I, CLK\n");
   EXPECT_EQ(g.out, "");  // no ERROR 19 for a pin made by PULSE
   ASSERT_EQ(countpins(g.s), 1);
   pin* p = g.s->pins;
-  EXPECT_EQ(p->pulsepol, '+');
-  EXPECT_FLOAT_EQ(p->pulsewidth, 4.0f);
+  EXPECT_EQ(p->rare().pulsepol, '+');
+  EXPECT_FLOAT_EQ(p->rare().pulsewidth, 4.0f);
   EXPECT_EQ(p->dir, 'I');
   ASSERT_NE(p->sig, nullptr);
   EXPECT_STREQ(p->sig->name, "CLK");
@@ -237,15 +268,15 @@ TEST_F(PinRead, LongPinListsFindAndMakePinsLikeShortOnes) {
 
   pin* p7 = pinnamed(g.s, "P7");
   EXPECT_EQ(p7->dir, 'O');
-  EXPECT_DOUBLE_EQ(p7->dlymin, 3.0);
+  EXPECT_DOUBLE_EQ(p7->rare().dlymin, 3.0);
   EXPECT_STREQ(p7->sig->name, "N7");  // keeps its first signal
   pin* x1 = pinnamed(g.s, "X1");
-  EXPECT_EQ(x1->pulsepol, '+');
+  EXPECT_EQ(x1->rare().pulsepol, '+');
   ASSERT_NE(x1->sig, nullptr);
   EXPECT_STREQ(x1->sig->name, "CLK");
   EXPECT_EQ(x1->sig->pins, x1);
   pin* p99 = pinnamed(g.s, "P99");
-  EXPECT_EQ(p99->pulsepol, '-');
+  EXPECT_EQ(p99->rare().pulsepol, '-');
   EXPECT_EQ(p99->dir, 'O');
   EXPECT_STREQ(p99->sig->name, "N99");
   EXPECT_EQ(pinnamed(g.s, "P100")->sig, lookupsig(g.net, "N100"));
@@ -274,8 +305,8 @@ TEST_F(PinRead, PulseRecords) {
           "ignored.\n");
   ASSERT_EQ(countpins(g.s), 1);
   pin* p = g.s->pins;
-  EXPECT_EQ(p->pulsepol, '-');
-  EXPECT_FLOAT_EQ(p->pulsewidth, 12.5f);
+  EXPECT_EQ(p->rare().pulsepol, '-');
+  EXPECT_FLOAT_EQ(p->rare().pulsewidth, 12.5f);
   EXPECT_EQ(p->sig, nullptr);
   EXPECT_EQ(g.net->sigs, nullptr);
 }
@@ -285,7 +316,7 @@ TEST_F(PinRead, CfgCommandsStayInAscendingOrder) {
                       "CFG, F:A:B, X\nCFG, B\nCFG, a10\nCFG, A9\nCFG, x\nCFG, X\nCFG, A\n");
   EXPECT_EQ(g.out, "");
   std::vector<std::string> got;
-  for (cfg* c = g.s->cfgs; c; c = c->next) got.push_back(c->text);
+  for (cfg* c = g.s->rare().cfgs; c; c = c->next) got.push_back(c->text);
   EXPECT_EQ(got, (std::vector<std::string>{"A", "A9", "a10", "B", "F:A:B, X", "x", "X"}));
 }
 
@@ -294,15 +325,15 @@ TEST_F(PinRead, CfgErrors) {
   EXPECT_EQ(dff.out,
             "ERROR 21 at line 4: CFG records allowed only in CLB and IOB symbols.\n"
             "\tCFG record ignored.\n");
-  EXPECT_EQ(dff.s->cfgs, nullptr);
+  EXPECT_EQ(dff.s->rare().cfgs, nullptr);
   TearDown();
   SetUp();
   Group iob = readgroup("SYM, P1, IOB", "CFG\nCFG,   \nCFG, IN:FF\n");
   EXPECT_EQ(iob.out,
             "ERROR 20 at line 4: Missing command on CFG record.\n\tCFG record ignored.\n"
             "ERROR 20 at line 5: Missing command on CFG record.\n\tCFG record ignored.\n");
-  ASSERT_NE(iob.s->cfgs, nullptr);
-  EXPECT_STREQ(iob.s->cfgs->text, "IN:FF");
+  ASSERT_NE(iob.s->rare().cfgs, nullptr);
+  EXPECT_STREQ(iob.s->rare().cfgs->text, "IN:FF");
 }
 
 TEST_F(PinRead, SetupRecords) {
@@ -328,7 +359,7 @@ TEST_F(PinRead, SetupRecords) {
                        "Missing or invalid hold time. SETUP record ignored.\n" + e + "13" + m +
                        "Missing or invalid clock edge field. SETUP record ignored.\n");
   // Two entries, newest first.
-  setup* s2 = g.s->setups;
+  setup* s2 = g.s->rare().setups;
   ASSERT_NE(s2, nullptr);
   setup* s1 = s2->next;
   ASSERT_NE(s1, nullptr);

@@ -56,17 +56,17 @@ TEST_F(SigRead, FlagsValuesAndUnnamedParameters) {
   sig* clk = r("CLK");
   ASSERT_NE(clk, nullptr);
   EXPECT_EQ(clk->cflag, 1u);
-  EXPECT_EQ(clk->w, 3);
-  EXPECT_STREQ(clk->sigpin, "CK");
+  EXPECT_EQ(clk->rare().w, 3);
+  EXPECT_STREQ(clk->rare().sigpin, "CK");
   EXPECT_EQ(r("N1")->scset, 1u);
-  EXPECT_FLOAT_EQ(r("N1")->sc, -1.0f);
+  EXPECT_FLOAT_EQ(r("N1")->rare().sc, -1.0f);
   sig* n2 = r("N2");
   EXPECT_EQ(n2->scset, 1u);
-  EXPECT_FLOAT_EQ(n2->sc, 2.5f);
+  EXPECT_FLOAT_EQ(n2->rare().sc, 2.5f);
   EXPECT_EQ(n2->xflag + n2->nflag + n2->lflag + n2->sflag, 4u);
   EXPECT_EQ(n2->cflag, 0u);
-  EXPECT_EQ(n2->w, 7);  // a later record adds to the same signal
-  EXPECT_EQ(texts(r("N3")->sigparms), (std::vector<std::string>{"p2", "p1"}));
+  EXPECT_EQ(n2->rare().w, 7);  // a later record adds to the same signal
+  EXPECT_EQ(texts(r("N3")->rare().sigparms), (std::vector<std::string>{"p2", "p1"}));
 }
 
 TEST_F(SigRead, UnknownParametersAndMissingName) {
@@ -81,8 +81,8 @@ TEST_F(SigRead, UnknownParametersAndMissingName) {
             "WARNING 30 at line 2: Unknown SIG record parameter 'SCX' ignored.\n"
             "ERROR 22 at line 3: Invalid SIG record.\n\tMissing signal name. SIG record ignored.\n"
             "ERROR 22 at line 4: Invalid SIG record.\n\tMissing signal name. SIG record ignored.\n");
-  EXPECT_EQ(r("CLK")->w, -1);
-  EXPECT_EQ(r("CLK")->sigpin, nullptr);
+  EXPECT_EQ(r("CLK")->rare().w, -1);
+  EXPECT_EQ(r("CLK")->rare().sigpin, nullptr);
   EXPECT_EQ(r.rc, -1);
 }
 
@@ -95,28 +95,28 @@ TEST_F(ExtRead, PortWithPadLocationAndSpeed) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->dir, 'I');
   EXPECT_EQ(s->ext, 1u);
-  EXPECT_STREQ(s->extpin, "P12");
-  ASSERT_NE(s->loc, nullptr);
-  EXPECT_STREQ(s->loc->text, "LOC=P12");
-  ASSERT_NE(s->loc->locs, nullptr);
-  EXPECT_STREQ(s->loc->locs->iotext, "P12");
+  EXPECT_STREQ(s->rare().extpin, "P12");
+  ASSERT_NE(s->rare().loc, nullptr);
+  EXPECT_STREQ(s->rare().loc->text, "LOC=P12");
+  ASSERT_NE(s->rare().loc->locs, nullptr);
+  EXPECT_STREQ(s->rare().loc->locs->iotext, "P12");
   EXPECT_EQ(speeds(s), "F");
-  EXPECT_STREQ(s->blknm, "B1");
-  EXPECT_STREQ(s->init, "S");
+  EXPECT_STREQ(s->rare().blknm, "B1");
+  EXPECT_STREQ(s->rare().init, "S");
   EXPECT_EQ(s->nodelay, 1u);
   EXPECT_EQ(s->internal, 0u);
-  EXPECT_EQ(texts(s->extparms), (std::vector<std::string>{"u2", "u1"}));
+  EXPECT_EQ(texts(s->rare().extparms), (std::vector<std::string>{"u2", "u1"}));
 }
 
 TEST_F(ExtRead, ThirdFieldIsAlwaysThePadField) {
   Read r = readbody("EXT, PAD1, I, LOC=P12\nEXT, PAD2, O, , LOC<>T\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_STREQ(r("PAD1")->extpin, "LOC=P12");
-  EXPECT_EQ(r("PAD1")->loc, nullptr);
-  EXPECT_EQ(r("PAD2")->extpin, nullptr);
-  ASSERT_NE(r("PAD2")->loc, nullptr);
-  EXPECT_STREQ(r("PAD2")->loc->text, "LOC<>T");
-  EXPECT_EQ(r("PAD2")->loc->locs->prohibit, 1u);
+  EXPECT_STREQ(r("PAD1")->rare().extpin, "LOC=P12");
+  EXPECT_EQ(r("PAD1")->rare().loc, nullptr);
+  EXPECT_EQ(r("PAD2")->rare().extpin, nullptr);
+  ASSERT_NE(r("PAD2")->rare().loc, nullptr);
+  EXPECT_STREQ(r("PAD2")->rare().loc->text, "LOC<>T");
+  EXPECT_EQ(r("PAD2")->rare().loc->locs->prohibit, 1u);
 }
 
 TEST_F(ExtRead, BadRecordsAreDroppedButTheSignalExists) {
@@ -147,7 +147,7 @@ TEST_F(ExtRead, DirectionsAndALaterRecordReplacingDirectionAndPad) {
   Read r = readbody("EXT, A, t, P1\nEXT, B, b\nEXT, C, U\nEXT, A, o\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r("A")->dir, 'O');
-  EXPECT_EQ(r("A")->extpin, nullptr);
+  EXPECT_EQ(r("A")->rare().extpin, nullptr);
   EXPECT_EQ(r("B")->dir, 'B');
   EXPECT_EQ(r("B")->internal, 0u);
   EXPECT_EQ(r("C")->dir, 'U');
@@ -161,7 +161,7 @@ TEST_F(ExtRead, OnlyTheFirstLocCounts) {
             "ignored.\n"
             "WARNING 30 at line 3: Extra LOC parameter 'P14' found on\n\tsignal 'PAD1' will be "
             "ignored.\n");
-  EXPECT_STREQ(r("PAD1")->loc->text, "LOC=P12");
+  EXPECT_STREQ(r("PAD1")->rare().loc->text, "LOC=P12");
 }
 
 TEST_F(ExtRead, FailedLocParseLetsALaterLocStandAsTheFirst) {
@@ -169,8 +169,8 @@ TEST_F(ExtRead, FailedLocParseLetsALaterLocStandAsTheFirst) {
   EXPECT_EQ(r.out,
             "WARNING 31: Invalid LOC parameter 'LOC=P1;P2'\n\ton SIG 'PAD1'.\n"
             "\tNo area definitions allowed for IO blocks - use side directives.\n");
-  ASSERT_NE(r("PAD1")->loc, nullptr);
-  EXPECT_STREQ(r("PAD1")->loc->text, "LOC=P3");
+  ASSERT_NE(r("PAD1")->rare().loc, nullptr);
+  EXPECT_STREQ(r("PAD1")->rare().loc->text, "LOC=P3");
 }
 
 TEST_F(ExtRead, SpeedFlagsKeepTheLastOne) {
@@ -193,15 +193,15 @@ TEST_F(ExtRead, TimingParameters) {
       "EXT, N5, I, , TLO=3us\n");
   EXPECT_EQ(r.out,
             "WARNING 30 at line 4: Signal 'N5' has invalid parameter value '3us'.\n");
-  EXPECT_FLOAT_EQ(r("N3")->thi, 5.0f);
+  EXPECT_FLOAT_EQ(r("N3")->rare().thi, 5.0f);
   EXPECT_EQ(r("N3")->ns, 1u);
   sig* n4 = r("N4");
-  EXPECT_FLOAT_EQ(n4->freq, 10.0f);
-  EXPECT_FLOAT_EQ(n4->period, 2.5f);
-  EXPECT_FLOAT_EQ(n4->thi, 10.0f);
-  EXPECT_FLOAT_EQ(n4->tlo, 20.0f);
+  EXPECT_FLOAT_EQ(n4->rare().freq, 10.0f);
+  EXPECT_FLOAT_EQ(n4->rare().period, 2.5f);
+  EXPECT_FLOAT_EQ(n4->rare().thi, 10.0f);
+  EXPECT_FLOAT_EQ(n4->rare().tlo, 20.0f);
   EXPECT_EQ(n4->ns, 0u);  // TLO came last
-  EXPECT_FLOAT_EQ(r("N5")->tlo, 3.0f);
+  EXPECT_FLOAT_EQ(r("N5")->rare().tlo, 3.0f);
 }
 
 TEST_F(ExtRead, ParametersWithoutTheirValueAreUnknown) {
@@ -211,8 +211,8 @@ TEST_F(ExtRead, ParametersWithoutTheirValueAreUnknown) {
     want += std::string("WARNING 30 at line 2: Unknown EXT record parameter '") + p +
             "' ignored.\n";
   EXPECT_EQ(r.out, want);
-  EXPECT_EQ(r("N1")->loc, nullptr);
-  EXPECT_FLOAT_EQ(r("N1")->freq, -1.0f);
+  EXPECT_EQ(r("N1")->rare().loc, nullptr);
+  EXPECT_FLOAT_EQ(r("N1")->rare().freq, -1.0f);
   EXPECT_EQ(r("N1")->ext, 1u);
 }
 
@@ -247,7 +247,7 @@ using BusRead = RunTest;
 
 std::vector<std::string> members(const bus* b) {
   std::vector<std::string> v;
-  for (sig* s = b->members; s; s = s->busnext) {
+  for (sig* s = b->members; s; s = s->rare().busnext) {
     v.push_back(s->name);
     if (v.size() > 100) break;  // a looping chain
   }
@@ -264,7 +264,7 @@ TEST_F(BusRead, MembersAreComposedNamesNewestFirst) {
   EXPECT_STREQ(d->name, "D");
   EXPECT_EQ(d->count, 3);
   EXPECT_EQ(members(d), (std::vector<std::string>{"D<2>", "D<1>", "D<0>"}));
-  EXPECT_EQ(r("D<1>")->bus, d);
+  EXPECT_EQ(r("D<1>")->rare().bus, d);
 }
 
 TEST_F(BusRead, EmptyFieldEndsTheMemberList) {
@@ -296,6 +296,42 @@ TEST_F(BusRead, MissingBusName) {
             "ERROR 24 at line 2: Invalid BUS record.\n\tMissing bus name. BUS record ignored.\n"
             "ERROR 24 at line 3: Invalid BUS record.\n\tMissing bus name. BUS record ignored.\n");
   EXPECT_EQ(r.net->buses, nullptr);
+}
+
+// The pad, LOC, timing, SIG values and bus links live in a record of their
+// own, made only for a signal that is given one of them: flags, a direction
+// and power ties never make it.
+TEST_F(SigRead, RareFieldsAreKeptAsideOnlyWhenGiven) {
+  struct Case {
+    const char* body;
+    bool aside;
+  };
+  const Case cases[] = {
+      {"SIG, N, X, C, N, L, S, SC\n", false},
+      {"SIG, N, =\n", false},
+      {"EXT, N, I,\n", false},
+      {"EXT, N, U, , FAST, INTERNAL, NODELAY, =\n", false},
+      {"PWR, 1, N\nPWR, 0, N\n", false},
+      {"SIG, N, W=3\n", true},
+      {"SIG, N, SC=1\n", true},
+      {"SIG, N, PIN=A\n", true},
+      {"SIG, N, =u\n", true},
+      {"EXT, N, I, P1\n", true},
+      {"EXT, N, I, , =u\n", true},
+      {"EXT, N, I, , BLKNM=B\n", true},
+      {"EXT, N, I, , INIT=R\n", true},
+      {"EXT, N, I, , FREQ=2\n", true},
+      {"EXT, N, I, , THI=2\n", true},
+      {"EXT, N, I, , LOC=P1\n", true},
+      {"BUS, N, 0\n", true},
+  };
+  for (const Case& c : cases) {
+    Read r = readbody(c.body);
+    sig* s = r.net->sigs;
+    ASSERT_NE(s, nullptr) << c.body;
+    EXPECT_EQ(s->next, nullptr) << c.body;
+    EXPECT_EQ(s->hasrare(), c.aside) << c.body;
+  }
 }
 
 }  // namespace

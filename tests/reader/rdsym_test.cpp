@@ -57,12 +57,12 @@ TEST_F(SymRead, PrimitivesAndNonPrimitivesAreFiledApartNewestFirst) {
   sym* u1 = symnamed(r.net->syms, "U1");
   EXPECT_STREQ(rowof(u1), "DFF");
   EXPECT_EQ(u1->macro, 0u);
-  EXPECT_EQ(u1->type, nullptr);
+  EXPECT_EQ(u1->rare().type, nullptr);
   EXPECT_STREQ(u1->init, "R");
 
   sym* u4 = symnamed(r.net->macros, "U4");
   EXPECT_EQ(u4->macro, 1u);
-  EXPECT_STREQ(u4->type, "adder9");  // as written
+  EXPECT_STREQ(u4->rare().type, "adder9");  // as written
   EXPECT_EQ(u4->prim, symtype(r.net, "MACRO"));
 }
 
@@ -71,8 +71,8 @@ TEST_F(SymRead, TypeWrittenAsMacroIsNonPrimitiveWithoutKeptType) {
   sym* m = symnamed(r.net->macros, "M1");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->macro, 0u);
-  EXPECT_EQ(m->type, nullptr);
-  EXPECT_EQ(m->file, nullptr);
+  EXPECT_EQ(m->rare().type, nullptr);
+  EXPECT_EQ(m->rare().file, nullptr);
   EXPECT_EQ(r.out,
             "WARNING 30 at line 3: FILE parameter will be ignored on 'M1' SYM, type 'MACRO'.\n"
             "\t(Non-flattened design?)\n");
@@ -128,29 +128,29 @@ TEST_F(SymRead, ParametersApplyByKindAndWarnOtherwise) {
       {"SYM, U1, ADDER, internal, double, decode, nodelay, def=X, mode=3, eqn=A*B", "",
        [](const sym* s) {
          EXPECT_EQ(s->internal + s->dbl + s->decode + s->nodelay, 4u);
-         EXPECT_STREQ(s->def, "X");
-         EXPECT_EQ(s->mode, 3);
-         EXPECT_STREQ(s->eqn, "A*B");
+         EXPECT_STREQ(s->rare().def, "X");
+         EXPECT_EQ(s->rare().mode, 3);
+         EXPECT_STREQ(s->rare().eqn, "A*B");
        }},
       {"SYM, U1, PULLUP, DOUBLE", "", [](const sym* s) { EXPECT_EQ(s->dbl, 1u); }},
       {"SYM, U1, WAND, DECODE", "", [](const sym* s) { EXPECT_EQ(s->decode, 1u); }},
-      {"SYM, U1, CARRY, MODE=-2x", "", [](const sym* s) { EXPECT_EQ(s->mode, -2); }},
+      {"SYM, U1, CARRY, MODE=-2x", "", [](const sym* s) { EXPECT_EQ(s->rare().mode, -2); }},
       {"SYM, U1, INFF, NODELAY", "", [](const sym* s) { EXPECT_EQ(s->nodelay, 1u); }},
       {"SYM, U1, IBUF, NODELAY",
        "WARNING 30 at line 3: NODELAY parameter will be ignored on SYM 'U1', type 'IBUF'.\n",
        [](const sym* s) { EXPECT_EQ(s->nodelay, 0u); }},
       {"SYM, U1, IBUF, FREQ=10MHz, PERIOD=2.5", "",
        [](const sym* s) {
-         EXPECT_FLOAT_EQ(s->freq, 10.0f);
-         EXPECT_FLOAT_EQ(s->period, 2.5f);
+         EXPECT_FLOAT_EQ(s->rare().freq, 10.0f);
+         EXPECT_FLOAT_EQ(s->rare().period, 2.5f);
        }},
       {"SYM, U1, AND, FREQ=10",
        "WARNING 30 at line 3: FREQ parameter will be ignored on SYM 'U1', type 'AND'.\n",
-       [](const sym* s) { EXPECT_FLOAT_EQ(s->freq, -1.0f); }},
+       [](const sym* s) { EXPECT_FLOAT_EQ(s->rare().freq, -1.0f); }},
       {"SYM, U1, DFF, THI=10ns, TLO=20", "",
        [](const sym* s) {
-         EXPECT_FLOAT_EQ(s->thi, 10.0f);
-         EXPECT_FLOAT_EQ(s->tlo, 20.0f);
+         EXPECT_FLOAT_EQ(s->rare().thi, 10.0f);
+         EXPECT_FLOAT_EQ(s->rare().tlo, 20.0f);
          EXPECT_EQ(s->ns, 0u);
        }},
       {"SYM, U1, DFF, TLO=20, THI=10ns", "", [](const sym* s) { EXPECT_EQ(s->ns, 1u); }},
@@ -164,18 +164,19 @@ TEST_F(SymRead, ParametersApplyByKindAndWarnOtherwise) {
        [](const sym* s) {
          EXPECT_STREQ(s->blknm, "B1");
          EXPECT_STREQ(s->init, "R");  // the later one wins
-         EXPECT_STREQ(s->group, "g");
-         EXPECT_STREQ(s->size, "s");
-         EXPECT_STREQ(s->align, "a");
+         EXPECT_STREQ(s->rare().group, "g");
+         EXPECT_STREQ(s->rare().size, "s");
+         EXPECT_STREQ(s->rare().align, "a");
        }},
-      {"SYM, U1, ADDER8, FILE=add8", "", [](const sym* s) { EXPECT_STREQ(s->file, "add8"); }},
+      {"SYM, U1, ADDER8, FILE=add8", "",
+       [](const sym* s) { EXPECT_STREQ(s->rare().file, "add8"); }},
       {"SYM, U1, DFF, FILE=add8",
        "WARNING 30 at line 3: FILE parameter will be ignored on 'U1' SYM, type 'DFF'.\n"
        "\t(Non-flattened design?)\n",
-       [](const sym* s) { EXPECT_EQ(s->file, nullptr); }},
+       [](const sym* s) { EXPECT_EQ(s->rare().file, nullptr); }},
       {"SYM, U1, ADDER8, FILE",
        "WARNING 30 at line 3: FILE parameter will be ignored on SYM 'U1', type 'MACRO'.\n",
-       [](const sym* s) { EXPECT_EQ(s->file, nullptr); }},
+       [](const sym* s) { EXPECT_EQ(s->rare().file, nullptr); }},
       {"SYM, U1, DFF, HIERG=0, HIERG=x", "", [](const sym* s) { EXPECT_EQ(s->hierg, -1); }},
       {"SYM, U1, DFF, HIERG=5", "", [](const sym* s) { EXPECT_EQ(s->hierg, 5); }},
       {"SYM, U1, DFF, HIERG",
@@ -183,11 +184,11 @@ TEST_F(SymRead, ParametersApplyByKindAndWarnOtherwise) {
        [](const sym* s) { EXPECT_EQ(s->hierg, -1); }},
       {"SYM, U1, DFF, ,=ABC, ,=, ,=DEF", "",
        [](const sym* s) {
-         ASSERT_NE(s->parms, nullptr);
-         EXPECT_STREQ(s->parms->str, "DEF");  // newest first
-         ASSERT_NE(s->parms->next, nullptr);
-         EXPECT_STREQ(s->parms->next->str, "ABC");
-         EXPECT_EQ(s->parms->next->next, nullptr);
+         ASSERT_NE(s->rare().parms, nullptr);
+         EXPECT_STREQ(s->rare().parms->str, "DEF");  // newest first
+         ASSERT_NE(s->rare().parms->next, nullptr);
+         EXPECT_STREQ(s->rare().parms->next->str, "ABC");
+         EXPECT_EQ(s->rare().parms->next->next, nullptr);
        }},
       {"SYM, U1, DFF, Bogus=1",
        "WARNING 30 at line 3: Unknown SYM record parameter 'Bogus' ignored.\n", nullptr},
@@ -247,6 +248,34 @@ TEST_F(SymRead, FailedLocParseLetsALaterLocCountAsFirst) {
   EXPECT_STREQ(s->loc->text, "LOC=CLB_R2C2");
 }
 
+// Most parameters, SETUP and CFG records and what only a non-primitive symbol
+// has live in a record of their own, made only for a symbol given one of
+// them; the name, type row, flags, BLKNM, LOC, INIT, MAP and HIERG never make it.
+TEST_F(SymRead, RareFieldsAreKeptAsideOnlyWhenGiven) {
+  struct Case {
+    const char* group;
+    bool aside;
+  };
+  const Case cases[] = {
+      {"SYM, U1, DFF, INIT=R, BLKNM=B, HIERG=3, =, ZZ\nPIN, D, I, N1\n", false},
+      {"SYM, U1, OBUF, FAST, INTERNAL, LOC=P12\n", false},
+      {"SYM, U1, FMAP, MAP=PLO\n", false},
+      {"SYM, U1, MACRO\n", false},
+      {"SYM, U1, DFF, =u\n", true},
+      {"SYM, U1, DFF, GROUP=G\n", true},
+      {"SYM, U1, DFF, FREQ=1\n", true},
+      {"SYM, U1, ADDER8\n", true},
+      {"SYM, U1, CLB\nCFG, F:A\n", true},
+      {"SYM, U1, DFF\nSETUP, D, C, +, 1, 1\n", true},
+  };
+  for (const Case& c : cases) {
+    Read r = readbody(std::string(c.group) + "END\nEOF\n");
+    sym* s = r.net->syms ? r.net->syms : r.net->macros;
+    ASSERT_NE(s, nullptr) << c.group;
+    EXPECT_EQ(s->hasrare(), c.aside) << c.group << r.out;
+  }
+}
+
 TEST_F(SymRead, LockedMapSymbolLocksAllItsPins) {
   Read r = readbody(
       "SYM, F1, FMAP, MAP=PLO\nPIN, I1, I, A\nPIN, O, O, B\nEND\n"
@@ -275,7 +304,7 @@ TEST_F(SymRead, BitcfgGroupKeepsRawLinesNewestFirst) {
   sym* b = symnamed(r.net->syms, "B1");
   ASSERT_NE(b, nullptr);
   std::vector<std::string> lines;
-  for (cfg* c = b->cfgs; c; c = c->next) lines.push_back(c->text);
+  for (cfg* c = b->rare().cfgs; c; c = c->next) lines.push_back(c->text);
   EXPECT_EQ(lines, (std::vector<std::string>{"CFG2 Y", "PIN, A, I, N1", "CFG1 X"}));
   EXPECT_EQ(b->pins, nullptr);
 }
