@@ -28,6 +28,7 @@ share/man/man1/torvask.1 docs/torvask.1
 share/bash-completion/completions/torvask contrib/torvask.bash
 share/doc/torvask/guide.md docs/guide.md
 share/doc/torvask/README.md README.md
+share/doc/torvask/summary.schema.json docs/summary.schema.json
 FILES
 
 # The installed program merges the bundled example cleanly: the banner, the
