@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -24,6 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "reader/cfgorder.h"
 #include "support/aloc.h"
@@ -38,6 +44,9 @@ namespace torvask {
 namespace {
 
 constexpr int FIELDMAX = FIELDSIZE - 1;  // 2047 stored characters at most
+// Bytes held after the NUL sentinel, so that the block search may load whole
+// blocks that start at or before the sentinel.
+constexpr size_t SCANPAD = 16;
 
 enum : unsigned char { C_ORD = 0, C_BLANK, C_DROP, C_LF, C_COMMA, C_NUL };
 
@@ -68,7 +77,7 @@ qelfile* makeqel(char* data, size_t len) {
     aloc_error(1, sizeof(qelfile));
     errexit(3);
   }
-  data[len] = '\0';
+  std::memset(data + len, 0, 1 + SCANPAD);
   fp->data = data;
   fp->len = len;
   fp->pos = 0;
@@ -99,119 +108,205 @@ char* allocdata(size_t size) {
   return data;
 }
 
-// The common field reader: comma-separated mode (comma_ends) or rest of line.
-char* getfield(qelfile* fp, bool comma_ends) {
-  const unsigned char* cls = comma_ends ? comma_classes.c : line_classes.c;
-  char* const base = fp->data;
-  const char* const end = base + fp->len;
-  const char* p = base + fp->pos;
+// Copies the field text at p into out block by block up to the first byte
+// that the field reader may not copy as it is, and gives the number of bytes
+// before it (FIELDSIZE when there are at least that many). The bytes that stop
+// the copy are the line feed, the tab, the carriage return, the NUL (the
+// sentinel at the end of the data among them), in comma-separated mode the
+// comma, and the other control characters from 1 to 13, which are ordinary
+// but rare enough to be left to the character reader. out holds the bytes
+// copied, followed by whatever the last block brought along.
+//
+// The NUL sentinel always stops the copy, and the data carries SCANPAD bytes
+// beyond it, so no block is loaded from outside the data; no block is stored
+// beyond the FIELDSIZE bytes of out (a multiple of the block size).
+template <bool Comma>
+inline size_t copyrun(const char* p, char* out) {
+#if defined(__SSE2__)
+  constexpr size_t block = 16;
+  const __m128i thirteen = _mm_set1_epi8(13);
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i zero = _mm_setzero_si128();
+  for (size_t i = 0; i < FIELDSIZE; i += block) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    // A byte of at most 13 saturates to zero.
+    __m128i hit = _mm_cmpeq_epi8(_mm_subs_epu8(v, thirteen), zero);
+    if (Comma) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, comma));
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (bits) return i + static_cast<size_t>(__builtin_ctz(bits));
+  }
+#else
+  // Eight bytes at a time: a byte of the word equal to c gives a zero byte of
+  // w ^ c, and the classic test marks the lowest such byte exactly (bytes
+  // above it may be marked falsely, so only the lowest mark is used). Here
+  // only the line feed, tab, carriage return and NUL stop the copy.
+  constexpr size_t block = 8;
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto zerobytes = [](uint64_t w) { return (w - ones) & ~w & highs; };
+  for (size_t i = 0; i < FIELDSIZE; i += block) {
+    uint64_t w;
+    std::memcpy(&w, p + i, block);
+    std::memcpy(out + i, &w, block);
+    uint64_t hit = zerobytes(w ^ (ones * '\n')) | zerobytes(w ^ (ones * '\t')) |
+                   zerobytes(w ^ (ones * '\r')) | zerobytes(w);
+    if (Comma) hit |= zerobytes(w ^ (ones * ','));
+    if (hit) {
+      if constexpr (std::endian::native == std::endian::little)
+        return i + static_cast<size_t>(__builtin_ctzll(hit) >> 3);
+      else
+        return i + static_cast<size_t>(__builtin_clzll(hit) >> 3);
+    }
+  }
+#endif
+  static_assert(FIELDSIZE % block == 0);
+  return FIELDSIZE;
+}
+
+// The length of the first n stored characters without their trailing blanks.
+inline int trimmed(const char* field, int n) {
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return n;
+}
+
+// The end of a field: stores the text cut after its last non-blank character
+// and moves the cursor. An empty text is the empty string when a comma ended
+// the field, and no field at all at a line feed or at the end of the input.
+inline char* endfield(qelfile* fp, const char* p, int textlen, fieldend ended) {
+  fp->pos = static_cast<size_t>(p - fp->data);
   char* const field = fp->field;
-  int count = 0;    // characters stored
-  int textlen = 0;  // length up to the last non-blank one
-  fieldend ended;
-  for (;;) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    switch (cls[c]) {
-      case C_ORD:
-        // Runs of ordinary characters are copied in one tight loop.
-        do {
-          field[count++] = static_cast<char>(c);
-          c = static_cast<unsigned char>(*++p);
-        } while (cls[c] == C_ORD && count < FIELDMAX);
-        textlen = count;
-        break;
-      case C_BLANK:
-        ++p;
-        if (count == 0) continue;
-        field[count++] = ' ';
-        break;
-      case C_DROP:
-        ++p;
-        continue;
-      case C_NUL:
-        if (p >= end) {
-          ended = END_EOF;
-          goto done;
-        }
-        ++p;
-        continue;
-      case C_LF:
-        ended = END_LF;
-        goto done;
-      default:  // C_COMMA
-        ++p;
-        ended = END_COMMA;
-        goto done;
-    }
-    if (count == FIELDMAX) {
-      fp->pos = static_cast<size_t>(p - base);
-      say(msgs::E1_FIELD_LONG);
-      // Drop the rest up to the separator; a comma is consumed, a line feed is not.
-      for (;;) {
-        unsigned char d = static_cast<unsigned char>(*p);
-        if (d == '\n') {
-          ended = END_LF;
-          break;
-        }
-        if (d == '\0' && p >= end) {
-          ended = END_EOF;
-          break;
-        }
-        ++p;
-        if (d == ',' && comma_ends) {
-          ended = END_COMMA;
-          break;
-        }
-      }
-      break;
-    }
-  }
-done:
-  fp->pos = static_cast<size_t>(p - base);
-  if (textlen == 0) {
-    if (ended != END_COMMA) return nullptr;
-    field[0] = '\0';
-    return field;
-  }
+  if (textlen == 0 && ended != END_COMMA) return nullptr;
   field[textlen] = '\0';
   return field;
 }
 
+// The field reader from a point inside a field, character by character: count
+// characters are stored already, the text up to its last non-blank character
+// is textlen long, and p is at the next character to read. It takes the
+// fields that the block copy leaves to it: those holding a tab, a carriage
+// return or a NUL, and those that reach the length limit.
+[[gnu::noinline]] char* slowfield(qelfile* fp, bool comma_ends, const char* p, int count,
+                                  int textlen) {
+  const unsigned char* cls = comma_ends ? comma_classes.c : line_classes.c;
+  const char* const end = fp->data + fp->len;
+  char* const field = fp->field;
+  if (count < FIELDMAX) {
+    for (;;) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      switch (cls[c]) {
+        case C_ORD:
+          // Runs of ordinary characters are copied in one tight loop.
+          do {
+            field[count++] = static_cast<char>(c);
+            c = static_cast<unsigned char>(*++p);
+          } while (cls[c] == C_ORD && count < FIELDMAX);
+          textlen = count;
+          break;
+        case C_BLANK:
+          ++p;
+          if (count == 0) continue;
+          field[count++] = ' ';
+          break;
+        case C_DROP:
+          ++p;
+          continue;
+        case C_NUL:
+          if (p >= end) return endfield(fp, p, textlen, END_EOF);
+          ++p;
+          continue;
+        case C_LF:
+          return endfield(fp, p, textlen, END_LF);
+        default:  // C_COMMA
+          return endfield(fp, p + 1, textlen, END_COMMA);
+      }
+      if (count == FIELDMAX) break;
+    }
+  }
+  fp->pos = static_cast<size_t>(p - fp->data);
+  say(msgs::E1_FIELD_LONG);
+  // Drop the rest up to the separator; a comma is consumed, a line feed is not.
+  for (;;) {
+    unsigned char d = static_cast<unsigned char>(*p);
+    if (d == '\n') return endfield(fp, p, textlen, END_LF);
+    if (d == '\0' && p >= end) return endfield(fp, p, textlen, END_EOF);
+    ++p;
+    if (d == ',' && comma_ends) return endfield(fp, p, textlen, END_COMMA);
+  }
+}
+
+// The common field reader: comma-separated mode (Comma) or rest of line.
+//
+// The common field is a run of ordinary characters and single spaces between
+// its separators: after the leading blanks, one block copy stores it and finds
+// its end. A tab, carriage return or NUL inside the field, or a field at the
+// length limit, goes on character by character from there.
+template <bool Comma>
+inline char* getfield(qelfile* fp) {
+  const char* p = fp->data + fp->pos;
+  // Mostly a single space follows the separator.
+  if (*p == ' ') ++p;
+  if (*p == ' ' || *p == '\t') [[unlikely]] {
+    do ++p;
+    while (*p == ' ' || *p == '\t');
+  }
+  char* const field = fp->field;
+  size_t run = copyrun<Comma>(p, field);
+  if (run >= static_cast<size_t>(FIELDMAX)) [[unlikely]]
+    return slowfield(fp, Comma, p + FIELDMAX, FIELDMAX, trimmed(field, FIELDMAX));
+  p += run;
+  int textlen = static_cast<int>(run);
+  if (textlen > 0 && field[textlen - 1] == ' ') [[unlikely]]
+    textlen = trimmed(field, textlen);
+  const char c = *p;
+  if (Comma && c == ',') return endfield(fp, p + 1, textlen, END_COMMA);
+  if (c == '\n') return endfield(fp, p, textlen, END_LF);
+  if (c == '\0' && p >= fp->data + fp->len) return endfield(fp, p, textlen, END_EOF);
+  return slowfield(fp, Comma, p, static_cast<int>(run), textlen);
+}
+
+// A keyword of at most eight characters as one word, byte i of the text in
+// bits 8*i.
+constexpr uint64_t kwword(const char* k) {
+  uint64_t w = 0;
+  for (int i = 0; k[i]; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(k[i])) << (8 * i);
+  return w;
+}
+
 struct keyword {
-  const char* name;
-  unsigned char len;
+  uint64_t word;
   signed char code;
 };
 
 // In the order in which record keywords are tried.
 constexpr keyword keywords[] = {
-    {"PIN", 3, R_PIN},       {"SYM", 3, R_SYM},       {"END", 3, R_END},
-    {"EXT", 3, R_EXT},       {"SIG", 3, R_SIG},       {"PWR", 3, R_PWR},
-    {"SETUP", 5, R_SETUP},   {"PULSE", 5, R_PULSE},   {"CFG", 3, R_CFG},
-    {"HIER", 4, R_HIER},     {"HIERG", 5, R_HIERG},   {"USER", 4, R_USER},
-    {"PROG", 4, R_PROG},     {"MODEL", 5, R_MODEL},   {"ENDMOD", 6, R_ENDMOD},
-    {"ZEBNET", 6, R_ZEBNET}, {"PART", 4, R_PART},     {"BUS", 3, R_BUS},
-    {"EOF", 3, R_EOF},
+    {kwword("PIN"), R_PIN},       {kwword("SYM"), R_SYM},       {kwword("END"), R_END},
+    {kwword("EXT"), R_EXT},       {kwword("SIG"), R_SIG},       {kwword("PWR"), R_PWR},
+    {kwword("SETUP"), R_SETUP},   {kwword("PULSE"), R_PULSE},   {kwword("CFG"), R_CFG},
+    {kwword("HIER"), R_HIER},     {kwword("HIERG"), R_HIERG},   {kwword("USER"), R_USER},
+    {kwword("PROG"), R_PROG},     {kwword("MODEL"), R_MODEL},   {kwword("ENDMOD"), R_ENDMOD},
+    {kwword("ZEBNET"), R_ZEBNET}, {kwword("PART"), R_PART},     {kwword("BUS"), R_BUS},
+    {kwword("EOF"), R_EOF},
 };
 
 // The record code of a keyword (equality ignoring ASCII letter case, which is
-// what name comparison equality means), or R_UNKNOWN.
+// what name comparison equality means), or R_UNKNOWN. No keyword is longer
+// than six characters, and none holds a NUL, so the word of the upper-case
+// text identifies it.
 int kwcode(const char* f) {
-  char up[8];
-  size_t n = 0;
-  for (; f[n]; ++n) {
+  uint64_t w = 0;
+  for (int n = 0; f[n]; ++n) {
     if (n >= 6) return R_UNKNOWN;
-    up[n] = upper(f[n]);
+    w |= static_cast<uint64_t>(static_cast<unsigned char>(upper(f[n]))) << (8 * n);
   }
   for (const keyword& k : keywords)
-    if (k.len == n && std::memcmp(k.name, up, n) == 0) return k.code;
+    if (k.word == w) return k.code;
   return R_UNKNOWN;
 }
 
 }  // namespace
 
 qelfile* qelfromtext(const char* text, size_t len) {
-  char* data = allocdata(len + 1);
+  char* data = allocdata(len + 1 + SCANPAD);
   if (len) std::memcpy(data, text, len);
   return makeqel(data, len);
 }
@@ -231,12 +326,12 @@ qelfile* qelopen(const char* name) {
   if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   noteinput(st.st_dev, st.st_ino);  // the output must never replace it
   size_t cap = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
-  char* data = allocdata(cap + 1);
+  char* data = allocdata(cap + 1 + SCANPAD);
   size_t len = 0;
   for (;;) {
     if (len == cap) {
       size_t ncap = cap * 2;
-      char* grown = static_cast<char*>(std::realloc(data, ncap + 1));
+      char* grown = static_cast<char*>(std::realloc(data, ncap + 1 + SCANPAD));
       if (!grown) {
         std::free(data);
         aloc_error(1, static_cast<unsigned>(ncap > 0xffffffffu ? 0xffffffffu : ncap));
@@ -287,9 +382,9 @@ void scanner_start(qelfile* fp) {
 
 void reset_scanner() { qelcloseall(); }
 
-char* nextfield(qelfile* fp) { return getfield(fp, true); }
+char* nextfield(qelfile* fp) { return getfield<true>(fp); }
 
-char* lastfield(qelfile* fp) { return getfield(fp, false); }
+char* lastfield(qelfile* fp) { return getfield<false>(fp); }
 
 int nextrec(qelfile* fp) {
   if (fp->ateof) return -1;
@@ -365,23 +460,59 @@ bool numcheck(const char* text) {
 double decval(const char* text) {
   if (!text) return 0.0;
   const char* p = text;
+  const bool neg = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  const char* digits = p;
-  while (isdigitc(*p)) ++p;
-  bool any = p > digits;
+  // The digits of the number as one integer, while it stays exact.
+  uint64_t mant = 0;
+  int digits = 0;  // significant digits taken into mant
+  int scale = 0;   // the power of ten that mant is to be multiplied by
+  const char* intpart = p;
+  for (; isdigitc(*p); ++p) {
+    if (mant == 0 && *p == '0') continue;
+    if (digits < 19) mant = mant * 10 + static_cast<uint64_t>(*p - '0');
+    else ++scale;
+    ++digits;
+  }
+  bool any = p > intpart;
   if (*p == '.') {
     const char* frac = ++p;
-    while (isdigitc(*p)) ++p;
+    for (; isdigitc(*p); ++p) {
+      if (mant == 0 && *p == '0') {
+        --scale;
+        continue;
+      }
+      if (digits < 19) {
+        mant = mant * 10 + static_cast<uint64_t>(*p - '0');
+        --scale;
+      }
+      ++digits;
+    }
     any = any || p > frac;
   }
   if (!any) return 0.0;
+  bool exact = digits <= 19;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
+    bool eneg = *q == '-';
     if (*q == '+' || *q == '-') ++q;
     if (isdigitc(*q)) {
-      while (isdigitc(*q)) ++q;
+      int e = 0;
+      for (; isdigitc(*q); ++q)
+        if (e < 100000) e = e * 10 + (*q - '0');
+      scale += eneg ? -e : e;
       p = q;
     }
+  }
+  // An integer of at most 53 bits times or divided by a power of ten of at
+  // most 22 (exact as a double) is one correctly rounded operation, which
+  // gives the same double as the full conversion.
+  static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (exact && mant <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    double v = static_cast<double>(mant);
+    v = scale < 0 ? v / pow10[-scale] : v * pow10[scale];
+    return neg ? -v : v;
   }
   // The prefix is a plain decimal number, so the C conversion reads exactly it.
   size_t n = static_cast<size_t>(p - text);
