@@ -32,6 +32,7 @@
 #endif
 
 #include "reader/cfgorder.h"
+#include "reader/keptfiles.h"
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/inputfiles.h"
@@ -70,16 +71,17 @@ enum fieldend { END_EOF, END_LF, END_COMMA };
 
 qelfile* openfiles = nullptr;  // every record not yet closed
 
-qelfile* makeqel(char* data, size_t len) {
+qelfile* makeqel(qeltext* text) {
   qelfile* fp = static_cast<qelfile*>(std::malloc(sizeof(qelfile)));
   if (!fp) {
-    std::free(data);
+    if (text->refs == 0) qelrelease(text);
     aloc_error(1, sizeof(qelfile));
     errexit(3);
   }
-  std::memset(data + len, 0, 1 + SCANPAD);
-  fp->data = data;
-  fp->len = len;
+  ++text->refs;
+  fp->text = text;
+  fp->data = text->data;
+  fp->len = text->len;
   fp->pos = 0;
   fp->linenum = 0;
   fp->ateof = 0;
@@ -99,13 +101,29 @@ struct fdcloser {
   }
 };
 
+[[noreturn]] void outofmemory(size_t size) {
+  aloc_error(1, static_cast<unsigned>(size > 0xffffffffu ? 0xffffffffu : size));
+  errexit(3);
+}
+
 char* allocdata(size_t size) {
   char* data = static_cast<char*>(std::malloc(size));
-  if (!data) {
-    aloc_error(1, static_cast<unsigned>(size > 0xffffffffu ? 0xffffffffu : size));
-    errexit(3);
-  }
+  if (!data) outofmemory(size);
   return data;
+}
+
+// A text around data (len bytes read, room for the sentinel and padding).
+qeltext* maketext(char* data, size_t len) {
+  qeltext* t = static_cast<qeltext*>(std::malloc(sizeof(qeltext)));
+  if (!t) {
+    std::free(data);
+    outofmemory(sizeof(qeltext));
+  }
+  std::memset(data + len, 0, 1 + SCANPAD);
+  t->data = data;
+  t->len = len;
+  t->refs = 0;
+  return t;
 }
 
 // Copies the field text at p into out block by block up to the first byte
@@ -308,24 +326,32 @@ int kwcode(const char* f) {
 qelfile* qelfromtext(const char* text, size_t len) {
   char* data = allocdata(len + 1 + SCANPAD);
   if (len) std::memcpy(data, text, len);
-  return makeqel(data, len);
+  return makeqel(maketext(data, len));
 }
 
 qelfile* qelfromtext(const char* text) { return qelfromtext(text, text ? std::strlen(text) : 0); }
 
-qelfile* qelopen(const char* name) {
+qelfile* qelfromshared(qeltext* text) { return makeqel(text); }
+
+void qelrelease(qeltext* text) {
+  if (!text || --text->refs > 0) return;
+  std::free(text->data);
+  std::free(text);
+}
+
+qeltext* qelreadtext(const char* name, struct stat* st, bool* steady) {
+  *steady = false;
   if (!name) return nullptr;
   std::string path = hostpath(name);
   // Only a regular file is a netlist: a FIFO would block the open or the read,
   // and a device may never end, so neither is opened at all. O_NONBLOCK keeps
   // the open from waiting should a FIFO take the name after the check.
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (::stat(path.c_str(), st) != 0 || !S_ISREG(st->st_mode)) return nullptr;
   fdcloser in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (in.fd < 0) return nullptr;
-  if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  noteinput(st.st_dev, st.st_ino);  // the output must never replace it
-  size_t cap = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
+  if (::fstat(in.fd, st) != 0 || !S_ISREG(st->st_mode)) return nullptr;
+  noteinput(st->st_dev, st->st_ino);  // the output must never replace it
+  size_t cap = st->st_size > 0 ? static_cast<size_t>(st->st_size) : 65536;
   char* data = allocdata(cap + 1 + SCANPAD);
   size_t len = 0;
   for (;;) {
@@ -334,8 +360,7 @@ qelfile* qelopen(const char* name) {
       char* grown = static_cast<char*>(std::realloc(data, ncap + 1 + SCANPAD));
       if (!grown) {
         std::free(data);
-        aloc_error(1, static_cast<unsigned>(ncap > 0xffffffffu ? 0xffffffffu : ncap));
-        errexit(3);
+        outofmemory(ncap);
       }
       data = grown;
       cap = ncap;
@@ -349,7 +374,19 @@ qelfile* qelopen(const char* name) {
     if (got == 0) break;
     len += static_cast<size_t>(got);
   }
-  return makeqel(data, len);
+  struct stat after;
+  *steady = ::fstat(in.fd, &after) == 0 && after.st_size == st->st_size &&
+            static_cast<off_t>(len) == st->st_size &&
+            after.st_mtim.tv_sec == st->st_mtim.tv_sec &&
+            after.st_mtim.tv_nsec == st->st_mtim.tv_nsec;
+  return maketext(data, len);
+}
+
+qelfile* qelopen(const char* name) {
+  struct stat st;
+  bool steady;
+  qeltext* text = qelreadtext(name, &st, &steady);
+  return text ? makeqel(text) : nullptr;
 }
 
 void qelclose(qelfile* fp) {
@@ -360,7 +397,7 @@ void qelclose(qelfile* fp) {
   else
     openfiles = fp->next;
   if (fp->next) fp->next->prev = fp->prev;
-  std::free(fp->data);
+  qelrelease(fp->text);
   std::free(fp);
 }
 
@@ -380,7 +417,10 @@ void scanner_start(qelfile* fp) {
   setmsgline(&fp->linenum);
 }
 
-void reset_scanner() { qelcloseall(); }
+void reset_scanner() {
+  qelcloseall();
+  reset_keptfiles();
+}
 
 char* nextfield(qelfile* fp) { return getfield<true>(fp); }
 
@@ -388,7 +428,7 @@ char* lastfield(qelfile* fp) { return getfield<false>(fp); }
 
 int nextrec(qelfile* fp) {
   if (fp->ateof) return -1;
-  char* const base = fp->data;
+  const char* const base = fp->data;
   const char* const end = base + fp->len;
   const char* p = base + fp->pos;
   int n = 0;
