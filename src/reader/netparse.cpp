@@ -85,6 +85,7 @@ qelfile* makeqel(qeltext* text) {
   fp->pos = 0;
   fp->linenum = 0;
   fp->ateof = 0;
+  fp->fieldlen = 0;
   fp->field[0] = '\0';
   fp->prev = nullptr;
   fp->next = openfiles;
@@ -145,13 +146,22 @@ inline size_t copyrun(const char* p, char* out) {
   const __m128i thirteen = _mm_set1_epi8(13);
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i zero = _mm_setzero_si128();
-  for (size_t i = 0; i < FIELDSIZE; i += block) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-    // A byte of at most 13 saturates to zero.
+  // A byte of at most 13 saturates to zero.
+  auto stops = [&](__m128i v) {
     __m128i hit = _mm_cmpeq_epi8(_mm_subs_epu8(v, thirteen), zero);
     if (Comma) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, comma));
-    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  // Most fields end in their first block.
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+  unsigned bits = stops(v);
+  if (bits) [[likely]]
+    return static_cast<size_t>(__builtin_ctz(bits));
+  for (size_t i = block; i < FIELDSIZE; i += block) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    bits = stops(v);
     if (bits) return i + static_cast<size_t>(__builtin_ctz(bits));
   }
 #else
@@ -193,6 +203,7 @@ inline int trimmed(const char* field, int n) {
 inline char* endfield(qelfile* fp, const char* p, int textlen, fieldend ended) {
   fp->pos = static_cast<size_t>(p - fp->data);
   char* const field = fp->field;
+  fp->fieldlen = textlen;
   if (textlen == 0 && ended != END_COMMA) return nullptr;
   field[textlen] = '\0';
   return field;
@@ -259,7 +270,7 @@ inline char* endfield(qelfile* fp, const char* p, int textlen, fieldend ended) {
 // its end. A tab, carriage return or NUL inside the field, or a field at the
 // length limit, goes on character by character from there.
 template <bool Comma>
-inline char* getfield(qelfile* fp) {
+[[gnu::always_inline]] inline char* getfield(qelfile* fp) {
   const char* p = fp->data + fp->pos;
   // Mostly a single space follows the separator.
   if (*p == ' ') ++p;
@@ -282,6 +293,9 @@ inline char* getfield(qelfile* fp) {
   return slowfield(fp, Comma, p, static_cast<int>(run), textlen);
 }
 
+// The comma-separated field reader, inline in the typed field readers.
+[[gnu::always_inline]] inline char* commafield(qelfile* fp) { return getfield<true>(fp); }
+
 // A keyword of at most eight characters as one word, byte i of the text in
 // bits 8*i.
 constexpr uint64_t kwword(const char* k) {
@@ -290,35 +304,58 @@ constexpr uint64_t kwword(const char* k) {
   return w;
 }
 
+// The record keywords, each in the slot that its word hashes to: the
+// multiplier gives the nineteen words nineteen different slots.
+constexpr uint64_t KWMUL = 0xf91c85fda0a59519ull;
+constexpr int kwslot(uint64_t w) { return static_cast<int>((w * KWMUL) >> 59); }
+
 struct keyword {
   uint64_t word;
   signed char code;
 };
 
-// In the order in which record keywords are tried.
-constexpr keyword keywords[] = {
-    {kwword("PIN"), R_PIN},       {kwword("SYM"), R_SYM},       {kwword("END"), R_END},
-    {kwword("EXT"), R_EXT},       {kwword("SIG"), R_SIG},       {kwword("PWR"), R_PWR},
-    {kwword("SETUP"), R_SETUP},   {kwword("PULSE"), R_PULSE},   {kwword("CFG"), R_CFG},
-    {kwword("HIER"), R_HIER},     {kwword("HIERG"), R_HIERG},   {kwword("USER"), R_USER},
-    {kwword("PROG"), R_PROG},     {kwword("MODEL"), R_MODEL},   {kwword("ENDMOD"), R_ENDMOD},
-    {kwword("ZEBNET"), R_ZEBNET}, {kwword("PART"), R_PART},     {kwword("BUS"), R_BUS},
-    {kwword("EOF"), R_EOF},
-};
-
-// The record code of a keyword (equality ignoring ASCII letter case, which is
-// what name comparison equality means), or R_UNKNOWN. No keyword is longer
-// than six characters, and none holds a NUL, so the word of the upper-case
-// text identifies it.
-int kwcode(const char* f) {
-  uint64_t w = 0;
-  for (int n = 0; f[n]; ++n) {
-    if (n >= 6) return R_UNKNOWN;
-    w |= static_cast<uint64_t>(static_cast<unsigned char>(upper(f[n]))) << (8 * n);
+struct kwtable {
+  keyword slot[32];
+  constexpr kwtable() : slot{} {
+    const keyword all[] = {
+        {kwword("ZEBNET"), R_ZEBNET}, {kwword("PROG"), R_PROG},     {kwword("PART"), R_PART},
+        {kwword("SYM"), R_SYM},       {kwword("PIN"), R_PIN},       {kwword("SETUP"), R_SETUP},
+        {kwword("PULSE"), R_PULSE},   {kwword("CFG"), R_CFG},       {kwword("END"), R_END},
+        {kwword("SIG"), R_SIG},       {kwword("PWR"), R_PWR},       {kwword("EXT"), R_EXT},
+        {kwword("USER"), R_USER},     {kwword("EOF"), R_EOF},       {kwword("MODEL"), R_MODEL},
+        {kwword("ENDMOD"), R_ENDMOD}, {kwword("HIER"), R_HIER},     {kwword("BUS"), R_BUS},
+        {kwword("HIERG"), R_HIERG},
+    };
+    for (keyword& k : slot) k = {0, R_UNKNOWN};
+    for (const keyword& k : all) slot[kwslot(k.word)] = k;
   }
-  for (const keyword& k : keywords)
-    if (k.word == w) return k.code;
-  return R_UNKNOWN;
+};
+constexpr kwtable keywords;
+static_assert([] {
+  int used = 0;
+  for (const keyword& k : keywords.slot) used += k.code != R_UNKNOWN;
+  return used == 19;
+}(), "two record keywords share a slot");
+
+// The record code of a field of n characters (equality ignoring ASCII letter
+// case, which is what name comparison equality means), or R_UNKNOWN. Keywords
+// are three to six characters long and the words of different texts differ,
+// so one slot comparison decides. The field buffer is longer than a word.
+int kwcode(const char* f, int n) {
+  if (n < 3 || n > 6) return R_UNKNOWN;
+  uint64_t w;
+  std::memcpy(&w, f, sizeof w);
+  if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+  w &= ~uint64_t{0} >> (8 * (8 - n));
+  // Lower-case ASCII letters to upper case, all bytes at once: the high bit of
+  // each byte tells "at least 'a'" and "above 'z'" without carries between bytes.
+  constexpr uint64_t highs = 0x8080808080808080ull;
+  const uint64_t low7 = w & ~highs;
+  const uint64_t geq_a = low7 + 0x1f1f1f1f1f1f1f1full;
+  const uint64_t gt_z = low7 + 0x0505050505050505ull;
+  w ^= (geq_a & ~gt_z & ~w & highs) >> 2;
+  const keyword& k = keywords.slot[kwslot(w)];
+  return k.word == w ? static_cast<int>(k.code) : static_cast<int>(R_UNKNOWN);
 }
 
 }  // namespace
@@ -431,6 +468,13 @@ int nextrec(qelfile* fp) {
   const char* const base = fp->data;
   const char* const end = base + fp->len;
   const char* p = base + fp->pos;
+  // Mostly the handler has read its whole line, and the next line starts
+  // with its keyword.
+  if (p[0] == '\n' && static_cast<unsigned char>(p[1]) > ' ') [[likely]] {
+    ++fp->linenum;
+    fp->pos += 1;
+    return 0;
+  }
   int n = 0;
   bool atlf = false;
   for (;;) {
@@ -473,13 +517,13 @@ int nextrec(qelfile* fp) {
 
 int rectype(qelfile* fp) {
   for (;;) {
-    char* f = nextfield(fp);
+    char* f = commafield(fp);
     if (!f || !*f) {
       lastfield(fp);
       if (nextrec(fp) == -1) return R_UNKNOWN;
       continue;
     }
-    int code = kwcode(f);
+    int code = kwcode(f, fp->fieldlen);
     if (code != R_UNKNOWN) return code;
     say(msgs::E10_UNKNOWN_RECORD, f);
     lastfield(fp);
@@ -585,13 +629,13 @@ float tofloat(double value) {
 
 int intfield(qelfile* fp, int* value) {
   *value = 0;
-  char* f = nextfield(fp);
+  char* f = commafield(fp);
   if (!f || !*f) return 1;
   return ctoi(f, value) != 0 ? -1 : 0;
 }
 
 int floatfield(qelfile* fp, double* value) {
-  char* f = nextfield(fp);
+  char* f = commafield(fp);
   if (!f || !*f) return 1;
   if (!numcheck(f)) return -1;
   *value = decval(f);
@@ -601,7 +645,7 @@ int floatfield(qelfile* fp, double* value) {
 int dlyfield(qelfile* fp, double* min, double* max) {
   *min = 0.0;
   *max = 0.0;
-  char* f = nextfield(fp);
+  char* f = commafield(fp);
   if (!f || !*f) return 1;
   char* maxpart = nullptr;
   char* colon = std::strchr(f, ':');
@@ -625,7 +669,7 @@ int dlyfield(qelfile* fp, double* min, double* max) {
 
 int charfield(qelfile* fp, char* c) {
   *c = '\0';
-  char* f = nextfield(fp);
+  char* f = commafield(fp);
   if (!f || !*f) return 1;
   *c = f[0];
   return f[1] ? -1 : 0;
@@ -636,7 +680,7 @@ int parmfield(qelfile* fp, char** name, char** value, int* excl) {
   *value = nullptr;
   char* f;
   do {
-    f = nextfield(fp);
+    f = commafield(fp);
   } while (f && !*f);
   if (!f) return 0;
   char* p = f;

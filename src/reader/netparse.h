@@ -33,6 +33,7 @@ struct qelfile {
   size_t pos;
   long long linenum;
   int ateof;
+  int fieldlen;  // the length of the field read last
   qeltext* text;
   qelfile* prev;  // the reader's list of open records
   qelfile* next;

@@ -146,6 +146,25 @@ TEST_F(ScannerRecords, KeywordsIgnoreLetterCase) {
     EXPECT_EQ(out, "");
     EXPECT_STREQ(nextfield(s.fp), "A");
   }
+  // A NUL is dropped inside a keyword too.
+  Scan nul(std::string("p\0In, A", 8));
+  EXPECT_EQ(rectype(nul.fp), R_PIN);
+}
+
+// Texts next to a keyword: shorter, longer, split, or holding a byte that only
+// a careless letter-case fold would turn into a keyword's letter.
+TEST_F(ScannerRecords, TextsNearAKeywordAreNoKeyword) {
+  const char* const texts[] = {"SY",     "SYMS",    "ENDMODS", "ZEBNET2", "S YM",  "S\tYM",
+                               "\xd3YM", "\xf3ym", "[IN",     "{in",     "PI@",   "pi`",
+                               "EN",     "HIERGG",  "EOFEOF",  "ENDMO",   "PROGX", "USE"};
+  for (const char* t : texts) {
+    Scan s(std::string(t) + ", A");
+    std::string out = stdout_of([&] { EXPECT_EQ(rectype(s.fp), R_UNKNOWN) << t; });
+    std::string shown = t;
+    for (char& c : shown)
+      if (c == '\t') c = ' ';
+    EXPECT_EQ(out, "ERROR 10 at line 1: Unknown record type '" + shown + "'. Record ignored.\n");
+  }
 }
 
 TEST_F(ScannerRecords, UnknownKeywordIsReportedAndItsLineDropped) {
