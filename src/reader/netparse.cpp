@@ -67,6 +67,22 @@ struct classtable {
 constexpr classtable comma_classes(true);
 constexpr classtable line_classes(false);
 
+// The characters of a parameter field as its name scan sees them.
+enum : unsigned char { P_NAME = 0, P_BLANK, P_LT, P_STOP };
+struct parmtable {
+  unsigned char c[256];
+  constexpr parmtable() : c{} {
+    for (int i = 0; i < 256; ++i) c[i] = P_NAME;
+    c[static_cast<unsigned char>(' ')] = P_BLANK;
+    c[static_cast<unsigned char>('\t')] = P_BLANK;
+    c[static_cast<unsigned char>('<')] = P_LT;
+    c[static_cast<unsigned char>('=')] = P_STOP;
+    c[static_cast<unsigned char>('>')] = P_STOP;
+    c[0] = P_STOP;
+  }
+};
+constexpr parmtable parm_classes;
+
 enum fieldend { END_EOF, END_LF, END_COMMA };
 
 qelfile* openfiles = nullptr;  // every record not yet closed
@@ -463,18 +479,13 @@ char* nextfield(qelfile* fp) { return getfield<true>(fp); }
 
 char* lastfield(qelfile* fp) { return getfield<false>(fp); }
 
-int nextrec(qelfile* fp) {
-  if (fp->ateof) return -1;
+namespace {
+
+// nextrec past text left on the line, blank lines or the end of the input.
+[[gnu::noinline]] int nextrec_rest(qelfile* fp) {
   const char* const base = fp->data;
   const char* const end = base + fp->len;
   const char* p = base + fp->pos;
-  // Mostly the handler has read its whole line, and the next line starts
-  // with its keyword.
-  if (p[0] == '\n' && static_cast<unsigned char>(p[1]) > ' ') [[likely]] {
-    ++fp->linenum;
-    fp->pos += 1;
-    return 0;
-  }
   int n = 0;
   bool atlf = false;
   for (;;) {
@@ -513,6 +524,21 @@ int nextrec(qelfile* fp) {
   }
   fp->pos = static_cast<size_t>(p - base);
   return 0;
+}
+
+}  // namespace
+
+int nextrec(qelfile* fp) {
+  if (fp->ateof) return -1;
+  const char* p = fp->data + fp->pos;
+  // Mostly the handler has read its whole line, and the next line starts
+  // with its keyword.
+  if (p[0] == '\n' && static_cast<unsigned char>(p[1]) > ' ') [[likely]] {
+    ++fp->linenum;
+    fp->pos += 1;
+    return 0;
+  }
+  return nextrec_rest(fp);
 }
 
 int rectype(qelfile* fp) {
@@ -685,11 +711,15 @@ int parmfield(qelfile* fp, char** name, char** value, int* excl) {
   if (!f) return 0;
   char* p = f;
   char* nameend = f;
-  for (; *p && *p != '=' && *p != '>'; ++p) {
-    if (*p == '<')
-      nameend = p;
-    else if (*p != ' ' && *p != '\t')
-      nameend = p + 1;
+  for (;;) {
+    const unsigned char k = parm_classes.c[static_cast<unsigned char>(*p)];
+    if (k == P_NAME) {
+      nameend = ++p;
+      continue;
+    }
+    if (k == P_STOP) break;
+    if (k == P_LT) nameend = p;
+    ++p;
   }
   if (*p) {
     *excl = (*p == '>') ? 1 : 0;
