@@ -72,7 +72,8 @@ TEST_F(KeptFiles, TheFileStateDecidesBetweenKeptAndNewBytes) {
 // same fields, line numbers and messages at every read of the file.
 TEST_F(KeptFiles, EveryRecordScansTheBytesAfresh) {
   std::string name = test::scratch_dir() + "/cell.qel";
-  test::write_file(name, std::string("SIG, A\r\n\n  PIN, x\0y, left\t over\n", 34));
+  const char text[] = "SIG, A\r\n\n  PIN, x\0y, left\t over\n";
+  test::write_file(name, std::string(text, sizeof text - 1));
   auto transcript = [&] {
     qelfile* fp = qelopenkept(name.c_str());
     std::string got;
@@ -100,7 +101,7 @@ TEST_F(KeptFiles, EveryRecordScansTheBytesAfresh) {
       "printed:\n"
       "WARNING 11 at line 3: Input ignored: ' left\t over'.\n";
   EXPECT_EQ(transcript(), want);
-  EXPECT_EQ(keptbytes(), 34u);
+  EXPECT_EQ(keptbytes(), sizeof text - 1);
   EXPECT_EQ(transcript(), want);
 }
 
