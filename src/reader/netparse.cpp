@@ -1,10 +1,12 @@
 // Record scanner of the netlist reader.
 //
-// The whole input sits in one buffer that ends in a NUL sentinel; every reader
-// walks it with a cursor and a 256-entry class table, so no field costs an
-// allocation or a library call per character. A line feed is never consumed by
-// a field reader (it acts as the pushed-back character): only nextrec moves past
-// it and counts the line.
+// The whole input sits in one buffer that ends in a NUL sentinel (and some
+// padding); every reader walks it with a cursor. A common field is copied and
+// ended 16 bytes at a time; a field holding a tab, carriage return or NUL, or
+// one at the length limit, goes on through a 256-entry class table. No field
+// costs an allocation or a library call per character. A line feed is never
+// consumed by a field reader (it acts as the pushed-back character): only
+// nextrec moves past it and counts the line.
 //
 // NUL bytes inside the input are dropped wherever they occur, exactly like
 // carriage returns: fields are C strings, and a stored NUL would silently hide
@@ -674,7 +676,9 @@ int dlyfield(qelfile* fp, double* min, double* max) {
   char* f = commafield(fp);
   if (!f || !*f) return 1;
   char* maxpart = nullptr;
-  char* colon = std::strchr(f, ':');
+  char* colon = f;
+  while (*colon && *colon != ':') ++colon;
+  if (!*colon) colon = nullptr;
   if (colon) {
     char* q = colon;
     *q = '\0';
