@@ -149,10 +149,11 @@ qeltext* maketext(char* data, size_t len) {
 // that the field reader may not copy as it is, and gives the number of bytes
 // before it (FIELDSIZE when there are at least that many). The bytes that stop
 // the copy are the line feed, the tab, the carriage return, the NUL (the
-// sentinel at the end of the data among them), in comma-separated mode the
-// comma, and the other control characters from 1 to 13, which are ordinary
-// but rare enough to be left to the character reader. out holds the bytes
-// copied, followed by whatever the last block brought along.
+// sentinel at the end of the data among them) and, in comma-separated mode,
+// the comma. The SSE2 search also stops at the other control characters from
+// 1 to 13: they are ordinary, but rare enough to be left to the character
+// reader. out holds the bytes copied, followed by whatever the last block
+// brought along.
 //
 // The NUL sentinel always stops the copy, and the data carries SCANPAD bytes
 // beyond it, so no block is loaded from outside the data; no block is stored
@@ -676,9 +677,7 @@ int dlyfield(qelfile* fp, double* min, double* max) {
   char* f = commafield(fp);
   if (!f || !*f) return 1;
   char* maxpart = nullptr;
-  char* colon = f;
-  while (*colon && *colon != ':') ++colon;
-  if (!*colon) colon = nullptr;
+  char* colon = std::strchr(f, ':');
   if (colon) {
     char* q = colon;
     *q = '\0';
