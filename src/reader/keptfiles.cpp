@@ -45,6 +45,9 @@ struct kept {
 constexpr size_t DEFAULT_LIMIT = size_t{256} << 20;
 
 std::map<fileid, kept> files;
+// Files read once, in the state they were read in: a file is kept from its
+// second read on, so that a file read only once costs no memory after it.
+std::map<fileid, stamp> readonce;
 std::list<fileid> useorder;  // most recently used first
 size_t total = 0;
 size_t limit = DEFAULT_LIMIT;
@@ -86,13 +89,20 @@ qelfile* qelopenkept(const char* name) {
   if (!text) return nullptr;
   qelfile* fp = qelfromshared(text);
   // Bytes read while the file changed are used once, never kept.
-  if (steady && files.find({st.st_dev, st.st_ino}) == files.end())
-    keep({st.st_dev, st.st_ino}, stampof(st), text);
+  if (!steady) return fp;
+  const fileid readid{st.st_dev, st.st_ino};
+  auto once = readonce.find(readid);
+  if (once == readonce.end() || !(once->second == stampof(st))) {
+    readonce[readid] = stampof(st);
+  } else if (files.find(readid) == files.end()) {
+    keep(readid, stampof(st), text);
+  }
   return fp;
 }
 
 void dropkept() {
   while (!files.empty()) forget(files.begin());
+  readonce.clear();
 }
 
 void setkeptlimit(size_t bytes) {

@@ -26,13 +26,17 @@ void settime(const std::string& name, time_t sec, long nsec) {
   ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), t, 0), 0);
 }
 
-// A record opens the kept bytes only while size and modification time are
-// those the file was read with: the same size and time stand for the same
-// bytes (the file is not read again), a change of either one reads it again.
+// A file is kept from its second read in one state on; a record opens the
+// kept bytes only while size and modification time are those the file was
+// read with: the same size and time stand for the same bytes (the file is not
+// read again), a change of either one reads it again.
 TEST_F(KeptFiles, TheFileStateDecidesBetweenKeptAndNewBytes) {
   std::string name = test::scratch_dir() + "/cell.qel";
   test::write_file(name, "ZEBNET, 2\nEOF\n");
   settime(name, 1000000000, 111);
+  qelfile* once = qelopenkept(name.c_str());
+  ASSERT_NE(once, nullptr);
+  EXPECT_EQ(keptbytes(), 0u);  // a file read once costs nothing afterwards
   qelfile* a = qelopenkept(name.c_str());
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(keptbytes(), 14u);
@@ -44,24 +48,37 @@ TEST_F(KeptFiles, TheFileStateDecidesBetweenKeptAndNewBytes) {
   EXPECT_EQ(bytesof(b), "ZEBNET, 2\nEOF\n");
   EXPECT_EQ(b->data, a->data);  // one text for both records
 
-  // The time differs in its nanoseconds only: read again.
+  // The time differs in its nanoseconds only: read again, and kept from
+  // its second read in that state.
   settime(name, 1000000000, 112);
   qelfile* c = qelopenkept(name.c_str());
   EXPECT_EQ(bytesof(c), "ZEBNET, 4\nEOF\n");
+  EXPECT_EQ(keptbytes(), 0u);
+  qelfile* c2 = qelopenkept(name.c_str());
+  EXPECT_EQ(bytesof(c2), "ZEBNET, 4\nEOF\n");
+  EXPECT_EQ(keptbytes(), 14u);
   // The size differs, the time is the first one again: read again.
   test::write_file(name, "ZEBNET, 1\n\nEOF\n");
   settime(name, 1000000000, 111);
   qelfile* d = qelopenkept(name.c_str());
   EXPECT_EQ(bytesof(d), "ZEBNET, 1\n\nEOF\n");
+  qelfile* d2 = qelopenkept(name.c_str());
+  EXPECT_EQ(bytesof(d2), "ZEBNET, 1\n\nEOF\n");
   EXPECT_EQ(keptbytes(), 15u);  // the file's bytes are kept once, the newest
 
   // Records opened before keep reading their own bytes.
+  EXPECT_EQ(bytesof(once), "ZEBNET, 2\nEOF\n");
   EXPECT_EQ(bytesof(a), "ZEBNET, 2\nEOF\n");
   EXPECT_EQ(bytesof(c), "ZEBNET, 4\nEOF\n");
-  for (qelfile* fp : {a, b, c, d}) qelclose(fp);
+  for (qelfile* fp : {once, a, b, c, c2, d, d2}) qelclose(fp);
+
+  // Dropped files are read again and kept again from the second read on.
+  dropkept();
+  EXPECT_EQ(keptbytes(), 0u);
+  qelclose(qelopenkept(name.c_str()));
+  EXPECT_EQ(keptbytes(), 0u);
 
   // A missing file, or no regular file, opens nothing and keeps nothing.
-  dropkept();
   EXPECT_EQ(qelopenkept((name + ".absent").c_str()), nullptr);
   EXPECT_EQ(qelopenkept(test::scratch_dir().c_str()), nullptr);
   EXPECT_EQ(qelopenkept(nullptr), nullptr);
@@ -101,6 +118,7 @@ TEST_F(KeptFiles, EveryRecordScansTheBytesAfresh) {
       "printed:\n"
       "WARNING 11 at line 3: Input ignored: ' left\t over'.\n";
   EXPECT_EQ(transcript(), want);
+  EXPECT_EQ(transcript(), want);
   EXPECT_EQ(keptbytes(), sizeof text - 1);
   EXPECT_EQ(transcript(), want);
 }
@@ -115,7 +133,9 @@ TEST_F(KeptFiles, TheBoundDropsTheLeastRecentlyUsedFile) {
   test::write_file(dir + "/c.qel", std::string(100, 'c'));
   test::write_file(dir + "/big.qel", std::string(300, 'x'));
   setkeptlimit(250);
+  // Reads a file twice (the second read keeps it) and gives its bytes.
   auto readall = [&](const char* base) {
+    qelclose(qelopenkept((dir + "/" + base).c_str()));
     qelfile* fp = qelopenkept((dir + "/" + base).c_str());
     std::string got = bytesof(fp);
     qelclose(fp);
