@@ -1,8 +1,13 @@
 // Throughput of the record scanner and of the whole file reader on generated
 // netlists of realistic records (symbol groups with pins, signals, ports).
+// With TORVASK_SCAN_FILE set, that file is scanned instead (for example the
+// flat design of gen_design).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "driver/run.h"
@@ -40,8 +45,18 @@ std::string gennetlist(size_t bytes) {
   return t;
 }
 
+std::string loadtext() {
+  if (const char* name = std::getenv("TORVASK_SCAN_FILE")) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  return gennetlist(100u << 20);
+}
+
 const std::string& bigtext() {
-  static const std::string text = gennetlist(100u << 20);
+  static const std::string text = loadtext();
   return text;
 }
 

@@ -10,6 +10,7 @@
 #include "netlist/netlist.h"
 #include "netlist/options.h"
 #include "netlist/symtbl.h"
+#include "reader/keptfiles.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "support/diag.h"
@@ -21,9 +22,12 @@
 
 namespace torvask {
 
-int opennet(network* net, const char* path, qelfile** fp, options* opts) {
+namespace {
+
+int openwith(qelfile* (*open)(const char*), network* net, const char* path, qelfile** fp,
+             options* opts) {
   const bool abbrev = opts && opts->abbrev;
-  qelfile* f = path ? qelopen(path) : nullptr;
+  qelfile* f = path ? open(path) : nullptr;
   if (f) {
     if (!abbrev || symintable(path) != 1) rptfiles(path);
     net->filename = stralloc(path);
@@ -36,6 +40,23 @@ int opennet(network* net, const char* path, qelfile** fp, options* opts) {
     say(msgs::E220_CANT_OPEN, shown);
   }
   return -1;
+}
+
+// Lower-level files are kept for the run: a cell used by many instances is
+// read from disk once, and each instance scans the kept bytes.
+int opensubnet(network* net, const char* path, qelfile** fp, options* opts) {
+  return openwith(qelopenkept, net, path, fp, opts);
+}
+
+// Frees the kept files once the expansion ends, however it ends.
+struct keptfor_expansion {
+  ~keptfor_expansion() { dropkept(); }
+};
+
+}  // namespace
+
+int opennet(network* net, const char* path, qelfile** fp, options* opts) {
+  return openwith(qelopen, net, path, fp, opts);
 }
 
 void mksubfname(options* opts, sym* s, char** name, char** dir) {
@@ -96,6 +117,7 @@ int readsub(options* opts, network* net, char* dir) {
     char* dir;
     sym* cur;  // null before the first symbol
   };
+  keptfor_expansion kept;
   std::vector<level> way;
   way.push_back({net, dir, nullptr});
   filesonway onway(net);
@@ -125,7 +147,7 @@ int readsub(options* opts, network* net, char* dir) {
     }
 
     qelfile* fp = nullptr;
-    opennet(sub, name, &fp, opts);
+    opensubnet(sub, name, &fp, opts);
     runlog_subfile(sub, up, s->name, name, fp != nullptr);
     if (!fp) continue;  // the symbol stays unexpanded
 

@@ -1,10 +1,12 @@
 // Record scanner of the netlist reader.
 //
-// The whole input sits in one buffer that ends in a NUL sentinel; every reader
-// walks it with a cursor and a 256-entry class table, so no field costs an
-// allocation or a library call per character. A line feed is never consumed by
-// a field reader (it acts as the pushed-back character): only nextrec moves past
-// it and counts the line.
+// The whole input sits in one buffer that ends in a NUL sentinel (and some
+// padding); every reader walks it with a cursor. A common field is copied and
+// ended 16 bytes at a time; a field holding a tab, carriage return or NUL, or
+// one at the length limit, goes on through a 256-entry class table. No field
+// costs an allocation or a library call per character. A line feed is never
+// consumed by a field reader (it acts as the pushed-back character): only
+// nextrec moves past it and counts the line.
 //
 // NUL bytes inside the input are dropped wherever they occur, exactly like
 // carriage returns: fields are C strings, and a stored NUL would silently hide
@@ -16,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -25,7 +29,12 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "reader/cfgorder.h"
+#include "reader/keptfiles.h"
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/inputfiles.h"
@@ -38,6 +47,9 @@ namespace torvask {
 namespace {
 
 constexpr int FIELDMAX = FIELDSIZE - 1;  // 2047 stored characters at most
+// Bytes held after the NUL sentinel, so that the block search may load whole
+// blocks that start at or before the sentinel.
+constexpr size_t SCANPAD = 16;
 
 enum : unsigned char { C_ORD = 0, C_BLANK, C_DROP, C_LF, C_COMMA, C_NUL };
 
@@ -57,23 +69,41 @@ struct classtable {
 constexpr classtable comma_classes(true);
 constexpr classtable line_classes(false);
 
+// The characters of a parameter field as its name scan sees them.
+enum : unsigned char { P_NAME = 0, P_BLANK, P_LT, P_STOP };
+struct parmtable {
+  unsigned char c[256];
+  constexpr parmtable() : c{} {
+    for (int i = 0; i < 256; ++i) c[i] = P_NAME;
+    c[static_cast<unsigned char>(' ')] = P_BLANK;
+    c[static_cast<unsigned char>('\t')] = P_BLANK;
+    c[static_cast<unsigned char>('<')] = P_LT;
+    c[static_cast<unsigned char>('=')] = P_STOP;
+    c[static_cast<unsigned char>('>')] = P_STOP;
+    c[0] = P_STOP;
+  }
+};
+constexpr parmtable parm_classes;
+
 enum fieldend { END_EOF, END_LF, END_COMMA };
 
 qelfile* openfiles = nullptr;  // every record not yet closed
 
-qelfile* makeqel(char* data, size_t len) {
+qelfile* makeqel(qeltext* text) {
   qelfile* fp = static_cast<qelfile*>(std::malloc(sizeof(qelfile)));
   if (!fp) {
-    std::free(data);
+    if (text->refs == 0) qelrelease(text);
     aloc_error(1, sizeof(qelfile));
     errexit(3);
   }
-  data[len] = '\0';
-  fp->data = data;
-  fp->len = len;
+  ++text->refs;
+  fp->text = text;
+  fp->data = text->data;
+  fp->len = text->len;
   fp->pos = 0;
   fp->linenum = 0;
   fp->ateof = 0;
+  fp->fieldlen = 0;
   fp->field[0] = '\0';
   fp->prev = nullptr;
   fp->next = openfiles;
@@ -90,157 +120,303 @@ struct fdcloser {
   }
 };
 
+[[noreturn]] void outofmemory(size_t size) {
+  aloc_error(1, static_cast<unsigned>(size > 0xffffffffu ? 0xffffffffu : size));
+  errexit(3);
+}
+
 char* allocdata(size_t size) {
   char* data = static_cast<char*>(std::malloc(size));
-  if (!data) {
-    aloc_error(1, static_cast<unsigned>(size > 0xffffffffu ? 0xffffffffu : size));
-    errexit(3);
-  }
+  if (!data) outofmemory(size);
   return data;
 }
 
-// The common field reader: comma-separated mode (comma_ends) or rest of line.
-char* getfield(qelfile* fp, bool comma_ends) {
-  const unsigned char* cls = comma_ends ? comma_classes.c : line_classes.c;
-  char* const base = fp->data;
-  const char* const end = base + fp->len;
-  const char* p = base + fp->pos;
+// A text around data (len bytes read, room for the sentinel and padding).
+qeltext* maketext(char* data, size_t len) {
+  qeltext* t = static_cast<qeltext*>(std::malloc(sizeof(qeltext)));
+  if (!t) {
+    std::free(data);
+    outofmemory(sizeof(qeltext));
+  }
+  std::memset(data + len, 0, 1 + SCANPAD);
+  t->data = data;
+  t->len = len;
+  t->refs = 0;
+  return t;
+}
+
+// Copies the field text at p into out block by block up to the first byte
+// that the field reader may not copy as it is, and gives the number of bytes
+// before it (FIELDSIZE when there are at least that many). The bytes that stop
+// the copy are the line feed, the tab, the carriage return, the NUL (the
+// sentinel at the end of the data among them) and, in comma-separated mode,
+// the comma. The SSE2 search also stops at the other control characters from
+// 1 to 13: they are ordinary, but rare enough to be left to the character
+// reader. out holds the bytes copied, followed by whatever the last block
+// brought along.
+//
+// The NUL sentinel always stops the copy, and the data carries SCANPAD bytes
+// beyond it, so no block is loaded from outside the data; no block is stored
+// beyond the FIELDSIZE bytes of out (a multiple of the block size).
+template <bool Comma>
+inline size_t copyrun(const char* p, char* out) {
+#if defined(__SSE2__)
+  constexpr size_t block = 16;
+  const __m128i thirteen = _mm_set1_epi8(13);
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i zero = _mm_setzero_si128();
+  // A byte of at most 13 saturates to zero.
+  auto stops = [&](__m128i v) {
+    __m128i hit = _mm_cmpeq_epi8(_mm_subs_epu8(v, thirteen), zero);
+    if (Comma) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, comma));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  // Most fields end in their first block.
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+  unsigned bits = stops(v);
+  if (bits) [[likely]]
+    return static_cast<size_t>(__builtin_ctz(bits));
+  for (size_t i = block; i < FIELDSIZE; i += block) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    bits = stops(v);
+    if (bits) return i + static_cast<size_t>(__builtin_ctz(bits));
+  }
+#else
+  // Eight bytes at a time: a byte of the word equal to c gives a zero byte of
+  // w ^ c, and the classic test marks the lowest such byte exactly (bytes
+  // above it may be marked falsely, so only the lowest mark is used). Here
+  // only the line feed, tab, carriage return and NUL stop the copy.
+  constexpr size_t block = 8;
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto zerobytes = [](uint64_t w) { return (w - ones) & ~w & highs; };
+  for (size_t i = 0; i < FIELDSIZE; i += block) {
+    uint64_t w;
+    std::memcpy(&w, p + i, block);
+    std::memcpy(out + i, &w, block);
+    uint64_t hit = zerobytes(w ^ (ones * '\n')) | zerobytes(w ^ (ones * '\t')) |
+                   zerobytes(w ^ (ones * '\r')) | zerobytes(w);
+    if (Comma) hit |= zerobytes(w ^ (ones * ','));
+    if (hit) {
+      if constexpr (std::endian::native == std::endian::little)
+        return i + static_cast<size_t>(__builtin_ctzll(hit) >> 3);
+      else
+        return i + static_cast<size_t>(__builtin_clzll(hit) >> 3);
+    }
+  }
+#endif
+  static_assert(FIELDSIZE % block == 0);
+  return FIELDSIZE;
+}
+
+// The length of the first n stored characters without their trailing blanks.
+inline int trimmed(const char* field, int n) {
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return n;
+}
+
+// The end of a field: stores the text cut after its last non-blank character
+// and moves the cursor. An empty text is the empty string when a comma ended
+// the field, and no field at all at a line feed or at the end of the input.
+inline char* endfield(qelfile* fp, const char* p, int textlen, fieldend ended) {
+  fp->pos = static_cast<size_t>(p - fp->data);
   char* const field = fp->field;
-  int count = 0;    // characters stored
-  int textlen = 0;  // length up to the last non-blank one
-  fieldend ended;
-  for (;;) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    switch (cls[c]) {
-      case C_ORD:
-        // Runs of ordinary characters are copied in one tight loop.
-        do {
-          field[count++] = static_cast<char>(c);
-          c = static_cast<unsigned char>(*++p);
-        } while (cls[c] == C_ORD && count < FIELDMAX);
-        textlen = count;
-        break;
-      case C_BLANK:
-        ++p;
-        if (count == 0) continue;
-        field[count++] = ' ';
-        break;
-      case C_DROP:
-        ++p;
-        continue;
-      case C_NUL:
-        if (p >= end) {
-          ended = END_EOF;
-          goto done;
-        }
-        ++p;
-        continue;
-      case C_LF:
-        ended = END_LF;
-        goto done;
-      default:  // C_COMMA
-        ++p;
-        ended = END_COMMA;
-        goto done;
-    }
-    if (count == FIELDMAX) {
-      fp->pos = static_cast<size_t>(p - base);
-      say(msgs::E1_FIELD_LONG);
-      // Drop the rest up to the separator; a comma is consumed, a line feed is not.
-      for (;;) {
-        unsigned char d = static_cast<unsigned char>(*p);
-        if (d == '\n') {
-          ended = END_LF;
-          break;
-        }
-        if (d == '\0' && p >= end) {
-          ended = END_EOF;
-          break;
-        }
-        ++p;
-        if (d == ',' && comma_ends) {
-          ended = END_COMMA;
-          break;
-        }
-      }
-      break;
-    }
-  }
-done:
-  fp->pos = static_cast<size_t>(p - base);
-  if (textlen == 0) {
-    if (ended != END_COMMA) return nullptr;
-    field[0] = '\0';
-    return field;
-  }
+  fp->fieldlen = textlen;
+  if (textlen == 0 && ended != END_COMMA) return nullptr;
   field[textlen] = '\0';
   return field;
 }
 
+// The field reader from a point inside a field, character by character: count
+// characters are stored already, the text up to its last non-blank character
+// is textlen long, and p is at the next character to read. It takes the
+// fields that the block copy leaves to it: those holding a tab, a carriage
+// return or a NUL, and those that reach the length limit.
+[[gnu::noinline]] char* slowfield(qelfile* fp, bool comma_ends, const char* p, int count,
+                                  int textlen) {
+  const unsigned char* cls = comma_ends ? comma_classes.c : line_classes.c;
+  const char* const end = fp->data + fp->len;
+  char* const field = fp->field;
+  if (count < FIELDMAX) {
+    for (;;) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      switch (cls[c]) {
+        case C_ORD:
+          // Runs of ordinary characters are copied in one tight loop.
+          do {
+            field[count++] = static_cast<char>(c);
+            c = static_cast<unsigned char>(*++p);
+          } while (cls[c] == C_ORD && count < FIELDMAX);
+          textlen = count;
+          break;
+        case C_BLANK:
+          ++p;
+          if (count == 0) continue;
+          field[count++] = ' ';
+          break;
+        case C_DROP:
+          ++p;
+          continue;
+        case C_NUL:
+          if (p >= end) return endfield(fp, p, textlen, END_EOF);
+          ++p;
+          continue;
+        case C_LF:
+          return endfield(fp, p, textlen, END_LF);
+        default:  // C_COMMA
+          return endfield(fp, p + 1, textlen, END_COMMA);
+      }
+      if (count == FIELDMAX) break;
+    }
+  }
+  fp->pos = static_cast<size_t>(p - fp->data);
+  say(msgs::E1_FIELD_LONG);
+  // Drop the rest up to the separator; a comma is consumed, a line feed is not.
+  for (;;) {
+    unsigned char d = static_cast<unsigned char>(*p);
+    if (d == '\n') return endfield(fp, p, textlen, END_LF);
+    if (d == '\0' && p >= end) return endfield(fp, p, textlen, END_EOF);
+    ++p;
+    if (d == ',' && comma_ends) return endfield(fp, p, textlen, END_COMMA);
+  }
+}
+
+// The common field reader: comma-separated mode (Comma) or rest of line.
+//
+// The common field is a run of ordinary characters and single spaces between
+// its separators: after the leading blanks, one block copy stores it and finds
+// its end. A tab, carriage return or NUL inside the field, or a field at the
+// length limit, goes on character by character from there.
+template <bool Comma>
+[[gnu::always_inline]] inline char* getfield(qelfile* fp) {
+  const char* p = fp->data + fp->pos;
+  // Mostly a single space follows the separator.
+  if (*p == ' ') ++p;
+  if (*p == ' ' || *p == '\t') [[unlikely]] {
+    do ++p;
+    while (*p == ' ' || *p == '\t');
+  }
+  char* const field = fp->field;
+  size_t run = copyrun<Comma>(p, field);
+  if (run >= static_cast<size_t>(FIELDMAX)) [[unlikely]]
+    return slowfield(fp, Comma, p + FIELDMAX, FIELDMAX, trimmed(field, FIELDMAX));
+  p += run;
+  int textlen = static_cast<int>(run);
+  if (textlen > 0 && field[textlen - 1] == ' ') [[unlikely]]
+    textlen = trimmed(field, textlen);
+  const char c = *p;
+  if (Comma && c == ',') return endfield(fp, p + 1, textlen, END_COMMA);
+  if (c == '\n') return endfield(fp, p, textlen, END_LF);
+  if (c == '\0' && p >= fp->data + fp->len) return endfield(fp, p, textlen, END_EOF);
+  return slowfield(fp, Comma, p, static_cast<int>(run), textlen);
+}
+
+// The comma-separated field reader, inline in the typed field readers.
+[[gnu::always_inline]] inline char* commafield(qelfile* fp) { return getfield<true>(fp); }
+
+// A keyword of at most eight characters as one word, byte i of the text in
+// bits 8*i.
+constexpr uint64_t kwword(const char* k) {
+  uint64_t w = 0;
+  for (int i = 0; k[i]; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(k[i])) << (8 * i);
+  return w;
+}
+
+// The record keywords, each in the slot that its word hashes to: the
+// multiplier gives the nineteen words nineteen different slots.
+constexpr uint64_t KWMUL = 0xf91c85fda0a59519ull;
+constexpr int kwslot(uint64_t w) { return static_cast<int>((w * KWMUL) >> 59); }
+
 struct keyword {
-  const char* name;
-  unsigned char len;
+  uint64_t word;
   signed char code;
 };
 
-// In the order in which record keywords are tried.
-constexpr keyword keywords[] = {
-    {"PIN", 3, R_PIN},       {"SYM", 3, R_SYM},       {"END", 3, R_END},
-    {"EXT", 3, R_EXT},       {"SIG", 3, R_SIG},       {"PWR", 3, R_PWR},
-    {"SETUP", 5, R_SETUP},   {"PULSE", 5, R_PULSE},   {"CFG", 3, R_CFG},
-    {"HIER", 4, R_HIER},     {"HIERG", 5, R_HIERG},   {"USER", 4, R_USER},
-    {"PROG", 4, R_PROG},     {"MODEL", 5, R_MODEL},   {"ENDMOD", 6, R_ENDMOD},
-    {"ZEBNET", 6, R_ZEBNET}, {"PART", 4, R_PART},     {"BUS", 3, R_BUS},
-    {"EOF", 3, R_EOF},
-};
-
-// The record code of a keyword (equality ignoring ASCII letter case, which is
-// what name comparison equality means), or R_UNKNOWN.
-int kwcode(const char* f) {
-  char up[8];
-  size_t n = 0;
-  for (; f[n]; ++n) {
-    if (n >= 6) return R_UNKNOWN;
-    up[n] = upper(f[n]);
+struct kwtable {
+  keyword slot[32];
+  constexpr kwtable() : slot{} {
+    const keyword all[] = {
+        {kwword("ZEBNET"), R_ZEBNET}, {kwword("PROG"), R_PROG},     {kwword("PART"), R_PART},
+        {kwword("SYM"), R_SYM},       {kwword("PIN"), R_PIN},       {kwword("SETUP"), R_SETUP},
+        {kwword("PULSE"), R_PULSE},   {kwword("CFG"), R_CFG},       {kwword("END"), R_END},
+        {kwword("SIG"), R_SIG},       {kwword("PWR"), R_PWR},       {kwword("EXT"), R_EXT},
+        {kwword("USER"), R_USER},     {kwword("EOF"), R_EOF},       {kwword("MODEL"), R_MODEL},
+        {kwword("ENDMOD"), R_ENDMOD}, {kwword("HIER"), R_HIER},     {kwword("BUS"), R_BUS},
+        {kwword("HIERG"), R_HIERG},
+    };
+    for (keyword& k : slot) k = {0, R_UNKNOWN};
+    for (const keyword& k : all) slot[kwslot(k.word)] = k;
   }
-  for (const keyword& k : keywords)
-    if (k.len == n && std::memcmp(k.name, up, n) == 0) return k.code;
-  return R_UNKNOWN;
+};
+constexpr kwtable keywords;
+static_assert([] {
+  int used = 0;
+  for (const keyword& k : keywords.slot) used += k.code != R_UNKNOWN;
+  return used == 19;
+}(), "two record keywords share a slot");
+
+// The record code of a field of n characters (equality ignoring ASCII letter
+// case, which is what name comparison equality means), or R_UNKNOWN. Keywords
+// are three to six characters long and the words of different texts differ,
+// so one slot comparison decides. The field buffer is longer than a word.
+int kwcode(const char* f, int n) {
+  if (n < 3 || n > 6) return R_UNKNOWN;
+  uint64_t w;
+  std::memcpy(&w, f, sizeof w);
+  if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+  w &= ~uint64_t{0} >> (8 * (8 - n));
+  // Lower-case ASCII letters to upper case, all bytes at once: the high bit of
+  // each byte tells "at least 'a'" and "above 'z'" without carries between bytes.
+  constexpr uint64_t highs = 0x8080808080808080ull;
+  const uint64_t low7 = w & ~highs;
+  const uint64_t geq_a = low7 + 0x1f1f1f1f1f1f1f1full;
+  const uint64_t gt_z = low7 + 0x0505050505050505ull;
+  w ^= (geq_a & ~gt_z & ~w & highs) >> 2;
+  const keyword& k = keywords.slot[kwslot(w)];
+  return k.word == w ? static_cast<int>(k.code) : static_cast<int>(R_UNKNOWN);
 }
 
 }  // namespace
 
 qelfile* qelfromtext(const char* text, size_t len) {
-  char* data = allocdata(len + 1);
+  char* data = allocdata(len + 1 + SCANPAD);
   if (len) std::memcpy(data, text, len);
-  return makeqel(data, len);
+  return makeqel(maketext(data, len));
 }
 
 qelfile* qelfromtext(const char* text) { return qelfromtext(text, text ? std::strlen(text) : 0); }
 
-qelfile* qelopen(const char* name) {
+qelfile* qelfromshared(qeltext* text) { return makeqel(text); }
+
+void qelrelease(qeltext* text) {
+  if (!text || --text->refs > 0) return;
+  std::free(text->data);
+  std::free(text);
+}
+
+qeltext* qelreadtext(const char* name, struct stat* st, bool* steady) {
+  *steady = false;
   if (!name) return nullptr;
   std::string path = hostpath(name);
   // Only a regular file is a netlist: a FIFO would block the open or the read,
   // and a device may never end, so neither is opened at all. O_NONBLOCK keeps
   // the open from waiting should a FIFO take the name after the check.
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (::stat(path.c_str(), st) != 0 || !S_ISREG(st->st_mode)) return nullptr;
   fdcloser in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (in.fd < 0) return nullptr;
-  if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  noteinput(st.st_dev, st.st_ino);  // the output must never replace it
-  size_t cap = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
-  char* data = allocdata(cap + 1);
+  if (::fstat(in.fd, st) != 0 || !S_ISREG(st->st_mode)) return nullptr;
+  noteinput(st->st_dev, st->st_ino);  // the output must never replace it
+  size_t cap = st->st_size > 0 ? static_cast<size_t>(st->st_size) : 65536;
+  char* data = allocdata(cap + 1 + SCANPAD);
   size_t len = 0;
   for (;;) {
     if (len == cap) {
       size_t ncap = cap * 2;
-      char* grown = static_cast<char*>(std::realloc(data, ncap + 1));
+      char* grown = static_cast<char*>(std::realloc(data, ncap + 1 + SCANPAD));
       if (!grown) {
         std::free(data);
-        aloc_error(1, static_cast<unsigned>(ncap > 0xffffffffu ? 0xffffffffu : ncap));
-        errexit(3);
+        outofmemory(ncap);
       }
       data = grown;
       cap = ncap;
@@ -254,7 +430,19 @@ qelfile* qelopen(const char* name) {
     if (got == 0) break;
     len += static_cast<size_t>(got);
   }
-  return makeqel(data, len);
+  struct stat after;
+  *steady = ::fstat(in.fd, &after) == 0 && after.st_size == st->st_size &&
+            static_cast<off_t>(len) == st->st_size &&
+            after.st_mtim.tv_sec == st->st_mtim.tv_sec &&
+            after.st_mtim.tv_nsec == st->st_mtim.tv_nsec;
+  return maketext(data, len);
+}
+
+qelfile* qelopen(const char* name) {
+  struct stat st;
+  bool steady;
+  qeltext* text = qelreadtext(name, &st, &steady);
+  return text ? makeqel(text) : nullptr;
 }
 
 void qelclose(qelfile* fp) {
@@ -265,7 +453,7 @@ void qelclose(qelfile* fp) {
   else
     openfiles = fp->next;
   if (fp->next) fp->next->prev = fp->prev;
-  std::free(fp->data);
+  qelrelease(fp->text);
   std::free(fp);
 }
 
@@ -285,15 +473,20 @@ void scanner_start(qelfile* fp) {
   setmsgline(&fp->linenum);
 }
 
-void reset_scanner() { qelcloseall(); }
+void reset_scanner() {
+  qelcloseall();
+  reset_keptfiles();
+}
 
-char* nextfield(qelfile* fp) { return getfield(fp, true); }
+char* nextfield(qelfile* fp) { return getfield<true>(fp); }
 
-char* lastfield(qelfile* fp) { return getfield(fp, false); }
+char* lastfield(qelfile* fp) { return getfield<false>(fp); }
 
-int nextrec(qelfile* fp) {
-  if (fp->ateof) return -1;
-  char* const base = fp->data;
+namespace {
+
+// nextrec past text left on the line, blank lines or the end of the input.
+[[gnu::noinline]] int nextrec_rest(qelfile* fp) {
+  const char* const base = fp->data;
   const char* const end = base + fp->len;
   const char* p = base + fp->pos;
   int n = 0;
@@ -336,15 +529,30 @@ int nextrec(qelfile* fp) {
   return 0;
 }
 
+}  // namespace
+
+int nextrec(qelfile* fp) {
+  if (fp->ateof) return -1;
+  const char* p = fp->data + fp->pos;
+  // Mostly the handler has read its whole line, and the next line starts
+  // with its keyword.
+  if (p[0] == '\n' && static_cast<unsigned char>(p[1]) > ' ') [[likely]] {
+    ++fp->linenum;
+    fp->pos += 1;
+    return 0;
+  }
+  return nextrec_rest(fp);
+}
+
 int rectype(qelfile* fp) {
   for (;;) {
-    char* f = nextfield(fp);
+    char* f = commafield(fp);
     if (!f || !*f) {
       lastfield(fp);
       if (nextrec(fp) == -1) return R_UNKNOWN;
       continue;
     }
-    int code = kwcode(f);
+    int code = kwcode(f, fp->fieldlen);
     if (code != R_UNKNOWN) return code;
     say(msgs::E10_UNKNOWN_RECORD, f);
     lastfield(fp);
@@ -365,23 +573,59 @@ bool numcheck(const char* text) {
 double decval(const char* text) {
   if (!text) return 0.0;
   const char* p = text;
+  const bool neg = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  const char* digits = p;
-  while (isdigitc(*p)) ++p;
-  bool any = p > digits;
+  // The digits of the number as one integer, while it stays exact.
+  uint64_t mant = 0;
+  int digits = 0;  // significant digits taken into mant
+  int scale = 0;   // the power of ten that mant is to be multiplied by
+  const char* intpart = p;
+  for (; isdigitc(*p); ++p) {
+    if (mant == 0 && *p == '0') continue;
+    if (digits < 19) mant = mant * 10 + static_cast<uint64_t>(*p - '0');
+    else ++scale;
+    ++digits;
+  }
+  bool any = p > intpart;
   if (*p == '.') {
     const char* frac = ++p;
-    while (isdigitc(*p)) ++p;
+    for (; isdigitc(*p); ++p) {
+      if (mant == 0 && *p == '0') {
+        --scale;
+        continue;
+      }
+      if (digits < 19) {
+        mant = mant * 10 + static_cast<uint64_t>(*p - '0');
+        --scale;
+      }
+      ++digits;
+    }
     any = any || p > frac;
   }
   if (!any) return 0.0;
+  bool exact = digits <= 19;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
+    bool eneg = *q == '-';
     if (*q == '+' || *q == '-') ++q;
     if (isdigitc(*q)) {
-      while (isdigitc(*q)) ++q;
+      int e = 0;
+      for (; isdigitc(*q); ++q)
+        if (e < 100000) e = e * 10 + (*q - '0');
+      scale += eneg ? -e : e;
       p = q;
     }
+  }
+  // An integer of at most 53 bits times or divided by a power of ten of at
+  // most 22 (exact as a double) is one correctly rounded operation, which
+  // gives the same double as the full conversion.
+  static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (exact && mant <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    double v = static_cast<double>(mant);
+    v = scale < 0 ? v / pow10[-scale] : v * pow10[scale];
+    return neg ? -v : v;
   }
   // The prefix is a plain decimal number, so the C conversion reads exactly it.
   size_t n = static_cast<size_t>(p - text);
@@ -414,13 +658,13 @@ float tofloat(double value) {
 
 int intfield(qelfile* fp, int* value) {
   *value = 0;
-  char* f = nextfield(fp);
+  char* f = commafield(fp);
   if (!f || !*f) return 1;
   return ctoi(f, value) != 0 ? -1 : 0;
 }
 
 int floatfield(qelfile* fp, double* value) {
-  char* f = nextfield(fp);
+  char* f = commafield(fp);
   if (!f || !*f) return 1;
   if (!numcheck(f)) return -1;
   *value = decval(f);
@@ -430,7 +674,7 @@ int floatfield(qelfile* fp, double* value) {
 int dlyfield(qelfile* fp, double* min, double* max) {
   *min = 0.0;
   *max = 0.0;
-  char* f = nextfield(fp);
+  char* f = commafield(fp);
   if (!f || !*f) return 1;
   char* maxpart = nullptr;
   char* colon = std::strchr(f, ':');
@@ -454,7 +698,7 @@ int dlyfield(qelfile* fp, double* min, double* max) {
 
 int charfield(qelfile* fp, char* c) {
   *c = '\0';
-  char* f = nextfield(fp);
+  char* f = commafield(fp);
   if (!f || !*f) return 1;
   *c = f[0];
   return f[1] ? -1 : 0;
@@ -465,16 +709,20 @@ int parmfield(qelfile* fp, char** name, char** value, int* excl) {
   *value = nullptr;
   char* f;
   do {
-    f = nextfield(fp);
+    f = commafield(fp);
   } while (f && !*f);
   if (!f) return 0;
   char* p = f;
   char* nameend = f;
-  for (; *p && *p != '=' && *p != '>'; ++p) {
-    if (*p == '<')
-      nameend = p;
-    else if (*p != ' ' && *p != '\t')
-      nameend = p + 1;
+  for (;;) {
+    const unsigned char k = parm_classes.c[static_cast<unsigned char>(*p)];
+    if (k == P_NAME) {
+      nameend = ++p;
+      continue;
+    }
+    if (k == P_STOP) break;
+    if (k == P_LT) nameend = p;
+    ++p;
   }
   if (*p) {
     *excl = (*p == '>') ? 1 : 0;

@@ -1,5 +1,7 @@
 // Record scanner: fields, record keywords, typed fields and line-tagged messages.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstddef>
 
 namespace torvask {
@@ -16,12 +18,23 @@ namespace torvask {
 // read last.
 constexpr int FIELDSIZE = 2048;
 
+// The bytes of one input, shared by the records that read them: a file kept
+// for the run (reader/keptfiles.h) is read by one record per instance. The
+// scanner never writes into them.
+struct qeltext {
+  char* data;  // len bytes, then the NUL sentinel and some padding
+  size_t len;
+  long refs;   // records and keepers holding the text
+};
+
 struct qelfile {
-  char* data;
+  const char* data;  // the text's bytes
   size_t len;
   size_t pos;
   long long linenum;
   int ateof;
+  int fieldlen;  // the length of the field read last
+  qeltext* text;
   qelfile* prev;  // the reader's list of open records
   qelfile* next;
   char field[FIELDSIZE];  // the field read last; valid until the next one
@@ -30,6 +43,16 @@ struct qelfile {
 // Reads a whole file (name as held by the program); null when it cannot be
 // opened or is not a regular file (a directory, FIFO or device is no netlist).
 qelfile* qelopen(const char* name);
+
+// Reads a whole regular file into a new text (no holder yet: give it to
+// qelfromshared, or take a reference), as qelopen reads it; null when it cannot
+// be read. *st is the file's status when it was opened; *steady tells whether
+// the file still had the same size and modification time once read.
+qeltext* qelreadtext(const char* name, struct stat* st, bool* steady);
+// A record reading a shared text; it holds a reference until qelclose.
+qelfile* qelfromshared(qeltext* text);
+// Drops one reference of a text; the last one frees it.
+void qelrelease(qeltext* text);
 // An in-memory netlist (copied); for tests and tools.
 qelfile* qelfromtext(const char* text, size_t len);
 qelfile* qelfromtext(const char* text);
@@ -79,8 +102,8 @@ float getdutycycle(const char* kind, const char* objname, char* value, int* in_n
 // lines from now on.
 void scanner_start(qelfile* fp);
 
-// Run state: the list of open records. The reset releases every record still
-// open (a fatal stop leaves the file being read open).
+// Run state: the list of open records and the kept files. The reset releases
+// every record still open (a fatal stop leaves the file being read open).
 void reset_scanner();
 
 // --- Conversions shared by the record handlers ---

@@ -146,6 +146,25 @@ TEST_F(ScannerRecords, KeywordsIgnoreLetterCase) {
     EXPECT_EQ(out, "");
     EXPECT_STREQ(nextfield(s.fp), "A");
   }
+  // A NUL is dropped inside a keyword too.
+  Scan nul(std::string("p\0In, A", 8));
+  EXPECT_EQ(rectype(nul.fp), R_PIN);
+}
+
+// Texts next to a keyword: shorter, longer, split, or holding a byte that only
+// a careless letter-case fold would turn into a keyword's letter.
+TEST_F(ScannerRecords, TextsNearAKeywordAreNoKeyword) {
+  const char* const texts[] = {"SY",     "SYMS",    "ENDMODS", "ZEBNET2", "S YM",  "S\tYM",
+                               "\xd3YM", "\xf3ym", "[IN",     "{in",     "PI@",   "pi`",
+                               "EN",     "HIERGG",  "EOFEOF",  "ENDMO",   "PROGX", "USE"};
+  for (const char* t : texts) {
+    Scan s(std::string(t) + ", A");
+    std::string out = stdout_of([&] { EXPECT_EQ(rectype(s.fp), R_UNKNOWN) << t; });
+    std::string shown = t;
+    for (char& c : shown)
+      if (c == '\t') c = ' ';
+    EXPECT_EQ(out, "ERROR 10 at line 1: Unknown record type '" + shown + "'. Record ignored.\n");
+  }
 }
 
 TEST_F(ScannerRecords, UnknownKeywordIsReportedAndItsLineDropped) {
@@ -314,6 +333,13 @@ TEST_F(ScannerTyped, ParmField) {
       {"=ABC", "", "ABC", 0},
       {"<>X", "", "X", 1},
       {"A=B=C", "A", "B=C", 0},
+      {"AB <=C", "AB ", "C", 0},
+      {"A < B=C", "A < B", "C", 0},
+      {"A<  =C", "A", "C", 0},
+      {"LONG_PARAMETER_NAME_X = 5", "LONG_PARAMETER_NAME_X", "5", 0},
+      {"LONG_PARAMETER_NAME<X>7", "LONG_PARAMETER_NAME<X", "7", 1},
+      {"LONG_PARAMETER_NAME_XY<>", "LONG_PARAMETER_NAME_XY", nullptr, 1},
+      {"A_NAME_WITHOUT_ANY_VALUE_AT_ALL", "A_NAME_WITHOUT_ANY_VALUE_AT_ALL", nullptr, 7},
       {", ,  ,FAST", "FAST", nullptr, 7},
       {", ,", nullptr, nullptr, 7},
       {"", nullptr, nullptr, 7},
@@ -381,6 +407,37 @@ TEST_F(ScannerTyped, Conversions) {
   EXPECT_TRUE(std::isinf(decval(("1" + std::string(400, '0')).c_str())));
   EXPECT_TRUE(std::isinf(tofloat(1e300)));
   EXPECT_TRUE(std::isinf(tofloat(-1e300)));
+}
+
+// The decimal conversion takes short numbers without the C library; every
+// double it gives must be the one that strtod gives for the same number
+// prefix, bit for bit: near the limits of the short way (19 digits, 2^53,
+// powers of ten up to 22), with signs, zeros, exponents and trailing text.
+TEST_F(ScannerTyped, DecimalConversionMatchesTheCLibraryBitForBit) {
+  std::vector<std::string> texts = {
+      "0", "-0", "+0", "-0.0e5", "9007199254740992", "9007199254740993", "18014398509481985",
+      "1234567890123456789", "12345678901234567890", "0.1", "0.3", "2.675", "1e22", "1e23",
+      "1e-22", "1e-23", "4.9e-324", "1.7976931348623157e308", "123456789012345678e-22",
+      "0.000000000000000000000000001", "000000000000000000000000012.5", "5e-1x", "7.e2",
+      ".000001", "1.5:2", "99999999999999999999e-5", "3.14159265358979323846"};
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    if (rng() % 3 == 0) t += rng() % 2 ? '-' : '+';
+    int intd = static_cast<int>(rng() % 12), fracd = static_cast<int>(rng() % 12);
+    for (int k = 0; k < intd; ++k) t += static_cast<char>('0' + rng() % 10);
+    if (fracd || rng() % 2) t += '.';
+    for (int k = 0; k < fracd; ++k) t += static_cast<char>('0' + rng() % 10);
+    if (rng() % 4 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double want = std::strtod(t.c_str(), nullptr);
+    // strtod reads a bare "." or sign as no number, as decval does; it would
+    // also read hexadecimal and "inf", which the number texts here never hold.
+    double got = decval(t.c_str());
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << ": " << got << " vs " << want;
+  }
 
   struct I {
     const char* text;
@@ -547,7 +604,7 @@ struct LiteralScanner {
         end = c;
         break;
       }
-      if (c == '\r') continue;
+      if (c == '\r' || c == '\0') continue;
       if (c == ' ' || c == '\t') {
         if (buf.empty()) continue;
         buf += ' ';
@@ -581,7 +638,7 @@ struct LiteralScanner {
     std::string rest;
     int c;
     while ((c = get()) != EOF && c != '\n')
-      if (c != '\r' && rest.size() < 2047) rest += static_cast<char>(c);
+      if (c != '\r' && c != '\0' && rest.size() < 2047) rest += static_cast<char>(c);
     if (!rest.empty()) {
       std::string m = "Input ignored: '" + rest + "'.\n";
       if (m.size() > 2047) m = "Input ignored: '" + rest.substr(0, 2047 - 19) + "'.\n";
@@ -595,7 +652,7 @@ struct LiteralScanner {
       } else if (c == EOF) {
         ateof = true;
         return 0;
-      } else if (c != ' ' && c != '\t' && c != '\r') {
+      } else if (c != ' ' && c != '\t' && c != '\r' && c != '\0') {
         --pos;
         return 0;
       }
@@ -605,13 +662,15 @@ struct LiteralScanner {
 
 TEST_F(ScannerInput, AgreesWithAPlainCharacterReader) {
   std::mt19937 rng(4711);
-  const char alphabet[] = {',', '\n', '\r', ' ', '\t', 'a', 'B', '=', '\xe9'};
+  const char alphabet[] = {',', '\n', '\r', '\0', ' ', '\t', 'a', 'B', '=', '\xe9', '\x01'};
   for (int round = 0; round < 1500; ++round) {
     size_t len = rng() % (round % 10 == 0 ? 9000 : 300);
     std::string text(len, ' ');
     for (char& c : text) c = alphabet[rng() % sizeof alphabet];
     if (round % 5 == 0)  // a run near the field limit, of text or of blanks
       text.insert(rng() % (len + 1), std::string(2030 + rng() % 30, rng() % 2 ? 'x' : ' '));
+    else if (round % 5 == 1)  // runs across the blocks of the field copy
+      for (int k = 0; k < 8; ++k) text.insert(rng() % (text.size() + 1), std::string(rng() % 70, 'q'));
     LiteralScanner model;
     model.d = text;
     Scan s(text);

@@ -1,0 +1,120 @@
+// The kept netlist files: the bytes of each file read as a lower-level netlist,
+// found again by the file's identity and the state it was read in.
+#include "reader/keptfiles.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <tuple>
+
+#include "reader/netparse.h"
+#include "support/inputfiles.h"
+#include "support/sysunix.h"
+
+namespace torvask {
+
+namespace {
+
+// A file is known by its device and inode; the size and the modification
+// time (to the nanosecond) tell whether the kept bytes are still its bytes.
+struct fileid {
+  dev_t dev;
+  ino_t ino;
+  bool operator<(const fileid& o) const { return std::tie(dev, ino) < std::tie(o.dev, o.ino); }
+};
+
+struct stamp {
+  off_t size;
+  int64_t sec;
+  long nsec;
+  bool operator==(const stamp&) const = default;
+};
+
+stamp stampof(const struct stat& st) {
+  return {st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+}
+
+struct kept {
+  stamp when;
+  qeltext* text;
+  std::list<fileid>::iterator use;  // its place in the use order
+};
+
+constexpr size_t DEFAULT_LIMIT = size_t{256} << 20;
+
+std::map<fileid, kept> files;
+// Files read once, in the state they were read in: a file is kept from its
+// second read on, so that a file read only once costs no memory after it.
+std::map<fileid, stamp> readonce;
+std::list<fileid> useorder;  // most recently used first
+size_t total = 0;
+size_t limit = DEFAULT_LIMIT;
+
+void forget(std::map<fileid, kept>::iterator it) {
+  total -= it->second.text->len;
+  qelrelease(it->second.text);
+  useorder.erase(it->second.use);
+  files.erase(it);
+}
+
+void keep(const fileid& id, const stamp& when, qeltext* text) {
+  if (text->len > limit) return;
+  while (total + text->len > limit && !useorder.empty()) forget(files.find(useorder.back()));
+  ++text->refs;
+  useorder.push_front(id);
+  files.emplace(id, kept{when, text, useorder.begin()});
+  total += text->len;
+}
+
+}  // namespace
+
+qelfile* qelopenkept(const char* name) {
+  if (!name) return nullptr;
+  struct stat st;
+  if (::stat(hostpath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const fileid id{st.st_dev, st.st_ino};
+  auto it = files.find(id);
+  if (it != files.end()) {
+    if (it->second.when == stampof(st)) {
+      useorder.splice(useorder.begin(), useorder, it->second.use);
+      noteinput(st.st_dev, st.st_ino);
+      return qelfromshared(it->second.text);
+    }
+    forget(it);  // the file changed: its new bytes are read
+  }
+  bool steady = false;
+  qeltext* text = qelreadtext(name, &st, &steady);
+  if (!text) return nullptr;
+  qelfile* fp = qelfromshared(text);
+  // Bytes read while the file changed are used once, never kept.
+  if (!steady) return fp;
+  const fileid readid{st.st_dev, st.st_ino};
+  auto once = readonce.find(readid);
+  if (once == readonce.end() || !(once->second == stampof(st))) {
+    readonce[readid] = stampof(st);
+  } else if (files.find(readid) == files.end()) {
+    keep(readid, stampof(st), text);
+  }
+  return fp;
+}
+
+void dropkept() {
+  while (!files.empty()) forget(files.begin());
+  readonce.clear();
+}
+
+void setkeptlimit(size_t bytes) {
+  limit = bytes;
+  while (total > limit && !useorder.empty()) forget(files.find(useorder.back()));
+}
+
+size_t keptbytes() { return total; }
+
+void reset_keptfiles() {
+  dropkept();
+  limit = DEFAULT_LIMIT;
+}
+
+}  // namespace torvask
