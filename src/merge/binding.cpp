@@ -33,6 +33,7 @@ class AliasIndex {
  private:
   void build() {
     built_ = true;
+    if (!net_->sigpins) return;  // no alias in this network: no walk over its signals
     for (sig* s = net_->sigs; s; s = s->next)
       if (s->rare().sigpin) map_.emplace(s);  // keeps the first one
   }

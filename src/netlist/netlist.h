@@ -354,6 +354,9 @@ struct network {
   hierg* hiergtail;
   sigindex* sigidx;
   pwrindex* pwridx;
+  // SIG records with a PIN= alias read for this network; binding looks for
+  // aliases only where there are some.
+  std::uint32_t sigpins;
 };
 
 network* initnetwork(network** out);
@@ -371,6 +374,8 @@ char* pinname(const char* text);
 // The pin of that name on the symbol (fstrcmp), or null.
 pin* findpin(sym* sy, const char* name);
 bus* mkbus(network* net);
+// Gives the signal of `net` the PIN= alias `alias` and counts it for the network.
+void setsigpin(network* net, sig* s, char* alias);
 pwr* findpwr(network* net, const char* name);
 void addpwr_vdd(network* net, const char* name);
 void addpwr_gnd(network* net, const char* name);

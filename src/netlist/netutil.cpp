@@ -323,4 +323,9 @@ void sigs_insert_walk(network* net, sig* s) {
   *at = s;
 }
 
+void setsigpin(network* net, sig* s, char* alias) {
+  s->setrare().sigpin = alias;
+  ++net->sigpins;
+}
+
 }  // namespace torvask

@@ -65,7 +65,7 @@ void rdsig(qelfile* fp, network* net) {
     } else if (is(name, "W") && value) {
       s->setrare().w = intval(value);
     } else if (is(name, "PIN") && value) {
-      s->setrare().sigpin = stralloc(value);
+      setsigpin(net, s, stralloc(value));
     } else {
       say(msgs::W30_SIG_UNKNOWN, name);
     }

@@ -58,8 +58,8 @@ TEST_F(Binding, AliasIsFoundBeforeTheNameAndTheFirstAliasInListOrderWins) {
   OnePin d("A", "NET1", "A");
   sig* y = findsig(d.cell, "Y");
   sig* z = findsig(d.cell, "Z");
-  y->setrare().sigpin = stralloc("a");
-  z->setrare().sigpin = stralloc("A");  // Z lists before Y (descending names)
+  setsigpin(d.cell, y, stralloc("a"));
+  setsigpin(d.cell, z, stralloc("A"));  // Z lists before Y (descending names)
   dobinding(d.top);
   EXPECT_EQ(z->boundto, d.up);
   EXPECT_EQ(y->boundto, nullptr);
@@ -100,7 +100,7 @@ TEST_F(Binding, SymbolWithoutSubnetIsSkipped) {
 
 TEST_F(Binding, ThreeLevelsBindToTheTopRepresentativeAndMergeThere) {
   OnePin d("A", "R", "M");
-  d.down->setrare().sigpin = stralloc("A");
+  setsigpin(d.cell, d.down, stralloc("A"));
   sym* u2 = addmacro(d.cell, "U2");
   connect(u2, "P", d.down);
   network* leaf = expand(d.cell, u2, "leaf.qel");
@@ -278,7 +278,7 @@ TEST_F(Binding, Warning286NamesTheFileOfTheInstantiatingNetwork) {
   // Middle-level binding: the representative lives in the top file, but the
   // file named for it is the one holding the instantiating symbol.
   OnePin d("A", "R", "M");
-  d.down->setrare().sigpin = stralloc("A");
+  setsigpin(d.cell, d.down, stralloc("A"));
   sym* u2 = addmacro(d.cell, "U2");
   connect(u2, "P", d.down);
   network* leaf = expand(d.cell, u2, "leaf.qel");
@@ -291,7 +291,7 @@ TEST_F(Binding, Warning286NamesTheFileOfTheInstantiatingNetwork) {
 
 TEST_F(Binding, LocConflictGivesWarning290AndDropsTheLowerEntry) {
   OnePin d("A", "UP", "LOW");
-  d.down->setrare().sigpin = stralloc("A");
+  setsigpin(d.cell, d.down, stralloc("A"));
   addloc(d.up, "T", 6, 0);
   addloc(d.down, "T", 6, 1);
   addloc(d.down, "TL", 10, 0);  // T assigned and TL assigned: no conflict
@@ -379,7 +379,7 @@ TEST_F(Binding, RebindingALowerSignalLeavesTheFirstNetsLocAlone) {
   connect(u, "B", n2);
   addloc(n2, "P12", 1, 1);
   sig* low = findsig(cell, "A");
-  low->setrare().sigpin = stralloc("B");
+  setsigpin(cell, low, stralloc("B"));
   addloc(low, "P12", 1, 0);
   std::string out = test::stdout_of([&] { dobinding(top); });
   EXPECT_EQ(count(out, "Warning 290:"), 1u);
@@ -449,7 +449,7 @@ TEST_F(Binding, LowerSignalOnTwoPinsNeverJoinsTwoParameterLists) {
   connect(u, "A", n1);
   connect(u, "B", n2);
   sig* low = findsig(cell, "A");
-  low->setrare().sigpin = stralloc("B");
+  setsigpin(cell, low, stralloc("B"));
   addsigparm(low, "p");
   dobinding(top);
   EXPECT_EQ(low->boundto, n2);

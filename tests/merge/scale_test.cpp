@@ -66,7 +66,7 @@ network* builddesign(int n) {
         // Half of the pins bind through an alias.
         std::snprintf(name, sizeof name, "X%d", p);
         low = findsig(cell, name);
-        low->setrare().sigpin = stralloc(pinname);
+        setsigpin(cell, low, stralloc(pinname));
       } else {
         low = findsig(cell, pinname);
       }
