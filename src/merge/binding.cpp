@@ -49,6 +49,8 @@ class AliasIndex {
 // parameters of many lower signals stays linear.
 std::unordered_map<sig*, strnode*> parmtails;
 
+std::vector<boundsig> bound;
+
 void appendparms(sig* rep, const strnode* from) {
   if (!from) return;
   strnode* tail = nullptr;
@@ -97,7 +99,10 @@ void dobinding(network* net) {
   walknets(
       net,
       [](network* n) {
-        if (!n->parent) parmtails.clear();
+        if (!n->parent) {
+          parmtails.clear();
+          bound.clear();
+        }
       },
       [](network* n, sym* s) {
         network* sub = s->rare().subnet;
@@ -120,6 +125,10 @@ void bindsigs(network* net, sig* upper, network* lowernet, sig* lower) {
   sig* r = upper;
   while (r->boundto) r = r->boundto;
   if (r == lower) return;  // a signal is never its own alias
+  // A representative reached through upper's own binding was recorded when
+  // upper was bound to it.
+  if (r == upper) bound.push_back({net, upper});
+  bound.push_back({lowernet, lower});
   lower->boundto = r;
 
   checksigs(net, r, lowernet, lower);
@@ -223,6 +232,12 @@ void bindloc_err(const char* repname, const char* lowername, const char* reason)
   say(msgs::W290_LOC_CONFLICT, nz(reason), nz(repname), nz(lowername));
 }
 
-void reset_binding() { parmtails.clear(); }
+const std::vector<boundsig>& boundsignals() { return bound; }
+
+void reset_binding() {
+  parmtails.clear();
+  bound.clear();
+  bound.shrink_to_fit();
+}
 
 }  // namespace torvask

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "merge/binding.h"
 #include "netlist/netlist.h"
 #include "support/messages.h"
 
@@ -76,14 +77,13 @@ void dohier(network* net) {
         n->prefixtail = node;
         s->rare().subnet->prefix = node;
       },
-      [](network* n) {
-        for (sym* s = n->syms; s; s = s->next)
-          if (!s->prefix) s->prefix = n->prefix;
-        for (sym* s = n->macros; s; s = s->next)
-          if (!s->prefix) s->prefix = n->prefix;
-        for (sig* g = n->sigs; g; g = g->next)
-          if (!g->prefix) g->prefix = n->prefix;
-      });
+      [](network*) {});
+  // A symbol or signal without a node of its own is written under the prefix
+  // of the network being written, which is its own network's: only the
+  // signals that binding tied across levels need theirs, so the design's
+  // records are not walked once more here.
+  for (const boundsig& b : boundsignals())
+    if (!b.s->prefix) b.s->prefix = b.net->prefix;
 }
 
 void track_old_ids(network* net) {

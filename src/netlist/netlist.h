@@ -198,7 +198,6 @@ struct sym {
   sym* next;           // next in whichever list of its network holds it
   char* name;          // instance name
   pin* pins;           // order of first mention
-  prefixnode* prefix;  // the name prefix of its network (set after binding)
   char* blknm;         // BLKNM
   zebloc* loc;         // LOC: the text, and the parsed entries for kinds that take them
   char* init;          // INIT
@@ -223,7 +222,7 @@ struct sym {
   // The rare fields to write, made on the first call.
   symrare& setrare();
 };
-static_assert(sizeof(sym) <= 72, "a symbol is read by every walk over a design: keep it small");
+static_assert(sizeof(sym) <= 64, "a symbol is read by every walk over a design: keep it small");
 
 // The fields of a symbol's pin that few pins set: the delay field, a PULSE
 // record, the parameter lists. A pin without any of them has no such record.

@@ -52,7 +52,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
   reportdata* rd = gathering ? gathering->data : nullptr;
   for (sym* s = net->syms; s; s = s->next) {
     wrbreak(fp);
-    std::string_view pfx = s->prefix ? own.of(s->prefix) : netpfx;
+    std::string_view pfx = netpfx;  // a symbol is named under its network's prefix
     int kind = primkind(s->prim);
     if (rd) {
       ++rd->nsyms;
@@ -156,7 +156,7 @@ void writemodel(outbuf* fp, sym* s, network* net) {
   fp->put("MODEL\n", 6);
   for (modsym* m = s->rare().model; m; m = m->next) {
     fp->put("SYM, ", 5);
-    putname(fp, s->prefix ? prefixtext(s->prefix) : netprefix(net), m->name);
+    putname(fp, netprefix(net), m->name);
     fp->put(", ", 2);
     fp->put(primname(m->prim));
     putloclist(fp, m->loc);

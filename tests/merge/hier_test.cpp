@@ -1,3 +1,4 @@
+#include "merge/binding.h"
 #include "merge/hier.h"
 
 #include <cstring>
@@ -58,15 +59,17 @@ TEST_F(Hier, PrefixesFollowTheInstancePathAndAreShared) {
   sym* u1 = addmacro(top, "U1");  // head of macros
   network* n1 = expand(top, u1, "a.qel");
   network* n3 = expand(top, u3, "b.qel");
-  sym* u7 = addprim(n1, "U7");
+  addprim(n1, "U7");
   sig* a = findsig(n1, "A");
   sym* u2 = addmacro(n1, "U2");
   network* n2 = expand(n1, u2, "c.qel");
   sig* deep = findsig(n2, "A");
   sig* t = findsig(top, "T");
+  bindsigs(n1, a, n2, deep);
   prefixnode* own = alocT<prefixnode>();
   sig* preset = findsig(n3, "K");
   preset->prefix = own;
+  bindsigs(top, t, n3, preset);
 
   dohier(top);
 
@@ -80,23 +83,21 @@ TEST_F(Hier, PrefixesFollowTheInstancePathAndAreShared) {
   EXPECT_EQ(top->prefixes->next, n3->prefix);
   EXPECT_EQ(top->prefixtail, n3->prefix);
   EXPECT_EQ(n1->prefixes, n2->prefix);
-  // Symbols and signals point to their network's node.
-  EXPECT_EQ(u7->prefix, n1->prefix);
-  EXPECT_EQ(u2->prefix, n1->prefix);
+  // Only signals tied across levels by binding point to their network's
+  // node; every other signal, and every symbol, is written under the prefix
+  // of the network being written. A node set before stays.
   EXPECT_EQ(a->prefix, n1->prefix);
   EXPECT_EQ(deep->prefix, n2->prefix);
-  EXPECT_EQ(u1->prefix, top->prefix);
-  EXPECT_EQ(t->prefix, top->prefix);
+  EXPECT_EQ(t->prefix, top->prefix);  // a representative
   EXPECT_EQ(preset->prefix, own);
 }
 
 TEST_F(Hier, DesignWithoutLowerFilesHasOnlyTheEmptyPrefix) {
   network* top = mknet("top.qel");
-  sym* s = addprim(top, "U1");
+  addprim(top, "U1");
   dohier(top);
   EXPECT_EQ(prefixstr(top->prefix), "");
   EXPECT_EQ(top->prefixes, nullptr);
-  EXPECT_EQ(s->prefix, top->prefix);
 }
 
 // Sets the top-level id the way the driver does, then numbers the tree.

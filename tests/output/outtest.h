@@ -126,7 +126,6 @@ class OutTest : public RunTest {
     sub->parentsym = s;
     s->setrare().subnet = sub;
     sub->prefix = mkprefix(parent->prefix, s->name);
-    s->prefix = parent->prefix;
     return sub;
   }
 

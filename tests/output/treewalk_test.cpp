@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "merge/binding.h"
 #include "merge/hier.h"
 #include "output/outtest.h"
 
@@ -26,17 +27,17 @@ TEST_F(TreeWalkTest, NamesFollowTheWayDownAndBackUp) {
   network* u3 = expand(top, "U3", "C3", "c3.qel");
   network* u1 = expand(top, "U1", "C1", "c1.qel");  // head of macros: walked first
   sym* g1 = addsym(u1, "G1", "AND");
-  findsig(u1, "A")->boundto = n;
+  bindsigs(top, n, u1, findsig(u1, "A"));
   addpin(g1, "I", 'I', findsig(u1, "A"));
   sig* m = flagged(u1, "M");
   network* u2 = expand(u1, "U2", "C2", "c2.qel");
   sym* g2 = addsym(u2, "G2", "AND");
-  findsig(u2, "X")->boundto = m;  // bound to a signal two levels up
+  bindsigs(u1, m, u2, findsig(u2, "X"));  // bound to a signal two levels up
   addpin(g2, "I", 'I', findsig(u2, "X"));
   addpin(g2, "O", 'O', flagged(u2, "Q"));
   // A signal bound into another branch: its prefix is not on the way down.
   sym* g3 = addsym(u3, "G3", "BUF");
-  findsig(u3, "K")->boundto = m;
+  bindsigs(u1, m, u3, findsig(u3, "K"));
   addpin(g3, "I", 'I', findsig(u3, "K"));
   addpin(g3, "O", 'O', flagged(u3, "Z"));
   dohier(top);
