@@ -33,7 +33,14 @@ class AliasIndex {
  private:
   void build() {
     built_ = true;
-    if (!net_->sigpins) return;  // no alias in this network: no walk over its signals
+    // When no two signals share an alias, list order cannot matter and the
+    // aliased signals alone make the index; only then is no walk over every
+    // signal of the network needed.
+    bool shared = false;
+    for (sig* s = net_->aliases; s && !shared; s = s->rare().aliasnext)
+      if (s->rare().sigpin) shared = map_.emplace(s) != s;
+    if (!shared) return;
+    map_.clear();
     for (sig* s = net_->sigs; s; s = s->next)
       if (s->rare().sigpin) map_.emplace(s);  // keeps the first one
   }

@@ -274,14 +274,15 @@ struct sigrare {
   strnode* extparms;             // EXT: unnamed parameters, newest first
   struct bus* bus;               // the bus whose member it is
   sig* busnext;                  // next member of the same bus
+  sig* aliasnext;                // next signal of its network given a PIN= alias
   int w;                         // SIG: W; -1 when not given
   float sc;                      // SIG: the value of SC; -1.0 when none
   float freq, period, thi, tlo;  // EXT: FREQ, PERIOD, THI, TLO; -1.0 when not given
 };
 // What a signal without its rare record reads.
-inline constexpr sigrare sigrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, -1,      -1.0f,   -1.0f,   -1.0f,   -1.0f,
-                                      -1.0f};
+inline constexpr sigrare sigrare_none{nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      -1,      -1.0f,   -1.0f,   -1.0f,   -1.0f,   -1.0f};
 extern raretable<sigrare> sigrares;
 
 // A signal of a network: made only by findsig, unique under fstrcmp. SIG
@@ -353,9 +354,9 @@ struct network {
   hierg* hiergtail;
   sigindex* sigidx;
   pwrindex* pwridx;
-  // SIG records with a PIN= alias read for this network; binding looks for
-  // aliases only where there are some.
-  std::uint32_t sigpins;
+  // The signals given a PIN= alias, newest first (through sigrare.aliasnext),
+  // so that binding finds the aliases without a walk over every signal.
+  sig* aliases;
 };
 
 network* initnetwork(network** out);
@@ -373,7 +374,8 @@ char* pinname(const char* text);
 // The pin of that name on the symbol (fstrcmp), or null.
 pin* findpin(sym* sy, const char* name);
 bus* mkbus(network* net);
-// Gives the signal of `net` the PIN= alias `alias` and counts it for the network.
+// Gives the signal of `net` the PIN= alias `alias` and lists it among the
+// network's aliased signals.
 void setsigpin(network* net, sig* s, char* alias);
 pwr* findpwr(network* net, const char* name);
 void addpwr_vdd(network* net, const char* name);

@@ -324,8 +324,11 @@ void sigs_insert_walk(network* net, sig* s) {
 }
 
 void setsigpin(network* net, sig* s, char* alias) {
+  if (!s->rare().sigpin) {
+    s->setrare().aliasnext = net->aliases;
+    net->aliases = s;
+  }
   s->setrare().sigpin = alias;
-  ++net->sigpins;
 }
 
 }  // namespace torvask
