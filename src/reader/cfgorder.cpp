@@ -397,22 +397,33 @@ namespace {
 
 // The order of the symbol whose group is being read.
 struct kept {
-  cfgorder* order = nullptr;
+  cfgorder* order = nullptr;  // built once the list is long enough to need it
   sym* owner = nullptr;
   cfg* head = nullptr;  // the owner's list head after the last insertion
+  std::size_t count = 0;  // commands in the owner's list
 };
 kept current;
+
+// Below this many commands the walk itself is cheaper than any structure.
+constexpr std::size_t WALK_LIMIT = 32;
 
 }  // namespace
 
 void cfg_insert(sym* s, cfg* c) {
-  if (!current.order || current.owner != s || current.head != s->rare().cfgs) {
+  if (current.owner != s || current.head != s->rare().cfgs) {
     cfg_release();
-    current.order = cfgorder_make();
     current.owner = s;
+    for (cfg* k = s->rare().cfgs; k; k = k->next) ++current.count;
+  }
+  if (!current.order && current.count >= WALK_LIMIT) {
+    current.order = cfgorder_make();
     for (cfg* k = s->rare().cfgs; k; k = k->next) cfgorder_adopt(current.order, k);
   }
-  cfgorder_insert(current.order, &s->setrare().cfgs, c);
+  if (current.order)
+    cfgorder_insert(current.order, &s->setrare().cfgs, c);
+  else
+    cfg_insert_walk(&s->setrare().cfgs, c);
+  ++current.count;
   current.head = s->rare().cfgs;
 }
 

@@ -164,6 +164,36 @@ TEST_F(CfgRead, InsertingForTwoSymbolsInTurn) {
   }
 }
 
+// Lists that grow past the length where the placement structure takes over
+// from the walk, for two symbols in turn, keep the walk's order throughout.
+TEST_F(CfgRead, ListsGrowingPastTheWalkKeepTheWalksOrder) {
+  std::mt19937 rng(7);
+  const char* pieces[] = {"X", "x", "0", "00", "1", "10", "2", "A", "a", ":", "F"};
+  for (int round = 0; round < 20; ++round) {
+    sym a{}, b{};
+    const size_t n = 10 + rng() % 150;
+    std::vector<std::string> texts(n);
+    for (std::string& t : texts)
+      for (int k = 1 + rng() % 4; k > 0; --k) t += pieces[rng() % std::size(pieces)];
+    std::vector<cfg> mine(n), ref(n);
+    cfg* refa = nullptr;
+    cfg* refb = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+      mine[i].text = ref[i].text = texts[i].data();
+      // Long runs for one symbol, now and then a command for the other.
+      const bool other = rng() % 8 == 0;
+      cfg_insert(other ? &b : &a, &mine[i]);
+      cfg_insert_walk(other ? &refb : &refa, &ref[i]);
+    }
+    cfg_release();
+    for (auto [got, want] : {std::pair{a.rare().cfgs, refa}, std::pair{b.rare().cfgs, refb}}) {
+      for (; got && want; got = got->next, want = want->next) ASSERT_EQ(got - mine.data(), want - ref.data());
+      EXPECT_EQ(got, nullptr);
+      EXPECT_EQ(want, nullptr);
+    }
+  }
+}
+
 // One CLB with tens of thousands of CFG records that each belong at the end
 // (the walk's worst case) reads in about linear time.
 TEST_F(CfgRead, LargeCfgListsReadInLinearTime) {
