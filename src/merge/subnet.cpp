@@ -151,6 +151,8 @@ int readsub(options* opts, network* net, char* dir) {
     runlog_subfile(sub, up, s->name, name, fp != nullptr);
     if (!fp) continue;  // the symbol stays unexpanded
 
+    // Nothing reads the list of signals while the file is read.
+    sigs_defer(sub);
     const int status = readnet(sub, fp);
     sigs_settle(sub);
     movemac(sub, MOVE_DEFINED);

@@ -397,7 +397,14 @@ std::string prefixstr(const prefixnode* p);
 // kept as the plain reference for any faster structure.
 void sigs_insert_walk(network* net, sig* s);
 
-// The network is complete: the structure that places new signals is given up
+// The network's list is made only when it is settled: until then new signals
+// are only indexed by name, and network.sigs must not be read. Networks read
+// from the same file then share the work of ordering. No effect on a network
+// whose list has begun.
+void sigs_defer(network* net);
+
+// The network is complete: its list is made if it was deferred, and the
+// structure that places new signals is given up
 // (a later new signal rebuilds it from the list, at a cost linear in the list).
 void sigs_settle(network* net);
 

@@ -3,6 +3,10 @@
 // gives 0, which is when they are equal apart from ASCII letter case.
 #include "netlist/sigindex.h"
 
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "netlist/sigorder.h"
@@ -22,11 +26,87 @@ struct signame {
 struct sigindex {
   namemap<sig*, signame> byname;
   sigorder* order = nullptr;
+  // While a network's order is deferred, its new signals in arrival order;
+  // the list is made from them when the network is settled.
+  bool deferred = false;
+  std::vector<sig*> arrivals;
 };
 
 namespace {
 
 std::vector<sigindex*> all_indexes;
+
+// The order of the list depends only on the names and the order in which
+// they arrive. Networks read from the same file get the same names in the
+// same order, so the order found for the first is replayed for the others.
+struct keptorder {
+  std::vector<sig*> names;        // the first network's signals, arrival order
+  std::vector<std::uint32_t> at;  // list position k holds arrival at[k]
+};
+std::unordered_multimap<std::uint64_t, keptorder> kept_orders;
+std::size_t kept_signals = 0;
+// Enough for every distinct cell of a large design; beyond it an order is
+// found anew each time.
+constexpr std::size_t KEPT_SIGNALS_MAX = std::size_t(1) << 26;
+
+std::uint64_t arrivalkey(const std::vector<sig*>& v) {
+  std::uint64_t h = 1469598103934665603ull ^ v.size();
+  for (const sig* g : v) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(g->name); c && *c; ++c)
+      h = (h ^ *c) * 1099511628211ull;
+    h = (h ^ 0xff) * 1099511628211ull;  // name separator
+  }
+  return h;
+}
+
+bool samenames(const std::vector<sig*>& a, const std::vector<sig*>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char* x = a[i]->name;
+    const char* y = b[i]->name;
+    if (x == y) continue;
+    if (!x || !y || std::strcmp(x, y) != 0) return false;
+  }
+  return true;
+}
+
+// Links the arrivals into a list by the walk's order: replayed when the same
+// names arrived in the same order before, else found by placing them one by
+// one, as they would have been placed on arrival.
+sig* settleorder(const std::vector<sig*>& arrivals) {
+  if (arrivals.empty()) return nullptr;
+  const std::uint64_t key = arrivalkey(arrivals);
+  auto [from, to] = kept_orders.equal_range(key);
+  for (auto it = from; it != to; ++it) {
+    const keptorder& k = it->second;
+    if (!samenames(k.names, arrivals)) continue;
+    sig* head = nullptr;
+    for (std::size_t i = k.at.size(); i-- > 0;) {
+      sig* g = arrivals[k.at[i]];
+      g->next = head;
+      head = g;
+    }
+    return head;
+  }
+  sigorder* o = sigorder_make();
+  sig* head = nullptr;
+  for (sig* g : arrivals) sigorder_insert(o, &head, g);
+  sigorder_free(o);
+  if (kept_signals + arrivals.size() <= KEPT_SIGNALS_MAX) {
+    kept_signals += arrivals.size();
+    // Arrival numbers of the list, found through the arrivals sorted by address.
+    std::vector<std::pair<const sig*, std::uint32_t>> byaddr(arrivals.size());
+    for (std::size_t i = 0; i < arrivals.size(); ++i) byaddr[i] = {arrivals[i], std::uint32_t(i)};
+    std::sort(byaddr.begin(), byaddr.end());
+    keptorder k;
+    k.names = arrivals;
+    k.at.reserve(arrivals.size());
+    for (const sig* g = head; g; g = g->next)
+      k.at.push_back(std::lower_bound(byaddr.begin(), byaddr.end(), std::pair{g, std::uint32_t(0)})->second);
+    kept_orders.emplace(key, std::move(k));
+  }
+  return head;
+}
 
 // The index of a network, made on first use. Signals already listed (a
 // network filled without the index) are taken over in their list order; of
@@ -57,6 +137,11 @@ void sigindex_add(network* net, sig* s) { sigindex_add(net, s, s->name ? foldhas
 
 void sigindex_add(network* net, sig* s, std::uint32_t hash) {
   sigindex* ix = index_of(net);
+  if (ix->deferred) {
+    ix->arrivals.push_back(s);
+    if (s->name) ix->byname.insert(s, hash);
+    return;
+  }
   if (!ix->order) {
     ix->order = sigorder_make();
     for (sig* t = net->sigs; t; t = t->next) sigorder_adopt(ix->order, t);
@@ -65,10 +150,22 @@ void sigindex_add(network* net, sig* s, std::uint32_t hash) {
   if (s->name) ix->byname.insert(s, hash);
 }
 
+void sigs_defer(network* net) {
+  if (net->sigs) return;  // a list already begun keeps being placed on arrival
+  index_of(net)->deferred = true;
+}
+
 void sigs_settle(network* net) {
   if (!net || !net->sigidx) return;
-  sigorder_free(net->sigidx->order);
-  net->sigidx->order = nullptr;
+  sigindex* ix = net->sigidx;
+  if (ix->deferred) {
+    ix->deferred = false;
+    net->sigs = settleorder(ix->arrivals);
+    ix->arrivals.clear();
+    ix->arrivals.shrink_to_fit();
+  }
+  sigorder_free(ix->order);
+  ix->order = nullptr;
 }
 
 void reset_netlist() {
@@ -77,6 +174,8 @@ void reset_netlist() {
     delete ix;
   }
   all_indexes.clear();
+  kept_orders.clear();
+  kept_signals = 0;
 }
 
 }  // namespace torvask

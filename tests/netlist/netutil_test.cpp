@@ -1,3 +1,5 @@
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,6 +340,63 @@ TEST_F(NetutilTest, RareFieldsBelongToTheirOwnRecord) {
   EXPECT_EQ(syms[0]->rare().mode, 0);
   EXPECT_STREQ(syms[0]->rare().eqn, "E");
   EXPECT_EQ(syms[3]->rare().eqn, nullptr);
+}
+
+}  // namespace
+}  // namespace torvask
+
+namespace torvask {
+namespace {
+
+// The names of a network's list, from its head.
+std::vector<std::string> listed(const network* net) {
+  std::vector<std::string> v;
+  for (const sig* s = net->sigs; s; s = s->next) v.push_back(s->name);
+  return v;
+}
+
+// Networks whose list is made when they are settled, some with the same
+// arrivals (whose order is replayed), some with names that differ only in
+// letter case or in one name: each list is the one the plain walk gives.
+TEST_F(NetutilTest, DeferredListsEqualTheWalkAlsoWhenReplayed) {
+  std::mt19937 rng(11);
+  const char* pieces[] = {"N", "n", "0", "00", "1", "16", "102", "81", "D<", ">", "_", "A"};
+  std::vector<std::vector<std::string>> sequences;
+  for (int k = 0; k < 6; ++k) {
+    std::vector<std::string> names(50 + rng() % 300);
+    for (std::string& t : names)
+      for (int j = 1 + rng() % 4; j > 0; --j) t += pieces[rng() % std::size(pieces)];
+    sequences.push_back(names);
+    // The same arrivals again, and once with one name in other letters.
+    sequences.push_back(names);
+    std::vector<std::string> changed = names;
+    std::string& one = changed[rng() % changed.size()];
+    for (char& c : one) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
+    sequences.push_back(changed);
+  }
+  for (const auto& names : sequences) {
+    network* net = initnetwork(nullptr);
+    network* ref = initnetwork(nullptr);
+    sigs_defer(net);
+    for (const std::string& n : names) {
+      if (lookupsig(net, n.c_str())) continue;  // a name met before is the same signal
+      findsig(net, n.c_str());
+      sig* r = alocT<sig>();
+      r->name = stralloc(n.c_str());
+      sigs_insert_walk(ref, r);
+    }
+    EXPECT_EQ(net->sigs, nullptr);  // nothing is listed before the network is settled
+    sigs_settle(net);
+    EXPECT_EQ(listed(net), listed(ref));
+    // A signal added after settling is placed on arrival in the list made.
+    findsig(net, "N16");
+    if (!lookupsig(ref, "N16")) {
+      sig* r = alocT<sig>();
+      r->name = stralloc("N16");
+      sigs_insert_walk(ref, r);
+    }
+    EXPECT_EQ(listed(net), listed(ref));
+  }
 }
 
 }  // namespace
