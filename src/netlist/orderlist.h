@@ -17,20 +17,31 @@ namespace torvask {
 
 template <class Rec>
 struct orderlist {
-  // By id; ids start at 1, and 0 stands for none (a list end).
+  // By id; ids start at 1, and 0 stands for none (a list end). Each field
+  // has an array of its own: the arrays are read at random places (the
+  // labels most of all, the links by relabelling), and dense arrays stay in
+  // the caches far longer than records would.
   std::vector<Rec*> of{nullptr};
   std::vector<std::uint64_t> label{0};
   std::vector<std::uint32_t> prev{0}, next{0};
+  std::vector<const unsigned char*> keys{nullptr};  // the records' texts, for users that read them often
   std::uint32_t head = 0, tail = 0;
 
   bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
+  Rec* rec(std::uint32_t id) const { return of[id]; }
+  const unsigned char* key(std::uint32_t id) const { return keys[id]; }
+  std::size_t bytes() const {
+    return of.capacity() * sizeof(Rec*) + label.capacity() * sizeof(std::uint64_t) +
+           (prev.capacity() + next.capacity()) * sizeof(std::uint32_t) + keys.capacity() * sizeof(const unsigned char*);
+  }
 
   // Links r before id b (0: at the end), in the ids and in the chain whose
-  // head is *headp; gives r's id.
-  std::uint32_t link(Rec** headp, Rec* r, std::uint32_t b) {
+  // head is *headp; gives r's id. k is r's text when the user reads it by id.
+  std::uint32_t link(Rec** headp, Rec* r, std::uint32_t b, const unsigned char* k = nullptr) {
     const std::uint32_t a = b ? prev[b] : tail;
     const std::uint32_t id = static_cast<std::uint32_t>(of.size());
     of.push_back(r);
+    keys.push_back(k);
     label.push_back(0);
     prev.push_back(a);
     next.push_back(b);
@@ -53,10 +64,10 @@ struct orderlist {
 
   // Takes over a record that already follows the last one taken over in its
   // chain; gives its id.
-  std::uint32_t takeover(Rec* r) {
+  std::uint32_t takeover(Rec* r, const unsigned char* k = nullptr) {
     Rec* first = head ? of[head] : nullptr;
     Rec* after = r->next;
-    const std::uint32_t id = link(&first, r, 0);
+    const std::uint32_t id = link(&first, r, 0, k);
     r->next = after;
     return id;
   }

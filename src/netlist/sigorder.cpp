@@ -94,42 +94,13 @@ struct step {
   std::uint32_t id;
 };
 
-// Blocks of 2^k steps in one array, the first step of a block holding the
-// number of entries after it: staircases, and the children of a node as
-// (node, character) in the order of the characters, so that a walk over them
-// reads one block instead of following a chain of nodes. Freed blocks are
-// kept per size for reuse.
+// Staircases as blocks of 2^k steps in one array, the first step of a block
+// holding the number of entries after it. Freed blocks are kept per size for
+// reuse.
 class blockpool {
  public:
   std::span<const step> entries(std::uint32_t at) const {
     return at ? std::span<const step>(&mem_[at + 1], mem_[at].key) : std::span<const step>();
-  }
-
-  // Adds the child `node` with first character ch to the children block at
-  // (0: none yet); returns where the block now is.
-  std::uint32_t add_child(std::uint32_t at, std::uint32_t node, unsigned char ch) {
-    const std::uint32_t n = at ? mem_[at].key : 0;
-    if (!at || cap(n) < n + 2) {
-      const std::uint32_t grown = alloc(n + 1);
-      if (at) {
-        std::copy(mem_.begin() + at, mem_.begin() + at + n + 1, mem_.begin() + grown);
-        release(at, cap(n));
-      }
-      at = grown;
-    }
-    step* b = &mem_[at + 1];
-    std::uint32_t i = n;
-    for (; i > 0 && b[i - 1].id > ch; --i) b[i] = b[i - 1];
-    b[i] = step{node, ch};
-    mem_[at].key = n + 1;
-    return at;
-  }
-
-  // The child `from` of the children block at becomes `to`.
-  void swap_child(std::uint32_t at, std::uint32_t from, std::uint32_t to) {
-    step* b = &mem_[at + 1];
-    for (std::uint32_t i = 0; i < mem_[at].key; ++i)
-      if (b[i].key == from) b[i].key = to;
   }
 
   std::uint32_t single(std::uint32_t key, std::uint32_t id) {
@@ -238,15 +209,85 @@ class blockpool {
   std::vector<std::uint32_t> freed_[33];
 };
 
+// A child of a node: the node, the earliest-listed signal below it (so that
+// the branches leaving a path are weighed without reading their nodes) and
+// its first character.
+struct kid {
+  std::uint32_t node;
+  std::uint32_t first;
+  std::uint32_t ch;
+};
+
+// The children of every node, each node's in one block of 2^k entries in the
+// order of the characters; the first entry of a block holds the number of
+// children in its `node`. Freed blocks are kept per size for reuse.
+class kidpool {
+ public:
+  std::span<const kid> entries(std::uint32_t at) const {
+    return at ? std::span<const kid>(&mem_[at + 1], mem_[at].node) : std::span<const kid>();
+  }
+
+  // Adds the child `node` to the block at (0: none yet); gives where the
+  // block now is.
+  std::uint32_t add(std::uint32_t at, std::uint32_t node, std::uint32_t first, unsigned char ch) {
+    const std::uint32_t n = at ? mem_[at].node : 0;
+    if (!at || cap(n) < n + 2) {
+      const std::uint32_t grown = alloc(cap(n + 1));
+      if (at) {
+        std::copy(mem_.begin() + at, mem_.begin() + at + n + 1, mem_.begin() + grown);
+        freed_[std::countr_zero(cap(n))].push_back(at);
+      }
+      at = grown;
+    }
+    kid* b = &mem_[at + 1];
+    std::uint32_t i = n;
+    for (; i > 0 && b[i - 1].ch > ch; --i) b[i] = b[i - 1];
+    b[i] = kid{node, first, ch};
+    mem_[at].node = n + 1;
+    return at;
+  }
+
+  // The entry of child `node` in the block at.
+  kid& of(std::uint32_t at, std::uint32_t node) {
+    kid* b = &mem_[at + 1];
+    std::uint32_t i = 0;
+    while (b[i].node != node) ++i;
+    return b[i];
+  }
+
+  std::size_t bytes() const {
+    std::size_t n = mem_.capacity() * sizeof(kid);
+    for (const auto& fl : freed_) n += fl.capacity() * sizeof(std::uint32_t);
+    return n;
+  }
+
+ private:
+  static std::uint32_t cap(std::uint32_t n) { return std::bit_ceil(n + 1); }
+
+  std::uint32_t alloc(std::uint32_t c) {
+    std::vector<std::uint32_t>& fl = freed_[std::countr_zero(c)];
+    if (!fl.empty()) {
+      const std::uint32_t at = fl.back();
+      fl.pop_back();
+      return at;
+    }
+    const std::uint32_t at = static_cast<std::uint32_t>(mem_.size());
+    mem_.resize(mem_.size() + c);
+    return at;
+  }
+
+  std::vector<kid> mem_{kid{0, 0, 0}};  // offset 0 stands for "none"
+  std::vector<std::uint32_t> freed_[33];
+};
+
 }  // namespace
 
-// The list, by signal id, comes from orderlist; the names by id are kept
-// beside it.
+// The list, by signal id, comes from orderlist, which keeps the names by id
+// too.
 struct sigorder : orderlist<sig> {
-  std::vector<const unsigned char*> nameof{nullptr};
-
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
-  blockpool pool;
+  blockpool pool;  // staircases
+  kidpool kids;
 
   // Per insertion: the folded name with its end mark, and for each position
   // the end of the digit run there (the position itself for a non-digit) and,
@@ -267,7 +308,7 @@ struct sigorder : orderlist<sig> {
   } leave{};
   // The branches that leave the path: node, position, character there.
   struct branchat {
-    std::uint32_t node, pos;
+    std::uint32_t node, first, pos;
     unsigned char ch;
     bool atstart;  // pos is the start of the node's edge
   };
@@ -283,17 +324,20 @@ struct sigorder : orderlist<sig> {
     }
   }
   // Nothing below node v is listed before the best place found so far.
-  bool useless(std::uint32_t v) const { return label[nodes[v].first] >= bestlabel; }
+  bool useless(std::uint32_t v) const { return late(nodes[v].first); }
+  // Signal id (the earliest below some branch) is not listed before the best
+  // place found so far.
+  bool late(std::uint32_t id) const { return label[id] >= bestlabel; }
 
   // The folded character at position p of the names below node v.
-  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[nameof[nodes[v].first][p]]; }
+  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[key(nodes[v].first)[p]]; }
 
   // End of the digit run through position p of node v's edge (at most the
   // node's depth); p holds a digit.
   std::uint32_t run_end(std::uint32_t v, std::uint32_t p) const {
     const tnode& n = nodes[v];
     if (p < n.erun) return n.erun;
-    const unsigned char* s = nameof[n.first];
+    const unsigned char* s = key(n.first);
     while (p < n.depth && isdig(s[p])) ++p;
     return p;
   }
@@ -319,7 +363,7 @@ struct sigorder : orderlist<sig> {
       const std::uint32_t D = nodes[v].depth;
       if (pos < D) {
         // Equal characters are digits, as w holds digits only.
-        const unsigned char* s = nameof[nodes[v].first];
+        const unsigned char* s = key(nodes[v].first);
         const std::uint32_t lim = std::min(D, P + m);
         pos += static_cast<std::uint32_t>(same_prefix(s + pos, w + (pos - P), lim - pos));
         if (pos < D) {
@@ -338,17 +382,19 @@ struct sigorder : orderlist<sig> {
       }
       const unsigned char wc = w[pos - P];
       std::uint32_t follow = 0;
-      for (const step& k : pool.entries(nodes[v].child)) {
-        const std::uint32_t c = k.key;
-        const unsigned char ch = static_cast<unsigned char>(k.id);
+      std::uint32_t followfirst = 0;
+      for (const kid& k : kids.entries(nodes[v].child)) {
+        const unsigned char ch = static_cast<unsigned char>(k.ch);
         if (ch > wc) break;
         if (!isdig(ch)) continue;
-        if (ch == wc)
-          follow = c;
-        else if (!useless(c))
-          cand(upto(c, pos, P + m));
+        if (ch == wc) {
+          follow = k.node;
+          followfirst = k.first;
+        } else if (!late(k.first)) {
+          cand(upto(k.node, pos, P + m));
+        }
       }
-      if (!follow || useless(follow)) return;
+      if (!follow || late(followfirst)) return;
       v = follow;
       ++pos;
     }
@@ -397,13 +443,13 @@ struct sigorder : orderlist<sig> {
       if (!better(t)) return;
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
-      for (const step& k : pool.entries(nodes[v].child)) {
-        const unsigned char ch = static_cast<unsigned char>(k.id);
+      for (const kid& k : kids.entries(nodes[v].child)) {
+        const unsigned char ch = static_cast<unsigned char>(k.ch);
         if (ch > '9') break;
         if (ch == '0')
-          zero = k.key;
-        else if (isdig(ch) && !useless(k.key))
-          significant(k.key, D, ch, w, m, true);
+          zero = k.node;
+        else if (isdig(ch) && !late(k.first))
+          significant(k.node, D, ch, w, m, true);
       }
       if (!zero) return;
       v = zero;
@@ -443,27 +489,27 @@ struct sigorder : orderlist<sig> {
     for (;;) {
       const unsigned char xd = f[d];
       std::uint32_t follow = 0;
-      const std::span<const step> kids = pool.entries(nodes[n].child);
+      const std::span<const kid> ks = kids.entries(nodes[n].child);
       if (!query || !isdig(xd)) {
         // Only lighter branches before the name's own can be lower.
-        for (const step& k : kids) {
-          const unsigned char ch = static_cast<unsigned char>(k.id);
+        for (const kid& k : ks) {
+          const unsigned char ch = static_cast<unsigned char>(k.ch);
           if (ch >= xd) {
-            if (ch == xd) follow = k.key;
+            if (ch == xd) follow = k.node;
             break;
           }
-          if (query && !isdig(ch)) cand(nodes[k.key].first);
+          if (query && !isdig(ch)) cand(k.first);
         }
       } else {
         // A digit: every non-digit branch is lower, digit branches compare runs.
-        for (const step& k : kids) {
-          const unsigned char ch = static_cast<unsigned char>(k.id);
+        for (const kid& k : ks) {
+          const unsigned char ch = static_cast<unsigned char>(k.ch);
           if (ch == xd)
-            follow = k.key;
+            follow = k.node;
           else if (!isdig(ch))
-            cand(nodes[k.key].first);
+            cand(k.first);
           else
-            keep(k.key, d, ch, true);
+            keep(k.node, d, ch, true, k.first);
         }
       }
       leave = {n, d, 0, false};
@@ -498,19 +544,19 @@ struct sigorder : orderlist<sig> {
     } else if (!isdig(y)) {
       cand(nodes[v].first);
     } else {
-      keep(v, p, y, false);
+      keep(v, p, y, false, nodes[v].first);
     }
   }
 
   // Keeps a digit branch for place, which reads the label of the branch's
   // earliest signal first: that is fetched while the walk goes on.
-  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
-    __builtin_prefetch(&label[nodes[v].first]);
+  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart, std::uint32_t first) {
+    __builtin_prefetch(&label[first]);
     if (nbranch == branchcap) {
       branchcap = 2 * branchcap + 16;
       branches.resize(branchcap);
     }
-    branches[nbranch++] = {v, p, y, atstart};
+    branches[nbranch++] = {v, first, p, y, atstart};
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
@@ -520,13 +566,15 @@ struct sigorder : orderlist<sig> {
   std::uint32_t place() {
     for (std::size_t i = nbranch; i-- > 0;) {
       const branchat& b = branches[i];
-      if (!useless(b.node)) digit_branch(b.node, b.pos, b.ch, b.atstart);
+      if (!late(b.first)) digit_branch(b.node, b.pos, b.ch, b.atstart);
     }
     return best;
   }
 
   // Hangs node k under n, in the order of the first characters.
-  void hang(std::uint32_t n, std::uint32_t k) { nodes[n].child = pool.add_child(nodes[n].child, k, nodes[k].ch); }
+  void hang(std::uint32_t n, std::uint32_t k) {
+    nodes[n].child = kids.add(nodes[n].child, k, nodes[k].first, nodes[k].ch);
+  }
 
   // A leaf for the new name whose edge starts at position d.
   std::uint32_t add_leaf(std::uint32_t n, std::uint32_t d, std::uint32_t id) {
@@ -556,7 +604,7 @@ struct sigorder : orderlist<sig> {
     s.erun = std::min(nodes[c].erun, q);
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(s);
-    pool.swap_child(nodes[n].child, c, k);
+    kids.of(nodes[n].child, c).node = k;
     nodes[c].ch = at(c, q);
     hang(k, c);
     tnode& lower = nodes[c];
@@ -620,10 +668,12 @@ struct sigorder : orderlist<sig> {
       tnode& v = nodes[path[i]];
       const std::uint32_t was = v.first;
       const bool now_first = firsts && (was == id || earlier(id, was));
-      if (now_first)
-        v.first = id;
-      else
+      if (!now_first) {
         firsts = false;
+      } else if (was != id) {
+        v.first = id;
+        kids.of(nodes[i ? path[i - 1] : 0].child, path[i]).first = id;
+      }
       if (!v.child) continue;
       const std::uint32_t p = v.depth - 1;
       const unsigned char c = f[p];
@@ -681,9 +731,7 @@ struct sigorder : orderlist<sig> {
 
   // Links signal s before id b (0 = at the end) in the list and the sig chain.
   std::uint32_t linksig(sig** headp, sig* s, std::uint32_t b) {
-    const std::uint32_t id = link(headp, s, b);
-    nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
-    return id;
+    return link(headp, s, b, reinterpret_cast<const unsigned char*>(s->name));
   }
 };
 
@@ -695,16 +743,15 @@ static std::size_t held(const std::vector<T>& v) {
 }
 
 std::size_t sigorder_bytes(const sigorder* o) {
-  return sizeof(sigorder) + held(o->of) + held(o->nameof) + held(o->label) + held(o->prev) +
-         held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
+  return sizeof(sigorder) + o->orderlist<sig>::bytes() + held(o->nodes) + o->pool.bytes() + o->kids.bytes() +
+         held(o->f) + held(o->runend) +
          held(o->nonzero) + held(o->path) + held(o->branches);
 }
 
 void sigorder_free(sigorder* o) { delete o; }
 
 void sigorder_adopt(sigorder* o, sig* s) {
-  const std::uint32_t id = o->takeover(s);
-  o->nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
+  const std::uint32_t id = o->takeover(s, reinterpret_cast<const unsigned char*>(s->name));
   if (s->name) {
     o->fold(s->name);
     o->descend(false);
