@@ -42,6 +42,7 @@
 
 #include "netlist/orderlist.h"
 #include "support/fold.h"
+#include "support/xstr.h"
 
 namespace torvask {
 
@@ -729,6 +730,20 @@ struct sigorder : orderlist<sig> {
     }
   }
 
+  // Listed signals that the tree does not hold yet: those that went to the
+  // head of the list, and those taken over from a list built elsewhere.
+  std::vector<std::uint32_t> pending;
+
+  // Enters the pending signals: a query needs every listed name.
+  void catch_up() {
+    for (const std::uint32_t id : pending) {
+      fold(reinterpret_cast<const char*>(key(id)));
+      descend(false);
+      enter(id);
+    }
+    pending.clear();
+  }
+
   // Links signal s before id b (0 = at the end) in the list and the sig chain.
   std::uint32_t linksig(sig** headp, sig* s, std::uint32_t b) {
     return link(headp, s, b, reinterpret_cast<const unsigned char*>(s->name));
@@ -745,18 +760,14 @@ static std::size_t held(const std::vector<T>& v) {
 std::size_t sigorder_bytes(const sigorder* o) {
   return sizeof(sigorder) + o->orderlist<sig>::bytes() + held(o->nodes) + o->pool.bytes() + o->kids.bytes() +
          held(o->f) + held(o->runend) +
-         held(o->nonzero) + held(o->path) + held(o->branches);
+         held(o->nonzero) + held(o->path) + held(o->branches) + held(o->pending);
 }
 
 void sigorder_free(sigorder* o) { delete o; }
 
 void sigorder_adopt(sigorder* o, sig* s) {
   const std::uint32_t id = o->takeover(s, reinterpret_cast<const unsigned char*>(s->name));
-  if (s->name) {
-    o->fold(s->name);
-    o->descend(false);
-    o->enter(id);
-  }
+  if (s->name) o->pending.push_back(id);
 }
 
 void sigorder_insert(sigorder* o, sig** head, sig* s) {
@@ -765,6 +776,14 @@ void sigorder_insert(sigorder* o, sig** head, sig* s) {
     o->linksig(head, s, 0);
     return;
   }
+  // The walk stops at the head when the name is not lower than the head's;
+  // the tree only learns of such a signal when a name needs it.
+  const unsigned char* h = o->head ? o->key(o->head) : nullptr;
+  if (!o->head || fstrcmp(s->name, reinterpret_cast<const char*>(h)) >= 0) {
+    o->pending.push_back(o->linksig(head, s, o->head));
+    return;
+  }
+  o->catch_up();
   o->fold(s->name);
   o->descend(true);
   std::uint32_t id = o->linksig(head, s, o->place());
