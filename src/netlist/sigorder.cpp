@@ -210,13 +210,22 @@ class blockpool {
   std::vector<std::uint32_t> freed_[33];
 };
 
-// A child of a node: the node, the earliest-listed signal below it (so that
-// the branches leaving a path are weighed without reading their nodes) and
-// its first character.
+// A child of a node, with what weighing it as a branch off a path needs most
+// often, so that its node is read only when that does not decide: the
+// earliest-listed signal below it and, when its first character (at the
+// parent's depth) is a digit, where the digit run through that character
+// ends for that signal (fkey) and at the least for any signal below (lo,
+// kept in 24 bits, never above the true least end).
 struct kid {
   std::uint32_t node;
   std::uint32_t first;
-  std::uint32_t ch;
+  std::uint32_t fkey;
+  std::uint32_t chlo;  // the first character, and lo above it
+
+  static constexpr std::uint32_t LOCAP = 0xffffff;
+  unsigned char ch() const { return static_cast<unsigned char>(chlo); }
+  std::uint32_t lo() const { return chlo >> 8; }
+  void set_lo(std::uint32_t e) { chlo = (std::min(e, LOCAP) << 8) | ch(); }
 };
 
 // The children of every node, each node's in one block of 2^k entries in the
@@ -230,7 +239,7 @@ class kidpool {
 
   // Adds the child `node` to the block at (0: none yet); gives where the
   // block now is.
-  std::uint32_t add(std::uint32_t at, std::uint32_t node, std::uint32_t first, unsigned char ch) {
+  std::uint32_t add(std::uint32_t at, const kid& k) {
     const std::uint32_t n = at ? mem_[at].node : 0;
     if (!at || cap(n) < n + 2) {
       const std::uint32_t grown = alloc(cap(n + 1));
@@ -242,8 +251,8 @@ class kidpool {
     }
     kid* b = &mem_[at + 1];
     std::uint32_t i = n;
-    for (; i > 0 && b[i - 1].ch > ch; --i) b[i] = b[i - 1];
-    b[i] = kid{node, first, ch};
+    for (; i > 0 && b[i - 1].ch() > k.ch(); --i) b[i] = b[i - 1];
+    b[i] = k;
     mem_[at].node = n + 1;
     return at;
   }
@@ -277,7 +286,7 @@ class kidpool {
     return at;
   }
 
-  std::vector<kid> mem_{kid{0, 0, 0}};  // offset 0 stands for "none"
+  std::vector<kid> mem_{kid{0, 0, 0, 0}};  // offset 0 stands for "none"
   std::vector<std::uint32_t> freed_[33];
 };
 
@@ -310,6 +319,7 @@ struct sigorder : orderlist<sig> {
   // The branches that leave the path: node, position, character there.
   struct branchat {
     std::uint32_t node, first, pos;
+    std::uint32_t fkey, lo;  // of the child entry; ~0 and 0 (not known) inside an edge
     unsigned char ch;
     bool atstart;  // pos is the start of the node's edge
   };
@@ -385,7 +395,7 @@ struct sigorder : orderlist<sig> {
       std::uint32_t follow = 0;
       std::uint32_t followfirst = 0;
       for (const kid& k : kids.entries(nodes[v].child)) {
-        const unsigned char ch = static_cast<unsigned char>(k.ch);
+        const unsigned char ch = k.ch();
         if (ch > wc) break;
         if (!isdig(ch)) continue;
         if (ch == wc) {
@@ -445,7 +455,7 @@ struct sigorder : orderlist<sig> {
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
       for (const kid& k : kids.entries(nodes[v].child)) {
-        const unsigned char ch = static_cast<unsigned char>(k.ch);
+        const unsigned char ch = k.ch();
         if (ch > '9') break;
         if (ch == '0')
           zero = k.node;
@@ -462,17 +472,25 @@ struct sigorder : orderlist<sig> {
   // The signals below v differ from x first at position p (inside v's edge
   // or at its start), where both hold a digit, y for them: those that x is
   // not lower than.
-  void digit_branch(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
+  void digit_branch(const branchat& b) {
+    const std::uint32_t v = b.node, p = b.pos;
+    const unsigned char y = b.ch;
     const unsigned char xd = f[p];
     const std::uint32_t ex = runend[p];
     if (y != '0' && xd != '0') {
       // Runs of equal length are decided by the first digits.
-      cand(upto(v, p, y < xd ? ex : ex - 1));
+      const std::uint32_t k = y < xd ? ex : ex - 1;
+      if (b.lo > k) return;
+      if (b.fkey <= k) {
+        cand(b.first);
+        return;
+      }
+      cand(upto(v, p, k));
     } else if (y != '0') {
       const std::uint32_t z = nonzero[p];
       if (z < ex) significant(v, p, y, &f[z], ex - z, false);
     } else {
-      zeros(v, p, atstart, &f[p], ex - p);
+      zeros(v, p, b.atstart, &f[p], ex - p);
     }
   }
 
@@ -494,7 +512,7 @@ struct sigorder : orderlist<sig> {
       if (!query || !isdig(xd)) {
         // Only lighter branches before the name's own can be lower.
         for (const kid& k : ks) {
-          const unsigned char ch = static_cast<unsigned char>(k.ch);
+          const unsigned char ch = k.ch();
           if (ch >= xd) {
             if (ch == xd) follow = k.node;
             break;
@@ -504,13 +522,13 @@ struct sigorder : orderlist<sig> {
       } else {
         // A digit: every non-digit branch is lower, digit branches compare runs.
         for (const kid& k : ks) {
-          const unsigned char ch = static_cast<unsigned char>(k.ch);
+          const unsigned char ch = k.ch();
           if (ch == xd)
             follow = k.node;
           else if (!isdig(ch))
             cand(k.first);
           else
-            keep(k.node, d, ch, true, k.first);
+            keep(k.node, d, ch, true, k.first, k.fkey, k.lo());
         }
       }
       leave = {n, d, 0, false};
@@ -545,19 +563,20 @@ struct sigorder : orderlist<sig> {
     } else if (!isdig(y)) {
       cand(nodes[v].first);
     } else {
-      keep(v, p, y, false, nodes[v].first);
+      keep(v, p, y, false, nodes[v].first, ~std::uint32_t(0), 0);
     }
   }
 
   // Keeps a digit branch for place, which reads the label of the branch's
   // earliest signal first: that is fetched while the walk goes on.
-  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart, std::uint32_t first) {
+  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart, std::uint32_t first, std::uint32_t fkey,
+            std::uint32_t lo) {
     __builtin_prefetch(&label[first]);
     if (nbranch == branchcap) {
       branchcap = 2 * branchcap + 16;
       branches.resize(branchcap);
     }
-    branches[nbranch++] = {v, first, p, y, atstart};
+    branches[nbranch++] = {v, first, p, fkey, lo, y, atstart};
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
@@ -567,14 +586,17 @@ struct sigorder : orderlist<sig> {
   std::uint32_t place() {
     for (std::size_t i = nbranch; i-- > 0;) {
       const branchat& b = branches[i];
-      if (!late(b.first)) digit_branch(b.node, b.pos, b.ch, b.atstart);
+      if (!late(b.first)) digit_branch(b);
     }
     return best;
   }
 
-  // Hangs node k under n, in the order of the first characters.
-  void hang(std::uint32_t n, std::uint32_t k) {
-    nodes[n].child = kids.add(nodes[n].child, k, nodes[k].first, nodes[k].ch);
+  // Hangs node k under n, in the order of the first characters; fkey and lo
+  // as the child entry keeps them.
+  void hang(std::uint32_t n, std::uint32_t k, std::uint32_t fkey, std::uint32_t lo) {
+    kid e{k, nodes[k].first, fkey, nodes[k].ch};
+    e.set_lo(lo);
+    nodes[n].child = kids.add(nodes[n].child, e);
   }
 
   // A leaf for the new name whose edge starts at position d.
@@ -590,7 +612,8 @@ struct sigorder : orderlist<sig> {
     }
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
-    hang(n, k);
+    const std::uint32_t e = isdig(f[d]) ? runend[d] : 0;
+    hang(n, k, e, e);
     return k;
   }
 
@@ -607,7 +630,7 @@ struct sigorder : orderlist<sig> {
     nodes.push_back(s);
     kids.of(nodes[n].child, c).node = k;
     nodes[c].ch = at(c, q);
-    hang(k, c);
+    hang(k, c, 0, 0);
     tnode& lower = nodes[c];
     nodes[k].zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
     nodes[k].after0 = lower.after0;
@@ -619,6 +642,19 @@ struct sigorder : orderlist<sig> {
       // The run from the old edge start does not reach q: find the one there.
       lower.erun = q;
       lower.erun = run_end(c, q);
+    }
+    if (isdig(lower.ch)) {
+      // The run through q ends inside c's edge for all of c's signals, or
+      // goes on through it, where c's staircase has the ends.
+      kid& e = kids.of(nodes[k].child, c);
+      const std::uint32_t r = run_end(c, q);
+      if (r < lower.depth) {
+        e.fkey = r;
+        e.set_lo(r);
+      } else {
+        e.fkey = lower.fkey;
+        e.set_lo(lower.ends ? pool.entries(lower.ends)[0].key : lower.fkey);
+      }
     }
     const unsigned char last = f[q - 1];
     if (!isdig(last)) return k;
@@ -671,9 +707,17 @@ struct sigorder : orderlist<sig> {
       const bool now_first = firsts && (was == id || earlier(id, was));
       if (!now_first) {
         firsts = false;
-      } else if (was != id) {
-        v.first = id;
-        kids.of(nodes[i ? path[i - 1] : 0].child, path[i]).first = id;
+      }
+      {
+        const tnode& up = nodes[i ? path[i - 1] : 0];
+        kid& e = kids.of(up.child, path[i]);
+        const std::uint32_t d = up.depth;
+        if (now_first && was != id) {
+          v.first = id;
+          e.first = id;
+          if (isdig(f[d])) e.fkey = runend[d];
+        }
+        if (isdig(f[d]) && runend[d] < e.lo()) e.set_lo(runend[d]);
       }
       if (!v.child) continue;
       const std::uint32_t p = v.depth - 1;
