@@ -7,41 +7,75 @@
 // `next` chain is kept in step with the ids.
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include "support/fold.h"
 
 namespace torvask {
 
+// An allocator for the large arrays that the orders read at random places:
+// big blocks are aligned to 2 MB and offered to the system for huge pages
+// where it has them, so that a random read seldom needs a page-table walk of
+// its own.
+template <class T>
+struct bigalloc {
+  using value_type = T;
+  bigalloc() = default;
+  template <class U>
+  bigalloc(const bigalloc<U>&) {}
+
+  static constexpr std::size_t BLOCK = std::size_t(2) << 20;
+
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < BLOCK) {
+      if (void* p = std::malloc(bytes)) return static_cast<T*>(p);
+      throw std::bad_alloc();
+    }
+    const std::size_t size = (bytes + BLOCK - 1) / BLOCK * BLOCK;
+    void* p = std::aligned_alloc(BLOCK, size);
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+
+  template <class U>
+  bool operator==(const bigalloc<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using bigvec = std::vector<T, bigalloc<T>>;
+
 template <class Rec>
 struct orderlist {
-  // By id; ids start at 1, and 0 stands for none (a list end). Each field
-  // has an array of its own: the arrays are read at random places (the
-  // labels most of all, the links by relabelling), and dense arrays stay in
-  // the caches far longer than records would.
-  std::vector<Rec*> of{nullptr};
-  std::vector<std::uint64_t> label{0};
-  std::vector<std::uint32_t> prev{0}, next{0};
-  std::vector<const unsigned char*> keys{nullptr};  // the records' texts, for users that read them often
+  // By id; ids start at 1, and 0 stands for none (a list end).
+  bigvec<Rec*> of{nullptr};
+  bigvec<std::uint64_t> label{0};
+  bigvec<std::uint32_t> prev{0}, next{0};
   std::uint32_t head = 0, tail = 0;
 
   bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
-  Rec* rec(std::uint32_t id) const { return of[id]; }
-  const unsigned char* key(std::uint32_t id) const { return keys[id]; }
-  std::size_t bytes() const {
-    return of.capacity() * sizeof(Rec*) + label.capacity() * sizeof(std::uint64_t) +
-           (prev.capacity() + next.capacity()) * sizeof(std::uint32_t) + keys.capacity() * sizeof(const unsigned char*);
-  }
 
   // Links r before id b (0: at the end), in the ids and in the chain whose
-  // head is *headp; gives r's id. k is r's text when the user reads it by id.
-  std::uint32_t link(Rec** headp, Rec* r, std::uint32_t b, const unsigned char* k = nullptr) {
+  // head is *headp; gives r's id.
+  std::uint32_t link(Rec** headp, Rec* r, std::uint32_t b) {
     const std::uint32_t a = b ? prev[b] : tail;
     const std::uint32_t id = static_cast<std::uint32_t>(of.size());
     of.push_back(r);
-    keys.push_back(k);
     label.push_back(0);
     prev.push_back(a);
     next.push_back(b);
@@ -64,10 +98,10 @@ struct orderlist {
 
   // Takes over a record that already follows the last one taken over in its
   // chain; gives its id.
-  std::uint32_t takeover(Rec* r, const unsigned char* k = nullptr) {
+  std::uint32_t takeover(Rec* r) {
     Rec* first = head ? of[head] : nullptr;
     Rec* after = r->next;
-    const std::uint32_t id = link(&first, r, 0, k);
+    const std::uint32_t id = link(&first, r, 0);
     r->next = after;
     return id;
   }

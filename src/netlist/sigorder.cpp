@@ -95,13 +95,42 @@ struct step {
   std::uint32_t id;
 };
 
-// Staircases as blocks of 2^k steps in one array, the first step of a block
-// holding the number of entries after it. Freed blocks are kept per size for
-// reuse.
+// Blocks of 2^k steps in one array, the first step of a block holding the
+// number of entries after it: staircases, and the children of a node as
+// (node, character) in the order of the characters, so that a walk over them
+// reads one block instead of following a chain of nodes. Freed blocks are
+// kept per size for reuse.
 class blockpool {
  public:
   std::span<const step> entries(std::uint32_t at) const {
     return at ? std::span<const step>(&mem_[at + 1], mem_[at].key) : std::span<const step>();
+  }
+
+  // Adds the child `node` with first character ch to the children block at
+  // (0: none yet); returns where the block now is.
+  std::uint32_t add_child(std::uint32_t at, std::uint32_t node, unsigned char ch) {
+    const std::uint32_t n = at ? mem_[at].key : 0;
+    if (!at || cap(n) < n + 2) {
+      const std::uint32_t grown = alloc(n + 1);
+      if (at) {
+        std::copy(mem_.begin() + at, mem_.begin() + at + n + 1, mem_.begin() + grown);
+        release(at, cap(n));
+      }
+      at = grown;
+    }
+    step* b = &mem_[at + 1];
+    std::uint32_t i = n;
+    for (; i > 0 && b[i - 1].id > ch; --i) b[i] = b[i - 1];
+    b[i] = step{node, ch};
+    mem_[at].key = n + 1;
+    return at;
+  }
+
+  // The child `from` of the children block at becomes `to`.
+  void swap_child(std::uint32_t at, std::uint32_t from, std::uint32_t to) {
+    step* b = &mem_[at + 1];
+    for (std::uint32_t i = 0; i < mem_[at].key; ++i)
+      if (b[i].key == from) b[i].key = to;
   }
 
   std::uint32_t single(std::uint32_t key, std::uint32_t id) {
@@ -206,98 +235,19 @@ class blockpool {
 
  private:
 
-  std::vector<step> mem_{step{0, 0}};  // offset 0 stands for "none"
-  std::vector<std::uint32_t> freed_[33];
-};
-
-// A child of a node, with what weighing it as a branch off a path needs most
-// often, so that its node is read only when that does not decide: the
-// earliest-listed signal below it and, when its first character (at the
-// parent's depth) is a digit, where the digit run through that character
-// ends for that signal (fkey) and at the least for any signal below (lo,
-// kept in 24 bits, never above the true least end).
-struct kid {
-  std::uint32_t node;
-  std::uint32_t first;
-  std::uint32_t fkey;
-  std::uint32_t chlo;  // the first character, and lo above it
-
-  static constexpr std::uint32_t LOCAP = 0xffffff;
-  unsigned char ch() const { return static_cast<unsigned char>(chlo); }
-  std::uint32_t lo() const { return chlo >> 8; }
-  void set_lo(std::uint32_t e) { chlo = (std::min(e, LOCAP) << 8) | ch(); }
-};
-
-// The children of every node, each node's in one block of 2^k entries in the
-// order of the characters; the first entry of a block holds the number of
-// children in its `node`. Freed blocks are kept per size for reuse.
-class kidpool {
- public:
-  std::span<const kid> entries(std::uint32_t at) const {
-    return at ? std::span<const kid>(&mem_[at + 1], mem_[at].node) : std::span<const kid>();
-  }
-
-  // Adds the child `node` to the block at (0: none yet); gives where the
-  // block now is.
-  std::uint32_t add(std::uint32_t at, const kid& k) {
-    const std::uint32_t n = at ? mem_[at].node : 0;
-    if (!at || cap(n) < n + 2) {
-      const std::uint32_t grown = alloc(cap(n + 1));
-      if (at) {
-        std::copy(mem_.begin() + at, mem_.begin() + at + n + 1, mem_.begin() + grown);
-        freed_[std::countr_zero(cap(n))].push_back(at);
-      }
-      at = grown;
-    }
-    kid* b = &mem_[at + 1];
-    std::uint32_t i = n;
-    for (; i > 0 && b[i - 1].ch() > k.ch(); --i) b[i] = b[i - 1];
-    b[i] = k;
-    mem_[at].node = n + 1;
-    return at;
-  }
-
-  // The entry of child `node` in the block at.
-  kid& of(std::uint32_t at, std::uint32_t node) {
-    kid* b = &mem_[at + 1];
-    std::uint32_t i = 0;
-    while (b[i].node != node) ++i;
-    return b[i];
-  }
-
-  std::size_t bytes() const {
-    std::size_t n = mem_.capacity() * sizeof(kid);
-    for (const auto& fl : freed_) n += fl.capacity() * sizeof(std::uint32_t);
-    return n;
-  }
-
- private:
-  static std::uint32_t cap(std::uint32_t n) { return std::bit_ceil(n + 1); }
-
-  std::uint32_t alloc(std::uint32_t c) {
-    std::vector<std::uint32_t>& fl = freed_[std::countr_zero(c)];
-    if (!fl.empty()) {
-      const std::uint32_t at = fl.back();
-      fl.pop_back();
-      return at;
-    }
-    const std::uint32_t at = static_cast<std::uint32_t>(mem_.size());
-    mem_.resize(mem_.size() + c);
-    return at;
-  }
-
-  std::vector<kid> mem_{kid{0, 0, 0, 0}};  // offset 0 stands for "none"
+  bigvec<step> mem_{step{0, 0}};  // offset 0 stands for "none"
   std::vector<std::uint32_t> freed_[33];
 };
 
 }  // namespace
 
-// The list, by signal id, comes from orderlist, which keeps the names by id
-// too.
+// The list, by signal id, comes from orderlist; the names by id are kept
+// beside it.
 struct sigorder : orderlist<sig> {
-  std::vector<tnode> nodes{tnode{}};  // node 0 is the root
-  blockpool pool;  // staircases
-  kidpool kids;
+  bigvec<const unsigned char*> nameof{nullptr};
+
+  bigvec<tnode> nodes{tnode{}};  // node 0 is the root
+  blockpool pool;
 
   // Per insertion: the folded name with its end mark, and for each position
   // the end of the digit run there (the position itself for a non-digit) and,
@@ -318,8 +268,7 @@ struct sigorder : orderlist<sig> {
   } leave{};
   // The branches that leave the path: node, position, character there.
   struct branchat {
-    std::uint32_t node, first, pos;
-    std::uint32_t fkey, lo;  // of the child entry; ~0 and 0 (not known) inside an edge
+    std::uint32_t node, pos;
     unsigned char ch;
     bool atstart;  // pos is the start of the node's edge
   };
@@ -335,20 +284,17 @@ struct sigorder : orderlist<sig> {
     }
   }
   // Nothing below node v is listed before the best place found so far.
-  bool useless(std::uint32_t v) const { return late(nodes[v].first); }
-  // Signal id (the earliest below some branch) is not listed before the best
-  // place found so far.
-  bool late(std::uint32_t id) const { return label[id] >= bestlabel; }
+  bool useless(std::uint32_t v) const { return label[nodes[v].first] >= bestlabel; }
 
   // The folded character at position p of the names below node v.
-  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[key(nodes[v].first)[p]]; }
+  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[nameof[nodes[v].first][p]]; }
 
   // End of the digit run through position p of node v's edge (at most the
   // node's depth); p holds a digit.
   std::uint32_t run_end(std::uint32_t v, std::uint32_t p) const {
     const tnode& n = nodes[v];
     if (p < n.erun) return n.erun;
-    const unsigned char* s = key(n.first);
+    const unsigned char* s = nameof[n.first];
     while (p < n.depth && isdig(s[p])) ++p;
     return p;
   }
@@ -374,7 +320,7 @@ struct sigorder : orderlist<sig> {
       const std::uint32_t D = nodes[v].depth;
       if (pos < D) {
         // Equal characters are digits, as w holds digits only.
-        const unsigned char* s = key(nodes[v].first);
+        const unsigned char* s = nameof[nodes[v].first];
         const std::uint32_t lim = std::min(D, P + m);
         pos += static_cast<std::uint32_t>(same_prefix(s + pos, w + (pos - P), lim - pos));
         if (pos < D) {
@@ -393,19 +339,17 @@ struct sigorder : orderlist<sig> {
       }
       const unsigned char wc = w[pos - P];
       std::uint32_t follow = 0;
-      std::uint32_t followfirst = 0;
-      for (const kid& k : kids.entries(nodes[v].child)) {
-        const unsigned char ch = k.ch();
+      for (const step& k : pool.entries(nodes[v].child)) {
+        const std::uint32_t c = k.key;
+        const unsigned char ch = static_cast<unsigned char>(k.id);
         if (ch > wc) break;
         if (!isdig(ch)) continue;
-        if (ch == wc) {
-          follow = k.node;
-          followfirst = k.first;
-        } else if (!late(k.first)) {
-          cand(upto(k.node, pos, P + m));
-        }
+        if (ch == wc)
+          follow = c;
+        else if (!useless(c))
+          cand(upto(c, pos, P + m));
       }
-      if (!follow || late(followfirst)) return;
+      if (!follow || useless(follow)) return;
       v = follow;
       ++pos;
     }
@@ -454,13 +398,13 @@ struct sigorder : orderlist<sig> {
       if (!better(t)) return;
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
-      for (const kid& k : kids.entries(nodes[v].child)) {
-        const unsigned char ch = k.ch();
+      for (const step& k : pool.entries(nodes[v].child)) {
+        const unsigned char ch = static_cast<unsigned char>(k.id);
         if (ch > '9') break;
         if (ch == '0')
-          zero = k.node;
-        else if (isdig(ch) && !late(k.first))
-          significant(k.node, D, ch, w, m, true);
+          zero = k.key;
+        else if (isdig(ch) && !useless(k.key))
+          significant(k.key, D, ch, w, m, true);
       }
       if (!zero) return;
       v = zero;
@@ -472,25 +416,17 @@ struct sigorder : orderlist<sig> {
   // The signals below v differ from x first at position p (inside v's edge
   // or at its start), where both hold a digit, y for them: those that x is
   // not lower than.
-  void digit_branch(const branchat& b) {
-    const std::uint32_t v = b.node, p = b.pos;
-    const unsigned char y = b.ch;
+  void digit_branch(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
     const unsigned char xd = f[p];
     const std::uint32_t ex = runend[p];
     if (y != '0' && xd != '0') {
       // Runs of equal length are decided by the first digits.
-      const std::uint32_t k = y < xd ? ex : ex - 1;
-      if (b.lo > k) return;
-      if (b.fkey <= k) {
-        cand(b.first);
-        return;
-      }
-      cand(upto(v, p, k));
+      cand(upto(v, p, y < xd ? ex : ex - 1));
     } else if (y != '0') {
       const std::uint32_t z = nonzero[p];
       if (z < ex) significant(v, p, y, &f[z], ex - z, false);
     } else {
-      zeros(v, p, b.atstart, &f[p], ex - p);
+      zeros(v, p, atstart, &f[p], ex - p);
     }
   }
 
@@ -508,27 +444,27 @@ struct sigorder : orderlist<sig> {
     for (;;) {
       const unsigned char xd = f[d];
       std::uint32_t follow = 0;
-      const std::span<const kid> ks = kids.entries(nodes[n].child);
+      const std::span<const step> kids = pool.entries(nodes[n].child);
       if (!query || !isdig(xd)) {
         // Only lighter branches before the name's own can be lower.
-        for (const kid& k : ks) {
-          const unsigned char ch = k.ch();
+        for (const step& k : kids) {
+          const unsigned char ch = static_cast<unsigned char>(k.id);
           if (ch >= xd) {
-            if (ch == xd) follow = k.node;
+            if (ch == xd) follow = k.key;
             break;
           }
-          if (query && !isdig(ch)) cand(k.first);
+          if (query && !isdig(ch)) cand(nodes[k.key].first);
         }
       } else {
         // A digit: every non-digit branch is lower, digit branches compare runs.
-        for (const kid& k : ks) {
-          const unsigned char ch = k.ch();
+        for (const step& k : kids) {
+          const unsigned char ch = static_cast<unsigned char>(k.id);
           if (ch == xd)
-            follow = k.node;
+            follow = k.key;
           else if (!isdig(ch))
-            cand(k.first);
+            cand(nodes[k.key].first);
           else
-            keep(k.node, d, ch, true, k.first, k.fkey, k.lo());
+            keep(k.key, d, ch, true);
         }
       }
       leave = {n, d, 0, false};
@@ -563,20 +499,19 @@ struct sigorder : orderlist<sig> {
     } else if (!isdig(y)) {
       cand(nodes[v].first);
     } else {
-      keep(v, p, y, false, nodes[v].first, ~std::uint32_t(0), 0);
+      keep(v, p, y, false);
     }
   }
 
   // Keeps a digit branch for place, which reads the label of the branch's
   // earliest signal first: that is fetched while the walk goes on.
-  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart, std::uint32_t first, std::uint32_t fkey,
-            std::uint32_t lo) {
-    __builtin_prefetch(&label[first]);
+  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
+    __builtin_prefetch(&label[nodes[v].first]);
     if (nbranch == branchcap) {
       branchcap = 2 * branchcap + 16;
       branches.resize(branchcap);
     }
-    branches[nbranch++] = {v, first, p, fkey, lo, y, atstart};
+    branches[nbranch++] = {v, p, y, atstart};
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
@@ -586,18 +521,13 @@ struct sigorder : orderlist<sig> {
   std::uint32_t place() {
     for (std::size_t i = nbranch; i-- > 0;) {
       const branchat& b = branches[i];
-      if (!late(b.first)) digit_branch(b);
+      if (!useless(b.node)) digit_branch(b.node, b.pos, b.ch, b.atstart);
     }
     return best;
   }
 
-  // Hangs node k under n, in the order of the first characters; fkey and lo
-  // as the child entry keeps them.
-  void hang(std::uint32_t n, std::uint32_t k, std::uint32_t fkey, std::uint32_t lo) {
-    kid e{k, nodes[k].first, fkey, nodes[k].ch};
-    e.set_lo(lo);
-    nodes[n].child = kids.add(nodes[n].child, e);
-  }
+  // Hangs node k under n, in the order of the first characters.
+  void hang(std::uint32_t n, std::uint32_t k) { nodes[n].child = pool.add_child(nodes[n].child, k, nodes[k].ch); }
 
   // A leaf for the new name whose edge starts at position d.
   std::uint32_t add_leaf(std::uint32_t n, std::uint32_t d, std::uint32_t id) {
@@ -612,8 +542,7 @@ struct sigorder : orderlist<sig> {
     }
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(t);
-    const std::uint32_t e = isdig(f[d]) ? runend[d] : 0;
-    hang(n, k, e, e);
+    hang(n, k);
     return k;
   }
 
@@ -628,9 +557,9 @@ struct sigorder : orderlist<sig> {
     s.erun = std::min(nodes[c].erun, q);
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(s);
-    kids.of(nodes[n].child, c).node = k;
+    pool.swap_child(nodes[n].child, c, k);
     nodes[c].ch = at(c, q);
-    hang(k, c, 0, 0);
+    hang(k, c);
     tnode& lower = nodes[c];
     nodes[k].zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
     nodes[k].after0 = lower.after0;
@@ -642,19 +571,6 @@ struct sigorder : orderlist<sig> {
       // The run from the old edge start does not reach q: find the one there.
       lower.erun = q;
       lower.erun = run_end(c, q);
-    }
-    if (isdig(lower.ch)) {
-      // The run through q ends inside c's edge for all of c's signals, or
-      // goes on through it, where c's staircase has the ends.
-      kid& e = kids.of(nodes[k].child, c);
-      const std::uint32_t r = run_end(c, q);
-      if (r < lower.depth) {
-        e.fkey = r;
-        e.set_lo(r);
-      } else {
-        e.fkey = lower.fkey;
-        e.set_lo(lower.ends ? pool.entries(lower.ends)[0].key : lower.fkey);
-      }
     }
     const unsigned char last = f[q - 1];
     if (!isdig(last)) return k;
@@ -705,20 +621,10 @@ struct sigorder : orderlist<sig> {
       tnode& v = nodes[path[i]];
       const std::uint32_t was = v.first;
       const bool now_first = firsts && (was == id || earlier(id, was));
-      if (!now_first) {
+      if (now_first)
+        v.first = id;
+      else
         firsts = false;
-      }
-      {
-        const tnode& up = nodes[i ? path[i - 1] : 0];
-        kid& e = kids.of(up.child, path[i]);
-        const std::uint32_t d = up.depth;
-        if (now_first && was != id) {
-          v.first = id;
-          e.first = id;
-          if (isdig(f[d])) e.fkey = runend[d];
-        }
-        if (isdig(f[d]) && runend[d] < e.lo()) e.set_lo(runend[d]);
-      }
       if (!v.child) continue;
       const std::uint32_t p = v.depth - 1;
       const unsigned char c = f[p];
@@ -781,7 +687,7 @@ struct sigorder : orderlist<sig> {
   // Enters the pending signals: a query needs every listed name.
   void catch_up() {
     for (const std::uint32_t id : pending) {
-      fold(reinterpret_cast<const char*>(key(id)));
+      fold(reinterpret_cast<const char*>(nameof[id]));
       descend(false);
       enter(id);
     }
@@ -790,27 +696,30 @@ struct sigorder : orderlist<sig> {
 
   // Links signal s before id b (0 = at the end) in the list and the sig chain.
   std::uint32_t linksig(sig** headp, sig* s, std::uint32_t b) {
-    return link(headp, s, b, reinterpret_cast<const unsigned char*>(s->name));
+    const std::uint32_t id = link(headp, s, b);
+    nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
+    return id;
   }
 };
 
 sigorder* sigorder_make() { return new sigorder; }
 
-template <class T>
-static std::size_t held(const std::vector<T>& v) {
+template <class T, class A>
+static std::size_t held(const std::vector<T, A>& v) {
   return v.capacity() * sizeof(T);
 }
 
 std::size_t sigorder_bytes(const sigorder* o) {
-  return sizeof(sigorder) + o->orderlist<sig>::bytes() + held(o->nodes) + o->pool.bytes() + o->kids.bytes() +
-         held(o->f) + held(o->runend) +
+  return sizeof(sigorder) + held(o->of) + held(o->nameof) + held(o->label) + held(o->prev) +
+         held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
          held(o->nonzero) + held(o->path) + held(o->branches) + held(o->pending);
 }
 
 void sigorder_free(sigorder* o) { delete o; }
 
 void sigorder_adopt(sigorder* o, sig* s) {
-  const std::uint32_t id = o->takeover(s, reinterpret_cast<const unsigned char*>(s->name));
+  const std::uint32_t id = o->takeover(s);
+  o->nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
   if (s->name) o->pending.push_back(id);
 }
 
@@ -822,8 +731,7 @@ void sigorder_insert(sigorder* o, sig** head, sig* s) {
   }
   // The walk stops at the head when the name is not lower than the head's;
   // the tree only learns of such a signal when a name needs it.
-  const unsigned char* h = o->head ? o->key(o->head) : nullptr;
-  if (!o->head || fstrcmp(s->name, reinterpret_cast<const char*>(h)) >= 0) {
+  if (!o->head || fstrcmp(s->name, reinterpret_cast<const char*>(o->nameof[o->head])) >= 0) {
     o->pending.push_back(o->linksig(head, s, o->head));
     return;
   }
