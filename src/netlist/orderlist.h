@@ -37,10 +37,7 @@ struct bigalloc {
 
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
-    if (bytes < BLOCK) {
-      if (void* p = std::malloc(bytes)) return static_cast<T*>(p);
-      throw std::bad_alloc();
-    }
+    if (bytes < BLOCK) return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
     const std::size_t size = (bytes + BLOCK - 1) / BLOCK * BLOCK;
     void* p = std::aligned_alloc(BLOCK, size);
     if (!p) throw std::bad_alloc();
@@ -49,7 +46,12 @@ struct bigalloc {
 #endif
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) { std::free(p); }
+  void deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) < BLOCK)
+      ::operator delete(p, std::align_val_t(alignof(T)));
+    else
+      std::free(p);
+  }
 
   template <class U>
   bool operator==(const bigalloc<U>&) const {
