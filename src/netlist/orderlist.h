@@ -7,67 +7,20 @@
 // `next` chain is kept in step with the ids.
 #pragma once
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
-
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
 
 #include "support/fold.h"
 
 namespace torvask {
 
-// An allocator for the large arrays that the orders read at random places:
-// big blocks are aligned to 2 MB and offered to the system for huge pages
-// where it has them, so that a random read seldom needs a page-table walk of
-// its own.
-template <class T>
-struct bigalloc {
-  using value_type = T;
-  bigalloc() = default;
-  template <class U>
-  bigalloc(const bigalloc<U>&) {}
-
-  static constexpr std::size_t BLOCK = std::size_t(2) << 20;
-
-  T* allocate(std::size_t n) {
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes < BLOCK) return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
-    const std::size_t size = (bytes + BLOCK - 1) / BLOCK * BLOCK;
-    void* p = std::aligned_alloc(BLOCK, size);
-    if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, size, MADV_HUGEPAGE);
-#endif
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, std::size_t n) {
-    if (n * sizeof(T) < BLOCK)
-      ::operator delete(p, std::align_val_t(alignof(T)));
-    else
-      std::free(p);
-  }
-
-  template <class U>
-  bool operator==(const bigalloc<U>&) const {
-    return true;
-  }
-};
-
-template <class T>
-using bigvec = std::vector<T, bigalloc<T>>;
-
 template <class Rec>
 struct orderlist {
   // By id; ids start at 1, and 0 stands for none (a list end).
-  bigvec<Rec*> of{nullptr};
-  bigvec<std::uint64_t> label{0};
-  bigvec<std::uint32_t> prev{0}, next{0};
+  std::vector<Rec*> of{nullptr};
+  std::vector<std::uint64_t> label{0};
+  std::vector<std::uint32_t> prev{0}, next{0};
   std::uint32_t head = 0, tail = 0;
 
   bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }

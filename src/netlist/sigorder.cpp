@@ -31,6 +31,11 @@
 // that leaves its path; digits are compared one by one (a word at a time)
 // only where a branch and the name have runs of the same significant length
 // and exactly one of them starts with zeros there.
+//
+// A name that is not lower than the head's goes to the head whatever the
+// rest of the list holds, with one comparison. The tree is only told of such
+// signals (and of a list it takes over) when a name needs a real search, so
+// names that keep arriving in rising order never build it.
 #include "netlist/sigorder.h"
 
 #include <algorithm>
@@ -235,7 +240,7 @@ class blockpool {
 
  private:
 
-  bigvec<step> mem_{step{0, 0}};  // offset 0 stands for "none"
+  std::vector<step> mem_{step{0, 0}};  // offset 0 stands for "none"
   std::vector<std::uint32_t> freed_[33];
 };
 
@@ -244,9 +249,9 @@ class blockpool {
 // The list, by signal id, comes from orderlist; the names by id are kept
 // beside it.
 struct sigorder : orderlist<sig> {
-  bigvec<const unsigned char*> nameof{nullptr};
+  std::vector<const unsigned char*> nameof{nullptr};
 
-  bigvec<tnode> nodes{tnode{}};  // node 0 is the root
+  std::vector<tnode> nodes{tnode{}};  // node 0 is the root
   blockpool pool;
 
   // Per insertion: the folded name with its end mark, and for each position
@@ -704,8 +709,8 @@ struct sigorder : orderlist<sig> {
 
 sigorder* sigorder_make() { return new sigorder; }
 
-template <class T, class A>
-static std::size_t held(const std::vector<T, A>& v) {
+template <class T>
+static std::size_t held(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
 }
 
