@@ -31,6 +31,11 @@
 // that leaves its path; digits are compared one by one (a word at a time)
 // only where a branch and the name have runs of the same significant length
 // and exactly one of them starts with zeros there.
+//
+// A name that is not lower than the head's goes to the head whatever the
+// rest of the list holds, with one comparison. The tree is only told of such
+// signals (and of a list it takes over) when a name needs a real search, so
+// names that keep arriving in rising order never build it.
 #include "netlist/sigorder.h"
 
 #include <algorithm>
@@ -42,6 +47,7 @@
 
 #include "netlist/orderlist.h"
 #include "support/fold.h"
+#include "support/xstr.h"
 
 namespace torvask {
 
@@ -679,6 +685,20 @@ struct sigorder : orderlist<sig> {
     }
   }
 
+  // Listed signals that the tree does not hold yet: those that went to the
+  // head of the list, and those taken over from a list built elsewhere.
+  std::vector<std::uint32_t> pending;
+
+  // Enters the pending signals: a query needs every listed name.
+  void catch_up() {
+    for (const std::uint32_t id : pending) {
+      fold(reinterpret_cast<const char*>(nameof[id]));
+      descend(false);
+      enter(id);
+    }
+    pending.clear();
+  }
+
   // Links signal s before id b (0 = at the end) in the list and the sig chain.
   std::uint32_t linksig(sig** headp, sig* s, std::uint32_t b) {
     const std::uint32_t id = link(headp, s, b);
@@ -697,7 +717,7 @@ static std::size_t held(const std::vector<T>& v) {
 std::size_t sigorder_bytes(const sigorder* o) {
   return sizeof(sigorder) + held(o->of) + held(o->nameof) + held(o->label) + held(o->prev) +
          held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
-         held(o->nonzero) + held(o->path) + held(o->branches);
+         held(o->nonzero) + held(o->path) + held(o->branches) + held(o->pending);
 }
 
 void sigorder_free(sigorder* o) { delete o; }
@@ -705,11 +725,7 @@ void sigorder_free(sigorder* o) { delete o; }
 void sigorder_adopt(sigorder* o, sig* s) {
   const std::uint32_t id = o->takeover(s);
   o->nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
-  if (s->name) {
-    o->fold(s->name);
-    o->descend(false);
-    o->enter(id);
-  }
+  if (s->name) o->pending.push_back(id);
 }
 
 void sigorder_insert(sigorder* o, sig** head, sig* s) {
@@ -718,6 +734,13 @@ void sigorder_insert(sigorder* o, sig** head, sig* s) {
     o->linksig(head, s, 0);
     return;
   }
+  // The walk stops at the head when the name is not lower than the head's;
+  // the tree only learns of such a signal when a name needs it.
+  if (!o->head || fstrcmp(s->name, reinterpret_cast<const char*>(o->nameof[o->head])) >= 0) {
+    o->pending.push_back(o->linksig(head, s, o->head));
+    return;
+  }
+  o->catch_up();
   o->fold(s->name);
   o->descend(true);
   std::uint32_t id = o->linksig(head, s, o->place());

@@ -1,7 +1,9 @@
 // Fuzz target: the fast placement of new signals against the plain insertion
-// walk, on names taken from the input (one per line). The first byte gives
-// how often the network is settled in between (0: never). Any difference in
-// the list, or a name that is not found again, stops the fuzzer.
+// walk, on names taken from the input (one per line). The low four bits of
+// the first byte give how often the network is settled in between (0:
+// never); the next bit follows each name with rising numbered variants of it,
+// stretches that mostly go to the head of the list. Any difference in the
+// list, or a name that is not found again, stops the fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const unsigned settle_every = data[0] % 16;
   std::vector<std::string> names = names_of(data + 1, size - 1);
+  if (data[0] & 0x10) {
+    std::vector<std::string> stretched;
+    for (const std::string& n : names) {
+      stretched.push_back(n);
+      for (unsigned k = 0; k < n.size() % 5 && stretched.size() < MAX_NAMES; ++k)
+        stretched.push_back(n + std::to_string(k * 7));
+    }
+    names.swap(stretched);
+  }
   reset_run();
   network* fast = initnetwork(nullptr);
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -319,6 +319,81 @@ TEST_F(SigOrderTest, FastOrderEqualsWalkOnZeroBranchesAlongALongRun) {
   EXPECT_EQ(b.fast, b.walk);
 }
 
+TEST_F(SigOrderTest, NamesAtTheHeadThenOutOfPlaceKeepTheWalkOrder) {
+  // Long stretches of names that go to the head (rising names, equal names
+  // in another letter case, names equal in value behind more zeros), broken
+  // by names that go elsewhere; the tree is built at the first of those and
+  // must then hold every signal listed before.
+  struct Shape {
+    const char* what;
+    std::vector<std::string> (*make)(std::mt19937&);
+  };
+  const Shape shapes[] = {
+      {"rising numbers, one stray",
+       [](std::mt19937& r) {
+         std::vector<std::string> v;
+         for (int i = 0; i < 300; ++i) v.push_back("N" + std::to_string(i));
+         v.push_back("N" + std::to_string(r() % 300) + "_x");
+         for (int i = 300; i < 600; ++i) v.push_back("N" + std::to_string(i));
+         return v;
+       }},
+      {"bus members, then the bus again out of order",
+       [](std::mt19937& r) {
+         std::vector<std::string> v;
+         for (int i = 0; i < 64; ++i) v.push_back("D<" + std::to_string(i) + ">");
+         for (int i = 0; i < 64; ++i) v.push_back("d<" + std::to_string(r() % 128) + ">");
+         return v;
+       }},
+      {"stretches of rising names between random ones",
+       [](std::mt19937& r) {
+         std::vector<std::string> v;
+         for (int turn = 0; turn < 40; ++turn) {
+           const std::string stem = adversarial_name(r);
+           for (int i = 0, n = int(r() % 20); i < n; ++i) v.push_back(stem + std::to_string(i));
+           v.push_back(adversarial_name(r));
+         }
+         return v;
+       }},
+      {"names that compare equal to the head",
+       [](std::mt19937& r) {
+         std::vector<std::string> v;
+         for (int i = 0; i < 200; ++i) {
+           std::string s = "A" + std::string(r() % 3, '0') + std::to_string(i / 3);
+           if (r() % 2) s[0] = 'a';
+           v.push_back(s);
+         }
+         return v;
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      std::mt19937 r(seed);
+      const std::vector<std::string> names = shape.make(r);
+      ASSERT_EQ(findsig_order(names), walk_order(names)) << shape.what << " seed " << seed;
+      BothOrders b = both_orders(names);
+      ASSERT_EQ(b.fast, b.walk) << shape.what << " seed " << seed;
+    }
+  }
+}
+
+TEST_F(SigOrderTest, DigitBranchesOfMixedRunLengthsKeepTheWalkOrder) {
+  // Numbers of every length behind shared digit prefixes, in random order:
+  // a branch's earliest signal may have a longer run than a later one, so
+  // the shortest run below a branch and that of its earliest signal differ.
+  for (unsigned seed : {11u, 12u, 13u, 14u}) {
+    std::mt19937 r(seed);
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i) {
+      const int len = 1 + int(r() % 7);
+      std::string s = r() % 4 ? "N1" : "N";
+      for (int k = 0; k < len; ++k) s += char('0' + (k == 0 ? 1 + r() % 9 : r() % 10));
+      if (r() % 5 == 0) s += "_" + std::to_string(r() % 30);
+      names.push_back(s);
+    }
+    ASSERT_EQ(findsig_order(names), walk_order(names)) << "seed " << seed;
+  }
+}
+
 TEST_F(SigOrderTest, MemoryStaysLinearInTheNames) {
   // Thousands of long names: a few words per signal plus a few bytes per
   // character, never a node or a table per character of every name.
