@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "common/usagetext.h"
 #include "netlist/netlist.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
@@ -21,22 +22,7 @@ namespace {
 using test::exit_code_of;
 using test::stdout_of;
 
-const char* const kUsage =
-    "\n"
-    "Usage: TORVASK [options] input_file[.qel|.map] output_file\n"
-    "       Options:\n"
-    "           -d<directory>\n"
-    "               Look in the directory for QEL files\n"
-    "           -o<merge_report>[.mrg]\n"
-    "               Send merge report to this file\n"
-    "           -p<partname>\n"
-    "               Use this part type in the output QEL file\n"
-    "           -q\n"
-    "               Suppress messages about unresolvable symbols\n"
-    "           -x\n"
-    "               Merge QEL files only \n"
-    "           -a\n"
-    "               Abbreviate file-reading report \n";
+using test::kUsage;
 
 // Runs the test body inside a scratch directory.
 class CmdlineTest : public test::RunTest {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "common/usagetext.h"
 #include "driver/wholerun.h"
 
 namespace torvask {
@@ -16,22 +17,7 @@ namespace {
 
 const std::string kBanner =
     "TORVASK Ver. 3.31\nMerges a hierarchy of QEL netlists into one flat netlist.\n";
-const std::string kUsage =
-    "\n"
-    "Usage: TORVASK [options] input_file[.qel|.map] output_file\n"
-    "       Options:\n"
-    "           -d<directory>\n"
-    "               Look in the directory for QEL files\n"
-    "           -o<merge_report>[.mrg]\n"
-    "               Send merge report to this file\n"
-    "           -p<partname>\n"
-    "               Use this part type in the output QEL file\n"
-    "           -q\n"
-    "               Suppress messages about unresolvable symbols\n"
-    "           -x\n"
-    "               Merge QEL files only \n"
-    "           -a\n"
-    "               Abbreviate file-reading report \n";
+const std::string kUsage = test::kUsage;
 
 std::string unknown(const std::string& arg) { return "TORVASK: unknown option '" + arg + "'\n"; }
 
