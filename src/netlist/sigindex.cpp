@@ -47,7 +47,7 @@ std::unordered_multimap<std::uint64_t, keptorder> kept_orders;
 std::size_t kept_signals = 0;
 // Enough for every distinct cell of a large design; beyond it an order is
 // found anew each time.
-constexpr std::size_t KEPT_SIGNALS_MAX = std::size_t(1) << 26;
+constexpr std::size_t KEPT_SIGNALS_MAX = std::size_t(1) << 22;
 
 std::uint64_t arrivalkey(const std::vector<sig*>& v) {
   std::uint64_t h = 1469598103934665603ull ^ v.size();
