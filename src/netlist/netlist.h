@@ -239,11 +239,11 @@ extern raretable<pinrare> pinrares;
 
 // A PIN record of a symbol: the links every walk follows, the name, the
 // direction and the flags; the rest aside in a pinrare record.
+// Its symbol is the one whose list holds it, and the pins of a signal are
+// never listed: no walk needs either, and a design holds millions of pins.
 struct pin {
-  struct sym* sym;  // owner
   pin* next;        // next pin of the owner
   struct sig* sig;  // the signal; null for a pin known only from a PULSE record
-  pin* signext;     // next pin on the same signal (the signal's list is newest first)
   char* name;
   std::uint32_t more;  // number of its rare record in pinrares; 0 while none is set
   char dir;            // 'I', 'O' or 'B'; '?' at creation
@@ -259,7 +259,7 @@ struct pin {
   // The rare fields to write, made on the first call.
   pinrare& setrare();
 };
-static_assert(sizeof(pin) <= 48, "a pin is read by every walk over a design: keep it small");
+static_assert(sizeof(pin) <= 32, "a pin is read by every walk over a design: keep it small");
 
 // The fields of a signal that few signals set: those of an EXT record (its
 // pad, LOC, block name, timing), those of SIG records (PIN, W, SC, their
@@ -292,7 +292,6 @@ extern raretable<sigrare> sigrares;
 struct sig {
   sig* next;  // next in network.sigs (descending fstrcmp order of the names)
   char* name;
-  pin* pins;           // pins on the signal, newest first
   prefixnode* prefix;  // the name prefix of its network (set after binding)
   sig* boundto;        // the upper-level signal this one was bound to; null when unbound
   std::uint32_t more;  // number of its rare record in sigrares; 0 while none is set
@@ -320,7 +319,7 @@ struct sig {
   // The rare fields to write, made on the first call.
   sigrare& setrare();
 };
-static_assert(sizeof(sig) <= 48, "a signal is read by every walk over a design: keep it small");
+static_assert(sizeof(sig) <= 40, "a signal is read by every walk over a design: keep it small");
 
 struct sigindex;  // name index of a network's signals (sigindex.cpp)
 struct pwrindex;  // name index of a network's power lists (pwrindex.cpp)

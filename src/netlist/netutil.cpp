@@ -133,7 +133,6 @@ pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
     if (pin* old = sympins.find(sy, sy->pins, name, &last)) return old;
   }
   pin* p = alocT<pin>();
-  p->sym = sy;
   p->name = name;
   p->sig = s;
   p->dir = '?';
@@ -144,10 +143,7 @@ pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
       sy->pins = p;
     sympins.appended(sy, last, p);
   }
-  if (linksig && s) {
-    p->signext = s->pins;
-    s->pins = p;
-  }
+  (void)linksig;  // a pin is not listed on its signal
   return p;
 }
 

@@ -25,7 +25,7 @@ void writenet(outbuf* fp, options* opts, network* net, int* count);
 void writeprog(outbuf* fp, network* net);
 void writeuser(outbuf* fp, network* net);
 void writesym(outbuf* fp, options* opts, network* net, int* count);
-void writepin(outbuf* fp, pin* p, const char* prefix);
+void writepin(outbuf* fp, const sym* owner, pin* p, const char* prefix);
 void writemodel(outbuf* fp, sym* s, network* net);
 void writemodpin(outbuf* fp, modpin* mp, network* net, modsym* ms);
 void writesig(outbuf* fp, network* net, int* count);

@@ -39,7 +39,7 @@ void puthierid(outbuf* fp, const sym* s, const network* net) {
   }
 }
 
-void putpin(outbuf* fp, pin* p, const char* prefix, const ownprefix& own);
+void putpin(outbuf* fp, const sym* owner, pin* p, const char* prefix, const ownprefix& own);
 
 }  // namespace
 
@@ -104,7 +104,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
     putparms(fp, s->rare().parms);
     fp->putc('\n');
 
-    for (pin* p = s->pins; p; p = p->next) putpin(fp, p, netpfx, own);
+    for (pin* p = s->pins; p; p = p->next) putpin(fp, s, p, netpfx, own);
     putsetups(fp, s->rare().setups);
     for (cfg* c = s->rare().cfgs; c; c = c->next) {
       if (kind != KIND_BITCFG) fp->put("CFG, ", 5);
@@ -116,11 +116,13 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
   }
 }
 
-void writepin(outbuf* fp, pin* p, const char* prefix) { putpin(fp, p, prefix, ownprefix{}); }
+void writepin(outbuf* fp, const sym* owner, pin* p, const char* prefix) {
+  putpin(fp, owner, p, prefix, ownprefix{});
+}
 
 namespace {
 
-void putpin(outbuf* fp, pin* p, const char* prefix, const ownprefix& own) {
+void putpin(outbuf* fp, const sym* owner, pin* p, const char* prefix, const ownprefix& own) {
   if (!p->sig) return;
   fp->put("PIN, ", 5);
   fp->putstr(p->name);
@@ -128,7 +130,7 @@ void putpin(outbuf* fp, pin* p, const char* prefix, const ownprefix& own) {
   fp->putc(p->dir);
   fp->put(", ", 2);
   putsigname(fp, p->sig, prefix, own);
-  bool inv = p->inv && (p->dir == 'I' || !(p->sym && priminverts(p->sym->prim)));
+  bool inv = p->inv && (p->dir == 'I' || !(owner && priminverts(owner->prim)));
   char flags[5];
   int n = 0;
   if (p->gflag) flags[n++] = 'G';

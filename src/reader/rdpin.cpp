@@ -133,8 +133,6 @@ void rdpin(qelfile* fp, network* net, sym* s) {
   if (!p->sig) {
     // A pin first named by a PULSE record gets its signal now.
     p->sig = sg;
-    p->signext = sg->pins;
-    sg->pins = p;
   }
   p->dir = dir;
   // A zero delay prints as none: a pin without other rare fields keeps none.

@@ -98,30 +98,28 @@ TEST_F(NetutilTest, PinsFindOrCreate) {
   pin* p0 = mkpin(a, s, i0, 1);
   pin* p1 = mkpin(b, s, i1, 1);
   EXPECT_EQ(p0->name, i0);  // not copied
-  EXPECT_EQ(p0->sym, s);
   EXPECT_EQ(s->pins, p0);
   EXPECT_EQ(p0->next, p1);
   EXPECT_EQ(p1->next, nullptr);
   // An existing name returns the pin, still on its first signal.
   EXPECT_EQ(mkpin(b, s, i0u, 1), p0);
   EXPECT_EQ(p0->sig, a);
-  EXPECT_EQ(b->pins, p1);
-  EXPECT_EQ(p1->signext, nullptr);
+  EXPECT_EQ(p1->sig, b);
   // A pin made for a PULSE record keeps its null signal when met again.
   pin* pq = mkpin(nullptr, s, q, 0);
   EXPECT_EQ(pq->sig, nullptr);
   EXPECT_EQ(mkpin(a, s, q, 1), pq);
   EXPECT_EQ(pq->sig, nullptr);
   EXPECT_EQ(p1->next, pq);
-  // Signal lists are newest first; linksig 0 stays off the list.
+  // Pins of another symbol on the same signal.
   sym* t = mksym();
   char o[] = "O", o2[] = "O2";
   pin* po = mkpin(a, t, o, 1);
   pin* po2 = mkpin(a, t, o2, 0);
-  EXPECT_EQ(a->pins, po);
-  EXPECT_EQ(po->signext, p0);
+  EXPECT_EQ(po->sig, a);
   EXPECT_EQ(po2->sig, a);
-  EXPECT_EQ(po2->signext, nullptr);
+  EXPECT_EQ(t->pins, po);
+  EXPECT_EQ(po->next, po2);
 }
 
 std::vector<std::string> pwr_names(const pwr* p) {

@@ -13,8 +13,8 @@ class WriteSymTest : public test::OutTest {
   std::string syms(network* net) {
     return render([&](outbuf* o) { writesym(o, &opts, net, nullptr); });
   }
-  std::string pinline(pin* p) {
-    return render([&](outbuf* o) { writepin(o, p, ""); });
+  std::string pinline(const sym* owner, pin* p) {
+    return render([&](outbuf* o) { writepin(o, owner, p, ""); });
   }
 };
 
@@ -161,7 +161,7 @@ TEST_F(WriteSymTest, PinDelayFieldInvAndFlags) {
       p->setrare().dsparms = x;
     }
     if (c.parms) test::pushparm(&p->setrare().parms, "U");
-    EXPECT_EQ(pinline(p), c.want) << c.want;
+    EXPECT_EQ(pinline(s, p), c.want) << c.want;
   }
 }
 

@@ -100,7 +100,6 @@ TEST_F(ModelRead, ModelSymbolsPinsAndExternalSignal) {
   ASSERT_NE(r.net->sigs, nullptr);
   EXPECT_STREQ(r.net->sigs->name, "GND");
   EXPECT_EQ(r.net->sigs->next, nullptr);
-  EXPECT_EQ(r.net->sigs->pins, nullptr);
   EXPECT_EQ(io1->pins, nullptr);
   ASSERT_NE(r.net->gnd, nullptr);
   EXPECT_STREQ(r.net->gnd->name, "GND");

@@ -69,8 +69,6 @@ TEST_F(PinRead, PinConnectsToItsSignalWithDirectionAndDelays) {
   ASSERT_NE(d->sig, nullptr);
   EXPECT_STREQ(d->sig->name, "N1");
   EXPECT_EQ(c->sig, d->sig);   // n1 and N1 are one signal
-  EXPECT_EQ(d->sig->pins, c);  // newest first on the signal
-  EXPECT_EQ(c->signext, d);
 }
 
 TEST_F(PinRead, BadPinRecordsReportAndLeaveNoPin) {
@@ -193,7 +191,7 @@ TEST_F(PinRead, RepeatedPinReportsAndUpdatesTheFirstPin) {
   // N2 came into being but holds no pin.
   sig* n2 = lookupsig(g.net, "N2");
   ASSERT_NE(n2, nullptr);
-  EXPECT_EQ(n2->pins, nullptr);
+  for (pin* q = g.s->pins; q; q = q->next) EXPECT_NE(q->sig, n2);
 }
 
 // Delays, parameter lists and PULSE data live in a record of their own, made
@@ -237,8 +235,6 @@ TEST_F(PinRead, PulseBeforePinConnectsThePinLater) {
   EXPECT_EQ(p->dir, 'I');
   ASSERT_NE(p->sig, nullptr);
   EXPECT_STREQ(p->sig->name, "CLK");
-  EXPECT_EQ(p->sig->pins, p);
-  EXPECT_EQ(p->signext, nullptr);
 }
 
 TEST_F(PinRead, LongPinListsFindAndMakePinsLikeShortOnes) {
@@ -274,13 +270,12 @@ TEST_F(PinRead, LongPinListsFindAndMakePinsLikeShortOnes) {
   EXPECT_EQ(x1->rare().pulsepol, '+');
   ASSERT_NE(x1->sig, nullptr);
   EXPECT_STREQ(x1->sig->name, "CLK");
-  EXPECT_EQ(x1->sig->pins, x1);
   pin* p99 = pinnamed(g.s, "P99");
   EXPECT_EQ(p99->rare().pulsepol, '-');
   EXPECT_EQ(p99->dir, 'O');
   EXPECT_STREQ(p99->sig->name, "N99");
   EXPECT_EQ(pinnamed(g.s, "P100")->sig, lookupsig(g.net, "N100"));
-  EXPECT_EQ(lookupsig(g.net, "N5")->pins, pinnamed(g.s, "P5"));  // the repeat joined nothing
+  EXPECT_EQ(pinnamed(g.s, "P5")->sig, lookupsig(g.net, "N5"));  // the repeat joined nothing
 }
 
 TEST_F(PinRead, PulseRecords) {
