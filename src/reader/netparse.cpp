@@ -407,7 +407,9 @@ qeltext* qelreadtext(const char* name, struct stat* st, bool* steady) {
   if (in.fd < 0) return nullptr;
   if (::fstat(in.fd, st) != 0 || !S_ISREG(st->st_mode)) return nullptr;
   noteinput(st->st_dev, st->st_ino);  // the output must never replace it
-  size_t cap = st->st_size > 0 ? static_cast<size_t>(st->st_size) : 65536;
+  // One byte more than the file holds, so that the read that finds the end
+  // needs no larger buffer; a file that grows while it is read still fits.
+  size_t cap = st->st_size > 0 ? static_cast<size_t>(st->st_size) + 1 : 65536;
   char* data = allocdata(cap + 1 + SCANPAD);
   size_t len = 0;
   for (;;) {
