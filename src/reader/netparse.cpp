@@ -15,6 +15,7 @@
 #include "reader/netparse.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,7 @@ qelfile* makeqel(qeltext* text) {
   fp->data = text->data;
   fp->len = text->len;
   fp->pos = 0;
+  fp->shed = 0;
   fp->linenum = 0;
   fp->ateof = 0;
   fp->fieldlen = 0;
@@ -388,6 +390,21 @@ qelfile* qelfromtext(const char* text, size_t len) {
 qelfile* qelfromtext(const char* text) { return qelfromtext(text, text ? std::strlen(text) : 0); }
 
 qelfile* qelfromshared(qeltext* text) { return makeqel(text); }
+
+void qelshed(qelfile* fp) {
+  constexpr size_t STEP = size_t(8) << 20;
+  if (fp->pos - fp->shed < STEP) return;
+#if defined(MADV_DONTNEED)
+  if (fp->text && fp->text->refs == 1) {
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // Whole pages inside the scanned part only, one page short of the cursor.
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(fp->data + fp->shed) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(fp->data + fp->pos) & ~(page - 1)) - page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+#endif
+  fp->shed = fp->pos;
+}
 
 void qelrelease(qeltext* text) {
   if (!text || --text->refs > 0) return;

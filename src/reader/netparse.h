@@ -34,6 +34,7 @@ struct qelfile {
   long long linenum;
   int ateof;
   int fieldlen;  // the length of the field read last
+  size_t shed;   // bytes at the start of a text of its own given back (qelshed)
   qeltext* text;
   qelfile* prev;  // the reader's list of open records
   qelfile* next;
@@ -51,6 +52,11 @@ qelfile* qelopen(const char* name);
 qeltext* qelreadtext(const char* name, struct stat* st, bool* steady);
 // A record reading a shared text; it holds a reference until qelclose.
 qelfile* qelfromshared(qeltext* text);
+// Gives the memory of the bytes already scanned back to the system once
+// there are many of them, when the record alone holds its text: the scanner
+// never looks back, and the fields it hands out are copies. A big netlist then
+// does not hold its whole text beside the records made from it.
+void qelshed(qelfile* fp);
 // Drops one reference of a text; the last one frees it.
 void qelrelease(qeltext* text);
 // An in-memory netlist (copied); for tests and tools.

@@ -91,6 +91,7 @@ int readnet(network* net, qelfile* fp) {
     }
     chkbreak();
     progress_record();
+    qelshed(fp);
     switch (rectype(fp)) {
       case R_UNKNOWN:
         break;
