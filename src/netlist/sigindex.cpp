@@ -116,11 +116,10 @@ sigindex* index_of(network* net) {
   sigindex* ix = new sigindex;
   all_indexes.push_back(ix);
   net->sigidx = ix;
-  ix->order = sigorder_make();
-  for (sig* s = net->sigs; s; s = s->next) {
+  // The placing structure is made by the first new signal that needs it
+  // (a deferred network never does).
+  for (sig* s = net->sigs; s; s = s->next)
     if (s->name) ix->byname.emplace(s);
-    sigorder_adopt(ix->order, s);
-  }
   return ix;
 }
 
