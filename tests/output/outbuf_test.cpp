@@ -122,33 +122,25 @@ TEST(OutbufTest, IntegersAndTextsAcrossChunkBoundaries) {
   // A tiny buffer forces every path: texts larger than the buffer, texts that
   // straddle its end, and single characters at its end.
   std::string want;
-  std::string got = [&] {
-    char* data = nullptr;
-    std::size_t size = 0;
-    FILE* f = open_memstream(&data, &size);
-    {
-      outbuf ob(f, 64);
-      std::string big(200, 'x');
-      for (int i = 0; i < 50; ++i) {
-        ob.put("PIN, A, I, n");
-        ob.putint(i - 25);
-        ob.putc('\n');
-        want += "PIN, A, I, n" + std::to_string(i - 25) + "\n";
-        if (i % 10 == 0) {
-          ob.put(big.c_str());
-          want += big;
+  std::string got = test::render(
+      [&](outbuf* o) {
+        outbuf& ob = *o;
+        std::string big(200, 'x');
+        for (int i = 0; i < 50; ++i) {
+          ob.put("PIN, A, I, n");
+          ob.putint(i - 25);
+          ob.putc('\n');
+          want += "PIN, A, I, n" + std::to_string(i - 25) + "\n";
+          if (i % 10 == 0) {
+            ob.put(big.c_str());
+            want += big;
+          }
         }
-      }
-      ob.put(nullptr);
-      ob.putint(-2147483648L);
-      want += "-2147483648";
-      ob.drain();
-    }
-    std::fclose(f);
-    std::string s(data, size);
-    std::free(data);
-    return s;
-  }();
+        ob.put(nullptr);
+        ob.putint(-2147483648L);
+        want += "-2147483648";
+      },
+      64);
   EXPECT_EQ(got, want);
 }
 
@@ -156,26 +148,18 @@ TEST(OutbufTest, TextsOfEveryLengthAroundTheShortCopy) {
   // Texts shorter and longer than the one-pass copy, at every place in a
   // buffer a little larger than that copy, and a null text.
   std::string want;
-  std::string got = [&] {
-    char* data = nullptr;
-    std::size_t size = 0;
-    FILE* f = open_memstream(&data, &size);
-    {
-      outbuf ob(f, outbuf::shortcopy + 37);
-      for (std::size_t n = 0; n < 3 * outbuf::shortcopy; ++n) {
-        std::string text(n, static_cast<char>('a' + n % 26));
-        ob.putstr(text.c_str());
-        ob.putstr(nullptr);
-        ob.putc('|');
-        want += text + "|";
-      }
-      ob.drain();
-    }
-    std::fclose(f);
-    std::string s(data, size);
-    std::free(data);
-    return s;
-  }();
+  std::string got = test::render(
+      [&](outbuf* o) {
+        outbuf& ob = *o;
+        for (std::size_t n = 0; n < 3 * outbuf::shortcopy; ++n) {
+          std::string text(n, static_cast<char>('a' + n % 26));
+          ob.putstr(text.c_str());
+          ob.putstr(nullptr);
+          ob.putc('|');
+          want += text + "|";
+        }
+      },
+      outbuf::shortcopy + 37);
   EXPECT_EQ(got, want);
 }
 

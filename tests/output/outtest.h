@@ -18,13 +18,14 @@
 
 namespace torvask::test {
 
-// What `fn` writes through an outbuf, as bytes.
-inline std::string render(const std::function<void(outbuf*)>& fn) {
+// What `fn` writes through an outbuf (of `bufsize` bytes, or the usual
+// size), as bytes.
+inline std::string render(const std::function<void(outbuf*)>& fn, std::size_t bufsize = 0) {
   char* data = nullptr;
   std::size_t size = 0;
   FILE* f = open_memstream(&data, &size);
   {
-    outbuf ob(f);
+    outbuf ob(f, bufsize ? bufsize : outbuf::default_capacity);
     fn(&ob);
     ob.drain();
   }
