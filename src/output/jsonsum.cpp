@@ -225,9 +225,10 @@ int writejson(const char* name, const runsummary& sum) {
   symbols(out, sum.expanded ? sum.top : nullptr, false);
   out.key("counts");
   if (sum.signals >= 0 && sum.top) {
-    int nprim = 0;
-    int nunres = 0;
-    rptcount(sum.top, &nprim, &nunres);
+    // The report's own counts: gathered while the netlist was written.
+    const reportdata& counted = reportlists(sum.top);
+    const long nprim = counted.nprim();
+    const long nunres = counted.nunres();
     out.raw("{\"signals\": ");
     out.num(sum.signals);
     out.raw(", \"primitive_symbols\": ");
