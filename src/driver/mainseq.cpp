@@ -123,7 +123,10 @@ void merge(int argc, char** argv) {
   opennet(top, opts->infile, &fp, opts);
   runlog_topfile(top, opts->infile, fp != nullptr);
   if (!fp) errexit(1);
+  // Nothing reads the list of signals while the file is read.
+  sigs_defer(top);
   int status = readnet(top, fp);
+  sigs_settle(top, false);
   movemac(top, MOVE_DEFINED);
   qelclose(fp);
   if (errcnt > 0 || status == -1) {

@@ -405,7 +405,9 @@ void sigs_defer(network* net);
 // The network is complete: its list is made if it was deferred, and the
 // structure that places new signals is given up
 // (a later new signal rebuilds it from the list, at a cost linear in the list).
-void sigs_settle(network* net);
+// `again`: the same file may be read for other networks, whose order is then
+// replayed from this one.
+void sigs_settle(network* net, bool again = true);
 
 // Run state: the name indexes of the networks' signals (reset_netlist); the
 // pin indexes of the symbol and model symbol read last, the pool of pin names

@@ -22,6 +22,10 @@ struct orderlist {
   std::vector<std::uint64_t> label{0};
   std::vector<std::uint32_t> prev{0}, next{0};
   std::uint32_t head = 0, tail = 0;
+  // When false, the records' own chain is left alone while the list grows
+  // and made once at the end (chain_ids): linking a record then
+  // touches no other record.
+  bool chained = true;
 
   bool earlier(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
 
@@ -43,12 +47,25 @@ struct orderlist {
       prev[b] = id;
     else
       tail = id;
+    if (!chained) return id;
     r->next = b ? of[b] : nullptr;
     if (a)
       of[a]->next = r;
     else
       *headp = r;
     return id;
+  }
+
+  // Links the records' chain in list order and gives its first record.
+  Rec* chain_ids() {
+    if (!head) return nullptr;
+    Rec* r = of[head];
+    for (std::uint32_t id = next[head]; id; id = next[id]) {
+      r->next = of[id];
+      r = of[id];
+    }
+    r->next = nullptr;
+    return of[head];
   }
 
   // Takes over a record that already follows the last one taken over in its

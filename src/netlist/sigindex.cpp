@@ -26,10 +26,13 @@ struct signame {
 struct sigindex {
   namemap<sig*, signame> byname;
   sigorder* order = nullptr;
-  // While a network's order is deferred, its new signals in arrival order;
+  // While a network's order is deferred, its new signals in arrival order,
   // the list is made from them when the network is settled.
+  // chained through their next links.
   bool deferred = false;
-  std::vector<sig*> arrivals;
+  sig* arrived = nullptr;
+  sig* lastarrived = nullptr;
+  std::size_t narrived = 0;
 };
 
 namespace {
@@ -70,6 +73,23 @@ bool samenames(const std::vector<sig*>& a, const std::vector<sig*>& b) {
   return true;
 }
 
+// Places the n signals chained from `first` (in arrival order) one by one,
+// as they would have been placed on arrival; gives the head of the list.
+sig* placeall(sig* first, std::size_t n) {
+  sigorder* o = sigorder_make();
+  sigorder_unchained(o);
+  sigorder_reserve(o, n);
+  sig* head = nullptr;
+  for (sig* g = first; g;) {
+    sig* after = g->next;
+    sigorder_insert(o, &head, g);
+    g = after;
+  }
+  head = sigorder_chain(o);
+  sigorder_free(o);
+  return head;
+}
+
 // Links the arrivals into a list by the walk's order: replayed when the same
 // names arrived in the same order before, else found by placing them one by
 // one, as they would have been placed on arrival.
@@ -88,10 +108,7 @@ sig* settleorder(const std::vector<sig*>& arrivals) {
     }
     return head;
   }
-  sigorder* o = sigorder_make();
-  sig* head = nullptr;
-  for (sig* g : arrivals) sigorder_insert(o, &head, g);
-  sigorder_free(o);
+  sig* head = placeall(arrivals.front(), arrivals.size());
   if (kept_signals + arrivals.size() <= KEPT_SIGNALS_MAX) {
     kept_signals += arrivals.size();
     // Arrival numbers of the list, found through the arrivals sorted by address.
@@ -137,7 +154,10 @@ void sigindex_add(network* net, sig* s) { sigindex_add(net, s, s->name ? foldhas
 void sigindex_add(network* net, sig* s, std::uint32_t hash) {
   sigindex* ix = index_of(net);
   if (ix->deferred) {
-    ix->arrivals.push_back(s);
+    s->next = nullptr;
+    (ix->lastarrived ? ix->lastarrived->next : ix->arrived) = s;
+    ix->lastarrived = s;
+    ++ix->narrived;
     if (s->name) ix->byname.insert(s, hash);
     return;
   }
@@ -154,14 +174,21 @@ void sigs_defer(network* net) {
   index_of(net)->deferred = true;
 }
 
-void sigs_settle(network* net) {
+void sigs_settle(network* net, bool again) {
   if (!net || !net->sigidx) return;
   sigindex* ix = net->sigidx;
   if (ix->deferred) {
     ix->deferred = false;
-    net->sigs = settleorder(ix->arrivals);
-    ix->arrivals.clear();
-    ix->arrivals.shrink_to_fit();
+    if (again) {
+      std::vector<sig*> arrivals;
+      arrivals.reserve(ix->narrived);
+      for (sig* g = ix->arrived; g; g = g->next) arrivals.push_back(g);
+      net->sigs = settleorder(arrivals);
+    } else {
+      net->sigs = placeall(ix->arrived, ix->narrived);
+    }
+    ix->arrived = ix->lastarrived = nullptr;
+    ix->narrived = 0;
   }
   sigorder_free(ix->order);
   ix->order = nullptr;

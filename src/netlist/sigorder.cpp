@@ -722,6 +722,18 @@ std::size_t sigorder_bytes(const sigorder* o) {
 
 void sigorder_free(sigorder* o) { delete o; }
 
+void sigorder_unchained(sigorder* o) { o->chained = false; }
+
+void sigorder_reserve(sigorder* o, std::size_t n) {
+  o->of.reserve(n + 1);
+  o->nameof.reserve(n + 1);
+  o->label.reserve(n + 1);
+  o->prev.reserve(n + 1);
+  o->next.reserve(n + 1);
+}
+
+sig* sigorder_chain(sigorder* o) { return o->chain_ids(); }
+
 void sigorder_adopt(sigorder* o, sig* s) {
   const std::uint32_t id = o->takeover(s);
   o->nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));

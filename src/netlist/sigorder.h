@@ -16,6 +16,13 @@ void sigorder_free(sigorder* o);
 void sigorder_adopt(sigorder* o, sig* s);
 // Links s into the list whose head is *head, at the place of the walk.
 void sigorder_insert(sigorder* o, sig** head, sig* s);
+// From now on the signals' own next links are left alone while the list
+// grows; sigorder_chain makes them once at the end.
+void sigorder_unchained(sigorder* o);
+// Room for n signals in all.
+void sigorder_reserve(sigorder* o, std::size_t n);
+// Links the signals' next links in list order; gives the first signal.
+sig* sigorder_chain(sigorder* o);
 // The memory the structure holds, in bytes.
 std::size_t sigorder_bytes(const sigorder* o);
 
