@@ -126,6 +126,7 @@ void merge(int argc, char** argv) {
   // Nothing reads the list of signals while the file is read.
   sigs_defer(top);
   int status = readnet(top, fp);
+  qelshed(fp, true);
   sigs_settle(top, false);
   movemac(top, MOVE_DEFINED);
   qelclose(fp);

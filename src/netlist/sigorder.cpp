@@ -156,6 +156,8 @@ class blockpool {
 
   std::uint32_t size(std::uint32_t at) const { return mem_[at].key; }
 
+  void reserve(std::size_t n) { mem_.reserve(n); }
+
   // Gives back the block at `at`; 0 (no block) to store in its place.
   std::uint32_t drop(std::uint32_t at) {
     release(at, cap(mem_[at].key));
@@ -249,7 +251,9 @@ class blockpool {
 // The list, by signal id, comes from orderlist; the names by id are kept
 // beside it.
 struct sigorder : orderlist<sig> {
-  std::vector<const unsigned char*> nameof{nullptr};
+  // The folded-name reads go through the signal: a copy of every name
+  // pointer would cost 8 bytes a signal.
+  const unsigned char* nameof(std::uint32_t id) const { return reinterpret_cast<const unsigned char*>(of[id]->name); }
 
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
   blockpool pool;
@@ -292,14 +296,14 @@ struct sigorder : orderlist<sig> {
   bool useless(std::uint32_t v) const { return label[nodes[v].first] >= bestlabel; }
 
   // The folded character at position p of the names below node v.
-  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[nameof[nodes[v].first][p]]; }
+  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[nameof(nodes[v].first)[p]]; }
 
   // End of the digit run through position p of node v's edge (at most the
   // node's depth); p holds a digit.
   std::uint32_t run_end(std::uint32_t v, std::uint32_t p) const {
     const tnode& n = nodes[v];
     if (p < n.erun) return n.erun;
-    const unsigned char* s = nameof[n.first];
+    const unsigned char* s = nameof(n.first);
     while (p < n.depth && isdig(s[p])) ++p;
     return p;
   }
@@ -325,7 +329,7 @@ struct sigorder : orderlist<sig> {
       const std::uint32_t D = nodes[v].depth;
       if (pos < D) {
         // Equal characters are digits, as w holds digits only.
-        const unsigned char* s = nameof[nodes[v].first];
+        const unsigned char* s = nameof(nodes[v].first);
         const std::uint32_t lim = std::min(D, P + m);
         pos += static_cast<std::uint32_t>(same_prefix(s + pos, w + (pos - P), lim - pos));
         if (pos < D) {
@@ -692,7 +696,7 @@ struct sigorder : orderlist<sig> {
   // Enters the pending signals: a query needs every listed name.
   void catch_up() {
     for (const std::uint32_t id : pending) {
-      fold(reinterpret_cast<const char*>(nameof[id]));
+      fold(reinterpret_cast<const char*>(nameof(id)));
       descend(false);
       enter(id);
     }
@@ -702,7 +706,6 @@ struct sigorder : orderlist<sig> {
   // Links signal s before id b (0 = at the end) in the list and the sig chain.
   std::uint32_t linksig(sig** headp, sig* s, std::uint32_t b) {
     const std::uint32_t id = link(headp, s, b);
-    nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
     return id;
   }
 };
@@ -715,7 +718,7 @@ static std::size_t held(const std::vector<T>& v) {
 }
 
 std::size_t sigorder_bytes(const sigorder* o) {
-  return sizeof(sigorder) + held(o->of) + held(o->nameof) + held(o->label) + held(o->prev) +
+  return sizeof(sigorder) + held(o->of) + held(o->label) + held(o->prev) +
          held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
          held(o->nonzero) + held(o->path) + held(o->branches) + held(o->pending);
 }
@@ -726,17 +729,20 @@ void sigorder_unchained(sigorder* o) { o->chained = false; }
 
 void sigorder_reserve(sigorder* o, std::size_t n) {
   o->of.reserve(n + 1);
-  o->nameof.reserve(n + 1);
   o->label.reserve(n + 1);
   o->prev.reserve(n + 1);
   o->next.reserve(n + 1);
+  // A tree of n leaves has fewer than n inner nodes. Pages of the room not
+  // yet used are not touched, so reserving for the most costs no memory and
+  // spares the copies of growing.
+  o->nodes.reserve(2 * n + 1);
+  o->pool.reserve(2 * n + 2);
 }
 
 sig* sigorder_chain(sigorder* o) { return o->chain_ids(); }
 
 void sigorder_adopt(sigorder* o, sig* s) {
   const std::uint32_t id = o->takeover(s);
-  o->nameof.push_back(reinterpret_cast<const unsigned char*>(s->name));
   if (s->name) o->pending.push_back(id);
 }
 
@@ -748,7 +754,7 @@ void sigorder_insert(sigorder* o, sig** head, sig* s) {
   }
   // The walk stops at the head when the name is not lower than the head's;
   // the tree only learns of such a signal when a name needs it.
-  if (!o->head || fstrcmp(s->name, reinterpret_cast<const char*>(o->nameof[o->head])) >= 0) {
+  if (!o->head || fstrcmp(s->name, reinterpret_cast<const char*>(o->nameof(o->head))) >= 0) {
     o->pending.push_back(o->linksig(head, s, o->head));
     return;
   }

@@ -391,9 +391,9 @@ qelfile* qelfromtext(const char* text) { return qelfromtext(text, text ? std::st
 
 qelfile* qelfromshared(qeltext* text) { return makeqel(text); }
 
-void qelshed(qelfile* fp) {
+void qelshed(qelfile* fp, bool now) {
   constexpr size_t STEP = size_t(8) << 20;
-  if (fp->pos - fp->shed < STEP) return;
+  if (fp->pos - fp->shed < (now ? 1 : STEP)) return;
 #if defined(MADV_DONTNEED)
   if (fp->text && fp->text->refs == 1) {
     const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));

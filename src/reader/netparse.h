@@ -55,8 +55,9 @@ qelfile* qelfromshared(qeltext* text);
 // Gives the memory of the bytes already scanned back to the system once
 // there are many of them, when the record alone holds its text: the scanner
 // never looks back, and the fields it hands out are copies. A big netlist then
-// does not hold its whole text beside the records made from it.
-void qelshed(qelfile* fp);
+// does not hold its whole text beside the records made from it. With `now`,
+// whatever has been scanned goes back at once (the reading is over).
+void qelshed(qelfile* fp, bool now = false);
 // Drops one reference of a text; the last one frees it.
 void qelrelease(qeltext* text);
 // An in-memory netlist (copied); for tests and tools.

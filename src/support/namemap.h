@@ -17,7 +17,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "support/fold.h"
@@ -54,8 +56,8 @@ class namemap {
     if (!count_) return V{};
     for (std::uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
       const entry& e = slots_[i];
-      if (e.value == V{}) return V{};
-      if (e.hash == hash && foldeq(key_(e.value), name)) return e.value;
+      if (e.value() == V{}) return V{};
+      if (e.hash == hash && foldeq(key_(e.value()), name)) return e.value();
     }
   }
 
@@ -86,10 +88,10 @@ class namemap {
     if (!count_) return false;
     std::uint32_t i = hash & mask_;
     for (;; i = (i + 1) & mask_) {
-      if (slots_[i].value == V{}) return false;
-      if (slots_[i].value == v) break;
+      if (slots_[i].value() == V{}) return false;
+      if (slots_[i].value() == v) break;
     }
-    for (std::uint32_t j = (i + 1) & mask_; slots_[j].value != V{}; j = (j + 1) & mask_) {
+    for (std::uint32_t j = (i + 1) & mask_; slots_[j].value() != V{}; j = (j + 1) & mask_) {
       // The entry at j may fill the gap at i unless its home lies after i
       // (cyclically) up to j.
       const std::uint32_t home = slots_[j].hash & mask_;
@@ -121,9 +123,19 @@ class namemap {
   }
 
  private:
+  // The value is kept as bytes, so that an entry with a pointer takes 12
+  // bytes, not 16: a table of millions of slots is a fourth smaller.
+  static_assert(std::is_trivially_copyable_v<V>);
   struct entry {
-    std::uint32_t hash;
-    V value;
+    std::uint32_t hash = 0;
+    unsigned char bytes[sizeof(V)] = {};
+    entry() = default;
+    entry(std::uint32_t h, V v) : hash(h) { std::memcpy(bytes, &v, sizeof(V)); }
+    V value() const {
+      V v;
+      std::memcpy(&v, bytes, sizeof(V));
+      return v;
+    }
   };
   static constexpr std::size_t FIRST = 8;
   static constexpr std::size_t MAXSLOTS = std::size_t(1) << 31;
@@ -133,7 +145,7 @@ class namemap {
 
   void place(V v, std::uint32_t hash) {
     std::uint32_t i = hash & mask_;
-    while (slots_[i].value != V{}) i = (i + 1) & mask_;
+    while (slots_[i].value() != V{}) i = (i + 1) & mask_;
     slots_[i] = entry{hash, v};
   }
 
@@ -146,10 +158,10 @@ class namemap {
     // Each run of full slots is moved front to back from a free slot on, so
     // that entries of one name keep their order of insertion.
     std::size_t start = 0;
-    while (start < oldcap && old[start].value != V{}) ++start;
+    while (start < oldcap && old[start].value() != V{}) ++start;
     for (std::size_t k = 1; k <= oldcap; ++k) {
       const entry& e = old[(start + k) & (oldcap - 1)];
-      if (e.value != V{}) place(e.value, e.hash);
+      if (e.value() != V{}) place(e.value(), e.hash);
     }
     delete[] old;
   }
