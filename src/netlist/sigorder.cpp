@@ -524,13 +524,31 @@ struct sigorder : orderlist<sig> {
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
-  // The digit branches that descend kept are taken from the deepest up: the
-  // names that share the most with f are the likeliest answer, and once one
-  // is found every branch listed no earlier is passed over.
+  // A branch can give nothing listed before its earliest signal, and once a
+  // place is found every branch that starts no earlier is passed over. The
+  // digit branches that descend kept are taken from the deepest up (the
+  // names that share the most with f are the likeliest answer), after the
+  // one that starts earliest.
   std::uint32_t place() {
+    // The branch that starts earliest first: it is the likeliest to hold the
+    // answer, which then passes over most of the others.
+    std::size_t low = nbranch;
+    std::uint64_t lowlabel = bestlabel;
+    for (std::size_t i = 0; i < nbranch; ++i) {
+      const std::uint64_t l = label[nodes[branches[i].node].first];
+      if (l < lowlabel) {
+        lowlabel = l;
+        low = i;
+      }
+    }
+    if (low == nbranch) return best;
+    {
+      const branchat& b = branches[low];
+      digit_branch(b.node, b.pos, b.ch, b.atstart);
+    }
     for (std::size_t i = nbranch; i-- > 0;) {
       const branchat& b = branches[i];
-      if (!useless(b.node)) digit_branch(b.node, b.pos, b.ch, b.atstart);
+      if (i != low && !useless(b.node)) digit_branch(b.node, b.pos, b.ch, b.atstart);
     }
     return best;
   }
