@@ -42,6 +42,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -100,20 +101,33 @@ struct step {
   std::uint32_t id;
 };
 
+// A child as its parent's block holds it, in one step: the node, the first
+// character of its edge and the child's earliest-listed signal, so that
+// weighing the branches of a node reads the one block, not every child.
+// Nodes and signals are numbered in 28 bits; the character is split over the
+// two top nibbles.
+constexpr std::uint32_t KIDBITS = 28;
+constexpr std::uint32_t KIDMASK = (std::uint32_t(1) << KIDBITS) - 1;
+inline step kidstep(std::uint32_t node, unsigned char ch, std::uint32_t first) {
+  return step{node | std::uint32_t(ch >> 4) << KIDBITS, first | std::uint32_t(ch & 15) << KIDBITS};
+}
+inline std::uint32_t kidnode(const step& s) { return s.key & KIDMASK; }
+inline std::uint32_t kidfirst(const step& s) { return s.id & KIDMASK; }
+inline unsigned char kidch(const step& s) { return static_cast<unsigned char>((s.key >> KIDBITS) << 4 | s.id >> KIDBITS); }
+
 // Blocks of 2^k steps in one array, the first step of a block holding the
-// number of entries after it: staircases, and the children of a node as
-// (node, character) in the order of the characters, so that a walk over them
-// reads one block instead of following a chain of nodes. Freed blocks are
-// kept per size for reuse.
+// number of entries after it: staircases, and the children of a node in the
+// order of their characters, so that a walk over them reads one block instead
+// of following a chain of nodes. Freed blocks are kept per size for reuse.
 class blockpool {
  public:
   std::span<const step> entries(std::uint32_t at) const {
     return at ? std::span<const step>(&mem_[at + 1], mem_[at].key) : std::span<const step>();
   }
 
-  // Adds the child `node` with first character ch to the children block at
-  // (0: none yet); returns where the block now is.
-  std::uint32_t add_child(std::uint32_t at, std::uint32_t node, unsigned char ch) {
+  // Adds the child k (kidstep) to the children block at (0: none yet);
+  // returns where the block now is.
+  std::uint32_t add_child(std::uint32_t at, step k) {
     const std::uint32_t n = at ? mem_[at].key : 0;
     if (!at || cap(n) < n + 2) {
       const std::uint32_t grown = alloc(n + 1);
@@ -125,17 +139,19 @@ class blockpool {
     }
     step* b = &mem_[at + 1];
     std::uint32_t i = n;
-    for (; i > 0 && b[i - 1].id > ch; --i) b[i] = b[i - 1];
-    b[i] = step{node, ch};
+    const unsigned char ch = kidch(k);
+    for (; i > 0 && kidch(b[i - 1]) > ch; --i) b[i] = b[i - 1];
+    b[i] = k;
     mem_[at].key = n + 1;
     return at;
   }
 
-  // The child `from` of the children block at becomes `to`.
-  void swap_child(std::uint32_t at, std::uint32_t from, std::uint32_t to) {
+  // The entry of child `node` in the children block at.
+  step& child(std::uint32_t at, std::uint32_t node) {
     step* b = &mem_[at + 1];
-    for (std::uint32_t i = 0; i < mem_[at].key; ++i)
-      if (b[i].key == from) b[i].key = to;
+    std::uint32_t i = 0;
+    while (kidnode(b[i]) != node) ++i;
+    return b[i];
   }
 
   std::uint32_t single(std::uint32_t key, std::uint32_t id) {
@@ -278,6 +294,7 @@ struct sigorder : orderlist<sig> {
   // The branches that leave the path: node, position, character there.
   struct branchat {
     std::uint32_t node, pos;
+    std::uint32_t first;  // the node's earliest-listed signal
     unsigned char ch;
     bool atstart;  // pos is the start of the node's edge
   };
@@ -349,13 +366,13 @@ struct sigorder : orderlist<sig> {
       const unsigned char wc = w[pos - P];
       std::uint32_t follow = 0;
       for (const step& k : pool.entries(nodes[v].child)) {
-        const std::uint32_t c = k.key;
-        const unsigned char ch = static_cast<unsigned char>(k.id);
+        const std::uint32_t c = kidnode(k);
+        const unsigned char ch = kidch(k);
         if (ch > wc) break;
         if (!isdig(ch)) continue;
         if (ch == wc)
           follow = c;
-        else if (!useless(c))
+        else if (better(kidfirst(k)))
           cand(upto(c, pos, P + m));
       }
       if (!follow || useless(follow)) return;
@@ -408,12 +425,12 @@ struct sigorder : orderlist<sig> {
       const std::uint32_t D = nodes[v].depth;
       std::uint32_t zero = 0;
       for (const step& k : pool.entries(nodes[v].child)) {
-        const unsigned char ch = static_cast<unsigned char>(k.id);
+        const unsigned char ch = kidch(k);
         if (ch > '9') break;
         if (ch == '0')
-          zero = k.key;
-        else if (isdig(ch) && !useless(k.key))
-          significant(k.key, D, ch, w, m, true);
+          zero = kidnode(k);
+        else if (isdig(ch) && better(kidfirst(k)))
+          significant(kidnode(k), D, ch, w, m, true);
       }
       if (!zero) return;
       v = zero;
@@ -457,23 +474,23 @@ struct sigorder : orderlist<sig> {
       if (!query || !isdig(xd)) {
         // Only lighter branches before the name's own can be lower.
         for (const step& k : kids) {
-          const unsigned char ch = static_cast<unsigned char>(k.id);
+          const unsigned char ch = kidch(k);
           if (ch >= xd) {
-            if (ch == xd) follow = k.key;
+            if (ch == xd) follow = kidnode(k);
             break;
           }
-          if (query && !isdig(ch)) cand(nodes[k.key].first);
+          if (query && !isdig(ch)) cand(kidfirst(k));
         }
       } else {
         // A digit: every non-digit branch is lower, digit branches compare runs.
         for (const step& k : kids) {
-          const unsigned char ch = static_cast<unsigned char>(k.id);
+          const unsigned char ch = kidch(k);
           if (ch == xd)
-            follow = k.key;
+            follow = kidnode(k);
           else if (!isdig(ch))
-            cand(nodes[k.key].first);
+            cand(kidfirst(k));
           else
-            keep(k.key, d, ch, true);
+            keep(kidnode(k), d, ch, true, kidfirst(k));
         }
       }
       leave = {n, d, 0, false};
@@ -508,19 +525,19 @@ struct sigorder : orderlist<sig> {
     } else if (!isdig(y)) {
       cand(nodes[v].first);
     } else {
-      keep(v, p, y, false);
+      keep(v, p, y, false, nodes[v].first);
     }
   }
 
   // Keeps a digit branch for place, which reads the label of the branch's
   // earliest signal first: that is fetched while the walk goes on.
-  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart) {
-    __builtin_prefetch(&label[nodes[v].first]);
+  void keep(std::uint32_t v, std::uint32_t p, unsigned char y, bool atstart, std::uint32_t first) {
+    __builtin_prefetch(&label[first]);
     if (nbranch == branchcap) {
       branchcap = 2 * branchcap + 16;
       branches.resize(branchcap);
     }
-    branches[nbranch++] = {v, p, y, atstart};
+    branches[nbranch++] = {v, p, first, y, atstart};
   }
 
   // The earliest-listed signal that the new folded name f is not lower than.
@@ -535,7 +552,7 @@ struct sigorder : orderlist<sig> {
     std::size_t low = nbranch;
     std::uint64_t lowlabel = bestlabel;
     for (std::size_t i = 0; i < nbranch; ++i) {
-      const std::uint64_t l = label[nodes[branches[i].node].first];
+      const std::uint64_t l = label[branches[i].first];
       if (l < lowlabel) {
         lowlabel = l;
         low = i;
@@ -548,13 +565,20 @@ struct sigorder : orderlist<sig> {
     }
     for (std::size_t i = nbranch; i-- > 0;) {
       const branchat& b = branches[i];
-      if (i != low && !useless(b.node)) digit_branch(b.node, b.pos, b.ch, b.atstart);
+      if (i != low && better(b.first)) digit_branch(b.node, b.pos, b.ch, b.atstart);
     }
     return best;
   }
 
   // Hangs node k under n, in the order of the first characters.
-  void hang(std::uint32_t n, std::uint32_t k) { nodes[n].child = pool.add_child(nodes[n].child, k, nodes[k].ch); }
+  void hang(std::uint32_t n, std::uint32_t k) {
+    nodes[n].child = pool.add_child(nodes[n].child, kidstep(k, nodes[k].ch, nodes[k].first));
+  }
+  // Node v's entry in the children block of its parent p follows a change of
+  // v's first character or earliest signal.
+  void sync(std::uint32_t p, std::uint32_t v) {
+    pool.child(nodes[p].child, v) = kidstep(v, nodes[v].ch, nodes[v].first);
+  }
 
   // A leaf for the new name whose edge starts at position d.
   std::uint32_t add_leaf(std::uint32_t n, std::uint32_t d, std::uint32_t id) {
@@ -584,8 +608,8 @@ struct sigorder : orderlist<sig> {
     s.erun = std::min(nodes[c].erun, q);
     const std::uint32_t k = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back(s);
-    pool.swap_child(nodes[n].child, c, k);
     nodes[c].ch = at(c, q);
+    pool.child(nodes[n].child, c) = kidstep(k, s.ch, s.first);
     hang(k, c);
     tnode& lower = nodes[c];
     nodes[k].zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
@@ -648,10 +672,12 @@ struct sigorder : orderlist<sig> {
       tnode& v = nodes[path[i]];
       const std::uint32_t was = v.first;
       const bool now_first = firsts && (was == id || earlier(id, was));
-      if (now_first)
+      if (now_first) {
         v.first = id;
-      else
+        sync(i ? path[i - 1] : 0, path[i]);
+      } else {
         firsts = false;
+      }
       if (!v.child) continue;
       const std::uint32_t p = v.depth - 1;
       const unsigned char c = f[p];
@@ -721,6 +747,13 @@ struct sigorder : orderlist<sig> {
     pending.clear();
   }
 
+  // Signals and nodes (at most two a signal) must stay numbered in the bits
+  // a child's entry has for them: a network of over 2^27 signals is refused
+  // as memory the run cannot have.
+  void roomcheck() const {
+    if (2 * of.size() + 2 >= KIDMASK) throw std::bad_alloc();
+  }
+
   // Links signal s before id b (0 = at the end) in the list and the sig chain.
   std::uint32_t linksig(sig** headp, sig* s, std::uint32_t b) {
     const std::uint32_t id = link(headp, s, b);
@@ -760,11 +793,13 @@ void sigorder_reserve(sigorder* o, std::size_t n) {
 sig* sigorder_chain(sigorder* o) { return o->chain_ids(); }
 
 void sigorder_adopt(sigorder* o, sig* s) {
+  o->roomcheck();
   const std::uint32_t id = o->takeover(s);
   if (s->name) o->pending.push_back(id);
 }
 
 void sigorder_insert(sigorder* o, sig** head, sig* s) {
+  o->roomcheck();
   if (!s->name) {
     // fstrcmp puts a missing name below every name: it goes to the end.
     o->linksig(head, s, 0);
