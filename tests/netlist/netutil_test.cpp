@@ -372,6 +372,7 @@ TEST_F(NetutilTest, DeferredListsEqualTheWalkAlsoWhenReplayed) {
     for (char& c : one) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
     sequences.push_back(changed);
   }
+  int turn = 0;
   for (const auto& names : sequences) {
     network* net = initnetwork(nullptr);
     network* ref = initnetwork(nullptr);
@@ -384,7 +385,10 @@ TEST_F(NetutilTest, DeferredListsEqualTheWalkAlsoWhenReplayed) {
       sigs_insert_walk(ref, r);
     }
     EXPECT_EQ(net->sigs, nullptr);  // nothing is listed before the network is settled
-    sigs_settle(net);
+    // Every third network (one with the same arrivals as the one before) has
+    // its order found for it alone, as the top netlist's is: neither replayed
+    // from an earlier network nor kept for a later one.
+    sigs_settle(net, turn++ % 3 != 1);
     EXPECT_EQ(listed(net), listed(ref));
     // A signal added after settling is placed on arrival in the list made.
     findsig(net, "N16");
