@@ -1,4 +1,5 @@
-// Cost of building network.sigs: the plain insertion walk against findsig, on
+// Cost of building network.sigs: the plain insertion walk against findsig
+// (placing each signal on arrival, or once the network is complete), on
 // ordinary names and on long names (long digit runs, long shared prefixes, a
 // '0' branch at every depth of a long run, 2 kB names).
 #include <benchmark/benchmark.h>
@@ -83,6 +84,23 @@ void build_fast(benchmark::State& state, Shape shape) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same names for a network whose list is made once it is complete, as
+// a netlist's is when it has been read.
+void build_settled(benchmark::State& state, Shape shape) {
+  std::vector<std::string> names = make_names(static_cast<int>(state.range(0)), shape);
+  for (auto _ : state) {
+    network* net = initnetwork(nullptr);
+    sigs_defer(net);
+    for (const std::string& n : names) findsig(net, n.c_str());
+    sigs_settle(net, false);
+    benchmark::DoNotOptimize(net->sigs);
+    state.PauseTiming();
+    reset_run();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void build_walk(benchmark::State& state, Shape shape) {
   std::vector<std::string> names = make_names(static_cast<int>(state.range(0)), shape);
   for (auto _ : state) {
@@ -109,6 +127,8 @@ void BM_FindsigLongDigits(benchmark::State& s) { build_fast(s, LongDigits); }
 void BM_FindsigSharedPrefix(benchmark::State& s) { build_fast(s, SharedPrefix); }
 void BM_FindsigZeroComb(benchmark::State& s) { build_fast(s, ZeroComb); }
 void BM_FindsigLong2k(benchmark::State& s) { build_fast(s, Long2k); }
+void BM_SettledRandom(benchmark::State& s) { build_settled(s, Random); }
+void BM_SettledHierarchical(benchmark::State& s) { build_settled(s, Hierarchical); }
 void BM_WalkRandom(benchmark::State& s) { build_walk(s, Random); }
 void BM_WalkAscending(benchmark::State& s) { build_walk(s, Ascending); }
 void BM_WalkLongDigits(benchmark::State& s) { build_walk(s, LongDigits); }
@@ -120,6 +140,8 @@ BENCHMARK(BM_FindsigLongDigits)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_FindsigSharedPrefix)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindsigZeroComb)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindsigLong2k)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettledRandom)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettledHierarchical)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkRandom)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkAscending)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkLongDigits)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
