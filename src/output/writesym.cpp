@@ -52,6 +52,10 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
   reportdata* rd = gathering ? gathering->data : nullptr;
   for (sym* s = net->syms; s; s = s->next) {
     wrbreak(fp);
+    // The signals of the next symbol's pins lie anywhere in memory: they are
+    // fetched while this symbol is written.
+    if (s->next)
+      for (const pin* p = s->next->pins; p; p = p->next) __builtin_prefetch(p->sig);
     std::string_view pfx = netpfx;  // a symbol is named under its network's prefix
     int kind = primkind(s->prim);
     if (rd) {
