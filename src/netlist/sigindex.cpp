@@ -27,8 +27,8 @@ struct sigindex {
   namemap<sig*, signame> byname;
   sigorder* order = nullptr;
   // While a network's order is deferred, its new signals in arrival order,
-  // the list is made from them when the network is settled.
-  // chained through their next links.
+  // chained through their own next links (nothing else uses them until the
+  // list is made); the list is made from them when the network is settled.
   bool deferred = false;
   sig* arrived = nullptr;
   sig* lastarrived = nullptr;
