@@ -134,27 +134,23 @@ want_report() {
 }
 
 # Sends a signal to a run at a moment it cannot have passed. The run's standard
-# output is a FIFO that nothing reads until the signal is sent, so the run
-# waits in a console write once the pipe is full. `phase` is the pattern of a
-# work file that exists once the phase began (RPT*: the report is open, the
-# break keys are in place), and the design's console output in that phase is
-# far more than the pipe holds. Then the pipe is read, and the run goes on to
-# its next poll of the break flag.
+# output is a FIFO that nothing reads until the signal is sent. Its first byte
+# arrives only when the console buffer first fills, in the phase whose console
+# output is far more than the pipe holds (the break keys and the report are in
+# place by then), and the run cannot leave that phase before the pipe is read.
+# So the test waits for that byte, sends the signal, then reads the pipe to
+# its end, and the run goes on to its next poll of the break flag.
 signal_run() {
-  local sig=$1 phase=$2
-  shift 2
+  local sig=$1
+  shift
   mkfifo console
   "$TORVASK" "$@" >console 2>stderr </dev/null &
-  local pid=$! i
+  local pid=$!
   exec 3<console
-  for ((i = 0; i < 400; i++)); do
-    compgen -G "$phase" >/dev/null && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
-  compgen -G "$phase" >/dev/null || fail "no $phase appeared"
+  dd bs=1 count=1 <&3 >stdout 2>/dev/null
+  [ -s stdout ] || fail "the run printed nothing"
   kill -"$sig" $pid
-  cat <&3 >stdout
+  cat <&3 >>stdout
   exec 3<&-
   wait $pid
   rc=$?
@@ -453,7 +449,7 @@ break_keys_while_reading() {
   local sig
   for sig in TERM HUP INT; do
     rm -f out.mrg
-    signal_run "$sig" 'RPT*' big out
+    signal_run "$sig" big out
     want_rc 10
     [ "$(tail -1 stdout)" = "TORVASK: Break detected." ] || fail "SIG$sig: no break message"
     want_line out.mrg "    Read file big.qel"
