@@ -55,7 +55,8 @@ int runprogram(int argc, char** argv) {
     resetint();
     code = 3;
   }
-  // The report is moved under its name only now, whatever ended the run.
+  // The report is moved under its name only now, whatever ended the run
+  // (runmain has done so unless something escaped it).
   rptclose();
   return code;
 }
@@ -95,7 +96,7 @@ void summarize(int code) {
   sum.expanded = run_.expanded;
   sum.bound = run_.bound;
   sum.signals = run_.signals;
-  if (runfile(run_.lo.json, run_.opts, run_.top) || writejson(run_.lo.json.c_str(), sum) != 0)
+  if (runfile(run_.lo.json, run_.lo.dot, run_.opts, run_.top) || writejson(run_.lo.json.c_str(), sum) != 0)
     say(msgs::W294_JSON_FILE, run_.lo.json.c_str());
 }
 
@@ -168,7 +169,7 @@ void merge(int argc, char** argv) {
   progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);
-  if (!run_.lo.dot.empty() && (runfile(run_.lo.dot, opts, top) || writedot(top, run_.lo.dot.c_str()) != 0))
+  if (!run_.lo.dot.empty() && (runfile(run_.lo.dot, run_.lo.json, opts, top) || writedot(top, run_.lo.dot.c_str()) != 0))
     say(msgs::W293_DOT_FILE, run_.lo.dot.c_str());
   progress_phase("write");
   report(top, opts, count);
@@ -199,18 +200,23 @@ int runmain(int argc, char** argv) {
 
   // With -f standard output carries only the netlist: from the banner on,
   // every console line goes to standard error.
+  // The report is finished while the console still goes where the run's
+  // lines went, so that what finishing it says does too.
   consoleroute console(prescan_tostdout(argc, argv));
   try {
     merge(argc, argv);
   } catch (const exit_request& e) {
     progress_clearline();
     summarize(e.code);
+    rptclose();
     throw;
   } catch (const std::bad_alloc&) {
     summarize(3);
+    rptclose();
     throw;
   }
   summarize(0);
+  rptclose();
   resetint();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "netlist/netlist.h"
 #include "netlist/options.h"
 #include "output/report.h"
+#include "support/console.h"
 #include "support/diag.h"
 #include "support/runlog.h"
 #include "support/sysunix.h"
@@ -33,17 +34,26 @@ bool samename(const std::string& a, const char* b) {
 
 }  // namespace
 
-bool runfile(const std::string& name, const options* opts, network* top) {
+bool runfile(const std::string& name, const std::string& other, const options* opts,
+             network* top) {
   if (opts && !opts->tostdout && samename(name, opts->outfile)) return true;
-  if (rptfp && rptfp != stdout && rptfp != stderr && samename(name, rptname())) return true;
+  if (*rptname() && samename(name, rptname())) return true;
+  if (!other.empty() && samename(name, other.c_str())) return true;
   struct stat target;
   if (stat(hostpath(name.c_str()).c_str(), &target) != 0) return false;
-  auto same = [&](const char* other) {
+  auto same = [&](const char* file) {
     struct stat st;
-    return other && stat(hostpath(other).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+    return file && stat(hostpath(file).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
            st.st_ino == target.st_ino;
   };
   if (opts && (same(opts->infile) || (!opts->tostdout && same(opts->outfile)))) return true;
+  if (same(rptname()) || (!other.empty() && same(other.c_str()))) return true;
+  // With -f the netlist's stream is the output, whatever it is (a pipe, a
+  // terminal, a file).
+  struct stat net;
+  if (opts && opts->tostdout && fstat(fileno(netlist_stream()), &net) == 0 &&
+      net.st_dev == target.st_dev && net.st_ino == target.st_ino)
+    return true;
   for (const loggedfile& f : runlog_files())
     if (f.opened && same(f.file.c_str())) return true;
   bool found = false;

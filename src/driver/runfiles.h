@@ -8,8 +8,11 @@ namespace torvask {
 struct options;
 struct network;
 
-// Whether `name` is the output netlist or the report (either may not exist
-// yet), or the same file as a netlist read.
-bool runfile(const std::string& name, const options* opts, network* top);
+// Whether `name` is the output netlist (standard output with -f), the report
+// (whether or not it could be opened), the other file written beside them
+// (`other`, empty when none; any of these may not exist yet), or the same
+// file as a netlist read.
+bool runfile(const std::string& name, const std::string& other, const options* opts,
+             network* top);
 
 }  // namespace torvask

@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "driver/mainseq.h"
+#include "support/sysunix.h"
 
 int main(int argc, char** argv) {
+  // A closed standard stream must not be taken by a file of the run.
+  torvask::openstdstreams();
   // A file-size limit or a reader that went away is an ordinary write error
   // for the whole process: the last flushes at exit, after the run restored
   // its signal handling, must not kill it either.

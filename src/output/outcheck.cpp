@@ -1,7 +1,5 @@
 #include "output/outcheck.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "netlist/options.h"
@@ -21,16 +19,6 @@ template <class M>
   errexit(code);
 }
 
-// A FIFO, device or socket: writing there could block the run or feed a
-// device, and replacing it would destroy what the user put there. (A
-// directory never gets this far: the name check refuses it.)
-bool notafile(const char* name) {
-  struct stat st;
-  if (::lstat(hostpath(name).c_str(), &st) != 0) return false;
-  return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
-         S_ISSOCK(st.st_mode);
-}
-
 }  // namespace
 
 void chkouttop(const options* opts) {
@@ -41,8 +29,11 @@ void chkouttop(const options* opts) {
 void chkoutname(const options* opts) {
   if (opts->tostdout || !opts->outfile) return;
   if (isinputfile(opts->outfile)) refuse(msgs::E287_OUTPUT_IS_INPUT, opts->outfile, 4);
-  if (notafile(opts->outfile))
-    refuse(msgs::E288_OUTPUT_NOT_FILE, opts->outfile, 4);
+  // A name that resolves to a FIFO, device or socket, through links too:
+  // writing there could block the run or feed a device, and replacing it
+  // would destroy what the user put there. (A directory never gets this far:
+  // the name check refuses it.)
+  if (isspecialfile(opts->outfile)) refuse(msgs::E288_OUTPUT_NOT_FILE, opts->outfile, 4);
 }
 
 }  // namespace torvask

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "netlist/netlist.h"
@@ -24,14 +25,23 @@ namespace {
 
 // The report file this module opened (null while the report is standard
 // output or standard error), and, when it is written through a work file, the
-// work file's name and the report name it is moved to when finished.
-// Both names are kept as host paths, so that finishing the report at exit
-// needs no memory.
+// work file's name (as the messages print it and as a host path) and the
+// report name it is moved to when finished. The host paths are kept ready, so
+// that finishing the report at exit needs no memory unless something failed.
 FILE* rpt_file = nullptr;
 std::string rpt_work;
+std::string rpt_workname;
 std::string rpt_name;
 // The report name chosen for the run, as the messages print it.
 std::string rpt_chosen;
+
+// A report named like the output netlist: the netlist moved under that name
+// during the run wins over the report. The entry at the name when the report
+// was opened tells whether it did.
+bool rpt_outputname = false;
+bool rpt_had_entry = false;
+dev_t rpt_entry_dev = 0;
+ino_t rpt_entry_ino = 0;
 
 // Each header is written once per run.
 bool unresolved_header = true;
@@ -53,57 +63,56 @@ bool samefile(const char* a, const char* b) {
          sa.st_ino == sb.st_ino;
 }
 
-// Opens the report name itself for writing. A symbolic link at the name is
-// never followed (the open fails), and a FIFO never blocks the run: one
-// without a reader cannot be opened. A plain file is emptied; a device or
-// FIFO is written as it is.
-FILE* openinplace(const std::string& host) {
-  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) return nullptr;
+// Whether the directory entry at the name is another one than when the
+// report was opened (or appeared since).
+bool entrychanged() {
   struct stat st;
-  bool usable = fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0);
-  // Writes then wait for a slow reader instead of failing.
-  int flags = fcntl(fd, F_GETFL);
-  if (usable && flags != -1) usable = fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-  FILE* f = usable ? fdopen(fd, "w") : nullptr;
-  if (!f) close(fd);
-  return f;
+  const bool has = lstat(rpt_name.c_str(), &st) == 0;
+  if (has != rpt_had_entry) return true;
+  return has && (st.st_dev != rpt_entry_dev || st.st_ino != rpt_entry_ino);
 }
 
-// The report is written into a work file in the report's directory, so that
-// the report name only ever holds a report that was finished. A symbolic link
-// at the name is replaced by the finished report, never written through. A
-// device or FIFO (a target the user chose), another user's file, a file shared
-// under a second name, or a plain file in a directory where no work file can
-// be made, is written in place. The one exception is a second name of the
-// top-level netlist: writing there would empty the design before it is read,
-// so the finished report replaces that name and the design keeps its own.
-FILE* openreport(const std::string& name, const char* infile) {
-  std::string host = hostpath(name.c_str());
-  struct stat st;
-  bool exists = lstat(host.c_str(), &st) == 0;
-  bool ownfile = exists && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
-                 access(host.c_str(), W_OK) == 0;
-  struct stat in;
-  bool designname = exists && S_ISREG(st.st_mode) && infile &&
-                    stat(hostpath(infile).c_str(), &in) == 0 && in.st_dev == st.st_dev &&
-                    in.st_ino == st.st_ino;
-  if (!exists || ownfile || designname || S_ISLNK(st.st_mode)) {
-    std::string work = dirpart(name.c_str()) + "RPTXXXXX";
-    int fd = tc_mktemp_create(work.data());
+// A name that resolves to a FIFO, device or socket (a target the user chose)
+// is written where it stands. Anything else (a regular file however many
+// names it has, a link to one, a link to nothing, no file at all) gets a work
+// file in the report's directory that is moved under the name when the
+// program ends: the name only ever holds a report that was finished, a link
+// is replaced and never written through, and a second name of a netlist of
+// the run never empties that netlist. The report keeps the old report's
+// permission bits.
+FILE* openreport(const std::string& name, bool outputname) {
+  const std::string host = hostpath(name.c_str());
+  if (isspecialfile(name.c_str())) {
+    const int fd = openspecialfile(name.c_str());
     if (fd >= 0) {
-      if (ownfile || designname) fchmod(fd, st.st_mode & 07777);
       FILE* f = fdopen(fd, "w");
-      if (f) {
-        rpt_work = hostpath(work.c_str());
-        rpt_name = host;
-        return f;
-      }
-      close(fd);
-      unlink(hostpath(work.c_str()).c_str());
+      if (!f) close(fd);
+      return f;
     }
+    if (isspecialfile(name.c_str())) return nullptr;
   }
-  return openinplace(host);
+  struct stat st;
+  const bool exists = stat(host.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return nullptr;
+  std::string work = dirpart(name.c_str()) + "RPTXXXXX";
+  const int fd = tc_mktemp_create(work.data());
+  if (fd < 0) return nullptr;
+  if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
+    close(fd);
+    unlink(hostpath(work.c_str()).c_str());
+    return nullptr;
+  }
+  rpt_workname = work;
+  rpt_work = hostpath(work.c_str());
+  rpt_name = host;
+  rpt_outputname = outputname;
+  struct stat entry;
+  rpt_had_entry = lstat(host.c_str(), &entry) == 0;
+  rpt_entry_dev = rpt_had_entry ? entry.st_dev : 0;
+  rpt_entry_ino = rpt_had_entry ? entry.st_ino : 0;
+  return f;
 }
 
 // The closing sections are put together here and handed to the report
@@ -209,12 +218,9 @@ void rptopen(const options* opts) {
   }
   rpt_chosen = name;
 
-  // A report named like the output netlist is opened in place: the netlist
-  // moved there later then wins, as it would over any file of that name.
-  bool outputname = !opts->tostdout && opts->outfile && samefile(name.c_str(), opts->outfile);
+  const bool outputname = !opts->tostdout && opts->outfile && samefile(name.c_str(), opts->outfile);
   FILE* f = nullptr;
-  if (tc_file_canwrite(name.c_str()))
-    f = outputname ? openinplace(hostpath(name.c_str())) : openreport(name, opts->infile);
+  if (tc_file_canwrite(name.c_str())) f = openreport(name, outputname);
   if (!f) {
     rptfp = nullptr;
     say(msgs::W282_REPORT, name.c_str());  // a long name is cut
@@ -331,15 +337,25 @@ void rptclose() {
   FILE* f = rpt_file;
   rpt_file = nullptr;
   if (rptfp == f) rptfp = nullptr;
-  std::fflush(f);
-  if (!rpt_work.empty()) fsync(fileno(f));
-  std::fclose(f);
-  if (!rpt_work.empty()) {
-    // Write errors on the report are ignored: what this run could write is
-    // its report, and an earlier run's report must not stay under the name.
-    std::rename(rpt_work.c_str(), rpt_name.c_str());
-    rpt_work.clear();
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  if (!rpt_work.empty()) ok = fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (rpt_work.empty()) return;  // written in place: nothing to move
+  try {
+    if (!ok) {
+      // A report cut short never replaces the last finished one.
+      unlink(rpt_work.c_str());
+      say(msgs::W296_REPORT_LOST, rpt_chosen.c_str());
+    } else if (rpt_outputname && entrychanged()) {
+      unlink(rpt_work.c_str());  // the netlist moved under the name wins
+    } else if (std::rename(rpt_work.c_str(), rpt_name.c_str()) != 0) {
+      say(msgs::W296_REPORT_KEPT, rpt_workname.c_str());
+    }
+  } catch (const std::bad_alloc&) {
+    // No memory left to tell: the work file stays or is gone as decided.
   }
+  rpt_work.clear();
+  rpt_workname.clear();
   rpt_name.clear();
 }
 

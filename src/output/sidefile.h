@@ -1,7 +1,8 @@
 // A file written beside the netlist (the hierarchy graph, the run summary):
 // written into a work file in the same directory and moved under its name
 // only when complete, so that the name never holds half a file. A symbolic
-// link at the name is replaced, never written through.
+// link to a file, or to nothing, is replaced, never written through; a name
+// that resolves to a FIFO, device or socket is written where it stands.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -17,8 +18,9 @@ class sidefile {
   sidefile& operator=(const sidefile&) = delete;
 
   FILE* stream() const { return f_; }  // null when no work file could be made
-  // Flushes the work file to disk and moves it under the name; false (and
-  // nothing left behind) when any step failed.
+  // Flushes the work file to disk and moves it under the name (or finishes
+  // the writes in place); false (and nothing left behind) when any step
+  // failed.
   bool commit();
 
  private:

@@ -17,6 +17,9 @@ void console_to_stderr() {
   int fd = fcntl(1, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return;
   FILE* f = fdopen(fd, "w");
+  // A standard output that cannot be written (opened read-only in place of
+  // a closed one): every write fails, and the disk check says so.
+  if (!f) f = fdopen(fd, "r");
   if (!f) {
     close(fd);
     return;

@@ -131,7 +131,12 @@ class msgcopy {
 void sendcopy(const msgcopy& copy, msgroute route) {
   FILE* out[2];
   const int n = streamsof(route, out);
-  for (int i = 0; i < n; ++i) copy.write(out[i]);
+  for (int i = 0; i < n; ++i) {
+    // What standard output holds so far is shown first, so that a log that
+    // takes both streams keeps the order the lines were printed in.
+    if (out[i] == stderr) std::fflush(stdout);
+    copy.write(out[i]);
+  }
 }
 
 void bump(msgcount count) {

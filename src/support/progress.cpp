@@ -28,6 +28,7 @@ long peakkib() {
 
 void draw() {
   progress_clearline();
+  std::fflush(stdout);  // the console's lines so far come first in a shared log
   const int n = std::fprintf(stderr, "torvask: read %llu files, %llu records", files,
                              progress_records);
   std::fflush(stderr);
@@ -52,6 +53,7 @@ void progress_phase(const char* name) {
   const auto now = mono::now();
   const double secs = std::chrono::duration<double>(now - phase_start).count();
   progress_clearline();
+  std::fflush(stdout);  // the console's lines so far come first in a shared log
   std::fprintf(stderr, "torvask: phase %s %.3f s, peak %ld KiB\n", name, secs, peakkib());
   std::fflush(stderr);
   phase_start = mono::now();

@@ -2,7 +2,9 @@
 // machine type and the extender queries (this host runs no DOS extender).
 #include "support/sysunix.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,41 @@ int fcheck(FILE* stream, const char* name) {
   if (!stream || !(std::ferror(stream) || std::feof(stream))) return 0;
   say(msgs::DISK_CHECK, name ? name : "");
   return 1;
+}
+
+namespace {
+
+bool special(mode_t mode) {
+  return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
+}
+
+}  // namespace
+
+bool isspecialfile(const char* name) {
+  struct stat st;
+  return name && ::stat(hostpath(name).c_str(), &st) == 0 && special(st.st_mode);
+}
+
+int openspecialfile(const char* name) {
+  const int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !special(st.st_mode) || flags == -1 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void openstdstreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // The lowest free number is this one: the ones below it are open.
+    const int got = ::open("/dev/null", O_RDONLY);
+    if (got >= 0 && got != fd) ::close(got);
+  }
 }
 
 char* timeofday(char* buffer) {

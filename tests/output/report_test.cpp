@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "output/outtest.h"
 #include "support/readlist.h"
@@ -122,19 +124,26 @@ TEST_F(ReportTest, ReportNamedLikeTheOutputThroughAnotherPathGivesWayToo) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
-TEST_F(ReportTest, ReportFileSharedWithOthersIsWrittenInPlace) {
-  // A report file with a second link, or one that belongs to another user,
-  // is rewritten in place: the link still shares it and its owner stays.
+TEST_F(ReportTest, ReportFileSharedWithOthersIsReplacedNotEmptied) {
+  // A report file with a second name (a netlist of the run, say), or one that
+  // belongs to another user, is replaced through the work file: the other
+  // name keeps its text, the new report keeps the old one's permission bits.
   std::string name = dir + "/out.mrg";
-  std::string link = dir + "/alias.mrg";
-  test::write_file(name, "old\n");
+  std::string link = dir + "/cell.qel";
+  test::write_file(name, "netlist\n");
+  chmod(name.c_str(), 0640);
   fs::create_hard_link(name, link);
   options o{};
   o.report = stralloc(name.c_str());
   rptopen(&o);
+  EXPECT_EQ(test::read_file(link), "netlist\n");  // never emptied while the run reads it
   rptclose();
-  EXPECT_EQ(test::read_file(link), headertext());
-  EXPECT_EQ(fs::hard_link_count(name), 2u);
+  EXPECT_EQ(test::read_file(link), "netlist\n");
+  EXPECT_EQ(test::read_file(name), headertext());
+  EXPECT_EQ(fs::hard_link_count(name), 1u);
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
   fs::remove(link);
 
   if (geteuid() != 0) GTEST_SKIP() << "needs to hand the file to another owner";
@@ -143,9 +152,8 @@ TEST_F(ReportTest, ReportFileSharedWithOthersIsWrittenInPlace) {
   reset_report();
   rptopen(&o);
   rptclose();
-  struct stat st;
   ASSERT_EQ(stat(name.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4242u);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
   EXPECT_EQ(test::read_file(name), headertext());
 }
 
@@ -164,22 +172,35 @@ TEST_F(ReportTest, LinkAtTheReportNameIsNeverWrittenThrough) {
   EXPECT_EQ(test::read_file(name), headertext());
   EXPECT_EQ(test::read_file(victim), "keep\n");
 
-  // The report named like the output is opened in place; a link there cannot
-  // be opened without following it, so the report goes to the console.
+  // The report named like the output: while no netlist took the name, the
+  // finished report replaces the link too.
   reset_report();
   fs::remove(name);
   fs::create_symlink(victim, name);
   o.outfile = stralloc(name.c_str());
-  std::string out = test::stdout_of([&] { rptopen(&o); });
-  EXPECT_EQ(out, "Warning 282:\n    Unable to open report file " + name + "\n");
-  EXPECT_EQ(rptfp, stdout);
+  rptopen(&o);
+  rptclose();
+  EXPECT_FALSE(fs::is_symlink(name));
+  EXPECT_EQ(test::read_file(name), headertext());
+  EXPECT_EQ(test::read_file(victim), "keep\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+
+  // A netlist moved under that name during the run wins over the report.
+  reset_report();
+  fs::remove(name);
+  fs::create_symlink(victim, name);
+  rptopen(&o);
+  test::write_file(dir + "/netlist", "EOF\n");
+  fs::rename(dir + "/netlist", name);
+  rptclose();
+  EXPECT_EQ(test::read_file(name), "EOF\n");
   EXPECT_EQ(test::read_file(victim), "keep\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
-TEST_F(ReportTest, ReportCutShortByAWriteErrorStillReplacesTheLastOne) {
-  // Write errors on the report are ignored: what this run wrote is its report,
-  // and the report of an earlier run does not stay behind under its name.
+TEST_F(ReportTest, ReportCutShortByAWriteErrorKeepsTheLastOne) {
+  // A report that could not be written whole never replaces the last
+  // finished one; the console says so and no work file stays.
   std::string name = dir + "/out.mrg";
   test::write_file(name, "report of the last run\n");
   options o{};
@@ -193,12 +214,29 @@ TEST_F(ReportTest, ReportCutShortByAWriteErrorStillReplacesTheLastOne) {
   setrlimit(RLIMIT_FSIZE, &small);
   test::stdout_of([] { rptfiles("top.qel"); });
   for (int i = 0; i < 400; ++i) std::fputs("    a line of the report that will not fit\n", rptfp);
-  rptclose();
+  std::string out = test::stdout_of([] { rptclose(); });
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldxfsz);
-  std::string got = test::read_file(name);
-  EXPECT_EQ(got.rfind(headertext() + "\nList of files read\n", 0), 0u);
+  EXPECT_EQ(out, "Warning 296: Unable to write report file " + name + "; the old report is kept.\n");
+  EXPECT_EQ(test::read_file(name), "report of the last run\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(ReportTest, ReportThatCannotBeMovedIsKeptAndNamed) {
+  // A report name too long for the file system: the finished report stays in
+  // its work file, which the console names.
+  std::string name = dir + "/" + std::string(300, 'r') + ".mrg";
+  options o{};
+  o.report = stralloc(name.c_str());
+  rptopen(&o);
+  std::string out = test::stdout_of([] { rptclose(); });
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("RPT", 0), 0u);
+  EXPECT_EQ(out, "Warning 296: Unable to move the report into place; it is kept in " + dir + "/" +
+                     left[0] + ".\n");
+  EXPECT_EQ(test::read_file(dir + "/" + left[0]), headertext());
 }
 
 TEST_F(ReportTest, UnopenableReportFallsBackToTheConsole) {
