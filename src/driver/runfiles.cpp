@@ -36,11 +36,24 @@ bool samename(const std::string& a, const char* b) {
 
 bool runfile(const std::string& name, const std::string& other, const options* opts,
              network* top) {
+  struct stat target;
+  const bool exists = stat(hostpath(name.c_str()).c_str(), &target) == 0;
+  // With -f the netlist's stream is the output, whatever it is (a pipe, a
+  // terminal, a file), and so is the name of standard output.
+  if (opts && opts->tostdout) {
+    if (descriptorof(name.c_str()) == 1) return true;
+    struct stat net;
+    if (exists && fstat(fileno(netlist_stream()), &net) == 0 && net.st_dev == target.st_dev &&
+        net.st_ino == target.st_ino)
+      return true;
+  }
+  // A device, pipe or descriptor is written where it stands and replaces
+  // nothing; no netlist can be one.
+  if (isspecialfile(name.c_str())) return false;
   if (opts && !opts->tostdout && samename(name, opts->outfile)) return true;
   if (*rptname() && samename(name, rptname())) return true;
   if (!other.empty() && samename(name, other.c_str())) return true;
-  struct stat target;
-  if (stat(hostpath(name.c_str()).c_str(), &target) != 0) return false;
+  if (!exists) return false;
   auto same = [&](const char* file) {
     struct stat st;
     return file && stat(hostpath(file).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
@@ -48,12 +61,6 @@ bool runfile(const std::string& name, const std::string& other, const options* o
   };
   if (opts && (same(opts->infile) || (!opts->tostdout && same(opts->outfile)))) return true;
   if (same(rptname()) || (!other.empty() && same(other.c_str()))) return true;
-  // With -f the netlist's stream is the output, whatever it is (a pipe, a
-  // terminal, a file).
-  struct stat net;
-  if (opts && opts->tostdout && fstat(fileno(netlist_stream()), &net) == 0 &&
-      net.st_dev == target.st_dev && net.st_ino == target.st_ino)
-    return true;
   for (const loggedfile& f : runlog_files())
     if (f.opened && same(f.file.c_str())) return true;
   bool found = false;

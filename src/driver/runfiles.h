@@ -11,7 +11,8 @@ struct network;
 // Whether `name` is the output netlist (standard output with -f), the report
 // (whether or not it could be opened), the other file written beside them
 // (`other`, empty when none; any of these may not exist yet), or the same
-// file as a netlist read.
+// file as a netlist read. A device, pipe or descriptor's name is none of these
+// (it is written in place), except standard output with -f.
 bool runfile(const std::string& name, const std::string& other, const options* opts,
              network* top);
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,14 +55,62 @@ bool special(mode_t mode) {
   return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
 }
 
+// Whether a directory is this process's table of descriptors: /proc/PID/fd
+// or /proc/PID/task/TID/fd with our PID (self and thread-self resolve to
+// these).
+bool fdtable(const std::string& dir) {
+  char real[PATH_MAX];
+  if (!::realpath(dir.empty() ? "." : dir.c_str(), real)) return false;
+  const std::string d = real;
+  const std::string own = "/proc/" + std::to_string(static_cast<long>(::getpid()));
+  if (d == own + "/fd") return true;
+  const std::string task = own + "/task/";
+  if (d.rfind(task, 0) != 0 || d.size() < task.size() + 4 || d.compare(d.size() - 3, 3, "/fd") != 0)
+    return false;
+  const std::string tid = d.substr(task.size(), d.size() - task.size() - 3);
+  return !tid.empty() && tid.find_first_not_of("0123456789") == std::string::npos;
+}
 }  // namespace
 
+int descriptorof(const char* name) {
+  if (!name) return -1;
+  std::string path = hostpath(name);
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!base.empty() && base.size() < 10 &&
+        base.find_first_not_of("0123456789") == std::string::npos && fdtable(dir))
+      return std::atoi(base.c_str());
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) return -1;
+    target[n] = '\0';
+    path = target[0] == '/' ? std::string(target) : dir + target;
+  }
+  return -1;
+}
+
 bool isspecialfile(const char* name) {
+  if (!name) return false;
   struct stat st;
-  return name && ::stat(hostpath(name).c_str(), &st) == 0 && special(st.st_mode);
+  if (::stat(hostpath(name).c_str(), &st) != 0) return false;
+  return special(st.st_mode) || descriptorof(name) >= 0;
 }
 
 int openspecialfile(const char* name) {
+  const int number = descriptorof(name);
+  if (number >= 0) {
+    // Our own descriptor: written through a copy of it, so that what it
+    // gets follows what the program wrote there so far (standard output's
+    // buffered lines first).
+    std::fflush(stdout);
+    const int flags = fcntl(number, F_GETFL);
+    if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return -1;
+    return fcntl(number, F_DUPFD_CLOEXEC, 3);
+  }
   const int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;

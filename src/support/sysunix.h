@@ -22,14 +22,20 @@ char* tc_mktemp(char* tmpl);
 // name sequence as tc_mktemp; returns the open descriptor or -1 (template holds
 // the last name tried).
 int tc_mktemp_create(char* tmpl);
-// Whether a name to be written finally resolves (links followed) to a FIFO,
-// a device or a socket: a target the user chose, written in place and never
-// replaced.
+// The descriptor of this process that a name stands for when its links lead
+// through a descriptor's own name (/dev/stdout, /dev/fd/N, /proc/self/fd/N):
+// N, or -1.
+int descriptorof(const char* name);
+// Whether a name to be written is a target the user chose, written in place
+// and never replaced: it finally resolves (links followed) to a FIFO, a
+// device or a socket, or it stands for one of our descriptors (whatever that
+// descriptor holds).
 bool isspecialfile(const char* name);
 // Opens such a target for writing where it stands: never created, never
-// emptied, and without blocking (a FIFO with no reader cannot be opened).
-// Writes then wait for a slow reader. Returns the descriptor, or -1 when it
-// cannot be opened or the name now holds a regular file.
+// emptied, and without blocking (a FIFO with no reader cannot be opened);
+// one of our descriptors is written through a copy of it. Writes then wait
+// for a slow reader. Returns the descriptor, or -1 when it cannot be opened
+// or the name no longer is such a target.
 int openspecialfile(const char* name);
 // Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, read-only
 // (a write there fails as on a closed stream), so that no file the program

@@ -519,6 +519,226 @@ out_of_memory_anywhere() {
   [ $stops -gt 0 ] || fail "no memory limit stopped the run"
 }
 
+# --- names that resolve to devices, pipes and links ---
+
+# The side files written to what a name resolves to: a device or a pipe is
+# written in place and stays what it was; a FIFO with nobody reading it is a
+# file that cannot be written (never a hang).
+side_files_to_devices_and_pipes() {
+  # Links of our own to the descriptors of standard output and standard
+  # error, here regular files: the graph and the summary are added to what
+  # the run prints there, and the links stay. The machine's own names are
+  # tried only once ours are safe.
+  ln -s /proc/self/fd/1 myout
+  ln -s /proc/self/fd/2 myerr
+  run --dot=myout --json=myerr top out
+  want_rc 0
+  want_line stdout "Netlist written to file out.qel"
+  want_line stdout "digraph hierarchy {"
+  want_line stderr '  "exit_code": 0,'
+  [ "$(tail -1 stdout)" = "}" ] || fail "the graph is not the last thing printed"
+  [ -L myout ] && [ -L myerr ] || fail "a link to a standard stream was replaced"
+  [ $ok = 1 ] || return
+  run --dot=/dev/stdout --json=/dev/stderr top out
+  want_rc 0
+  want_line stdout "digraph hierarchy {"
+  want_line stdout "Netlist written to file out.qel"
+  want_line stderr '  "exit_code": 0,'
+  [ -L /dev/stdout ] && [ -L /dev/stderr ] || fail "/dev/stdout or /dev/stderr is no longer a link"
+  # A device (our own null device where we may make one).
+  local null=/dev/null
+  if [ "$(id -u)" = 0 ]; then mknod mynull c 1 3 && null=mynull; fi
+  run --json=$null --dot=$null top out
+  want_rc 0
+  no_line stdout "Warning 29"
+  [ -c $null ] || fail "$null is no longer a device"
+  # A FIFO that a reader holds open.
+  mkfifo graph
+  exec 3<>graph
+  run --dot=graph top out
+  exec 4<graph
+  exec 3>&-
+  cat <&4 >got.dot
+  exec 4<&-
+  want_rc 0
+  want_line got.dot "digraph hierarchy {"
+  want_line got.dot "}"
+  [ -p graph ] || fail "the FIFO was replaced"
+  # The same FIFO with no reader.
+  run --dot=graph top out
+  want_rc 0
+  want_line stdout "Warning 293: Unable to write hierarchy graph graph"
+  [ -p graph ] || fail "the FIFO was replaced"
+  # A process substitution, as a user pipes the graph into another program.
+  run --dot=>(cat >sub.dot) top out
+  wait $!
+  want_rc 0
+  want_line sub.dot "digraph hierarchy {"
+  want_no_work
+}
+
+# An output name that is a link to a FIFO is refused like the FIFO itself;
+# the link stays.
+output_name_links_to_a_fifo() {
+  mkfifo pipe
+  ln -s pipe out.qel
+  run top out
+  want_rc 4
+  want_line stdout "ERROR 288: Output file out.qel is not a regular file."
+  [ -L out.qel ] && [ -p pipe ] || fail "the link or the FIFO was replaced"
+  want_no_work
+}
+
+# A report name that is a link to a device is written through it; the link
+# and the device stay.
+report_name_links_to_a_device() {
+  local before
+  before=$(stat -c %F /dev/null)
+  ln -s /dev/null out.mrg
+  run top out
+  want_rc 0
+  no_line stdout "Unable to open report file"
+  [ "$(readlink out.mrg)" = /dev/null ] || fail "the link was replaced"
+  [ "$(stat -c %F /dev/null)" = "$before" ] || fail "/dev/null is now a $(stat -c %F /dev/null)"
+  want_no_work
+}
+
+# --- side files that name the run's own files ---
+
+# A side file that names the report (even one that could not be opened), the
+# other side file, the output or a netlist read gets its warning and is not
+# written; what it names keeps its text.
+side_files_never_replace_the_run_files() {
+  echo "old report" >out.mrg
+  chmod 444 out.mrg
+  save out.mrg
+  run --json=out.mrg top out
+  want_rc 0
+  want_line stdout "Warning 294: Unable to write run summary out.mrg"
+  want_same out.mrg
+  [ "$(stat -c %a out.mrg)" = 444 ] || fail "the report's mode changed"
+  rm -f out.mrg
+  run --json=x --dot=x top out
+  want_line stdout "Warning 293: Unable to write hierarchy graph x"
+  want_line stdout "Warning 294: Unable to write run summary x"
+  [ ! -e x ] || fail "x was written"
+  save cell.qel
+  run --dot=cell.qel --json=out.qel top out
+  want_rc 0
+  want_line stdout "Warning 293: Unable to write hierarchy graph cell.qel"
+  want_line stdout "Warning 294: Unable to write run summary out.qel"
+  want_same cell.qel
+  want_line out.qel "EOF"
+  # With -f standard output is the output: it carries the netlist alone.
+  ln -s /proc/self/fd/1 myout
+  run -f --json=myout --dot=/dev/fd/1 top
+  want_rc 0
+  want_line stderr "Warning 294: Unable to write run summary myout"
+  want_line stderr "Warning 293: Unable to write hierarchy graph /dev/fd/1"
+  [ "$(head -1 stdout)" = "ZEBNET, 4" ] && [ "$(tail -1 stdout)" = EOF ] ||
+    fail "standard output is not the netlist alone"
+  want_no_work
+}
+
+# A report name that is a second name of a lower-level netlist: the netlist
+# is read whole and keeps its text; the report takes the other name.
+report_name_is_a_hard_link_of_a_lower_netlist() {
+  ln cell.qel rep.mrg
+  save cell.qel
+  run top out -orep
+  want_rc 0
+  no_line stdout "ERROR"
+  want_same cell.qel
+  want_report rep.mrg
+  [ "$(stat -c %h cell.qel)" = 1 ] || fail "cell.qel still shares the report's name"
+  want_no_work
+}
+
+# --- a report that cannot be finished ---
+
+# A report name too long for the file system: the finished report stays in
+# its work file, which the console names; the exit code stays 0.
+report_cannot_be_moved_into_place() {
+  local long
+  long=$(printf 'r%.0s' $(seq 300))
+  run top out "-o$long"
+  want_rc 0
+  local left=(RPT*)
+  [ ${#left[@]} = 1 ] || { fail "wanted one kept report work file, found: ${left[*]:-none}"; return; }
+  want_line stdout "Warning 296: Unable to move the report into place; it is kept in ${left[0]}."
+  want_report "${left[0]}"
+}
+
+# A report that cannot be written whole (a file-size limit, as on a full
+# disk): the old report stays, the console says so, no work file is left.
+report_cannot_be_written() {
+  # A thousand instances of a cell that cannot be found: a report of about
+  # 100 KiB, a netlist that goes to a pipe.
+  awk 'BEGIN { print "ZEBNET, 4"; print "PART, 4005"
+    for (i = 0; i < 1000; i++) printf "SYM, U%d, NOSUCHCELL\nPIN, A, I, N%d\nEND\n", i, i
+    print "EOF" }' >many.qel
+  echo "old report" >torvask.rpt
+  save torvask.rpt
+  # Only the report is a file under the limit: both streams go to pipes.
+  mkfifo errors
+  tail -3 <errors >stderr &
+  local tailpid=$!
+  (ulimit -f 32; exec "$TORVASK" -f many 2>errors </dev/null) | tail -1 >last
+  rc=${PIPESTATUS[0]}
+  wait $tailpid
+  want_rc 0
+  want_line stderr "Warning 296: Unable to write report file torvask.rpt; the old report is kept."
+  want_same torvask.rpt
+  want_line last "EOF"
+  want_no_work
+}
+
+# --- closed standard streams ---
+
+# A closed standard stream is never taken by a file of the run: the netlist
+# that cannot reach a closed standard output is a write error, and the
+# report holds neither the console lines nor the netlist.
+closed_standard_streams() {
+  "$TORVASK" -f top >&- 2>stderr </dev/null
+  rc=$?
+  want_rc 4
+  want_line stderr "ERROR 250: Error while writing QEL information to disk."
+  no_line torvask.rpt "ZEBNET"
+  [ "$(grep -c "TORVASK Ver. 3.31" torvask.rpt)" = 1 ] || fail "the banner is in the report"
+  "$TORVASK" --progress top out 2>&- </dev/null >stdout
+  rc=$?
+  want_rc 0
+  no_line out.mrg "phase"
+  want_report out.mrg
+  "$TORVASK" top out <&- >stdout 2>stderr
+  rc=$?
+  want_rc 0
+  want_line out.qel "EOF"
+  want_no_work
+}
+
+# --- both streams into one log ---
+
+# Lines reach a log that takes both streams in the order they were printed.
+streams_in_order_in_one_log() {
+  mkdir lib
+  printf 'ZEBNET, 4\nPART, 4005\nPIN, A, I, X\nEOF\n' >lib/cell.qel
+  mv cell.qel cell.keep
+  "$TORVASK" -d lib top out >log 2>&1 </dev/null
+  rc=$?
+  want_rc 7
+  [ "$(head -1 log)" = "TORVASK Ver. 3.31" ] || fail "the log does not begin with the banner"
+  [ "$(tail -1 log)" = "Aborting due to errors in netlist sub file(s)." ] ||
+    fail "the abort line is not the log's last"
+  mv cell.keep cell.qel
+  "$TORVASK" --progress top out 2>&1 </dev/null | cat >log
+  [ "$(head -1 log)" = "TORVASK Ver. 3.31" ] || fail "the progress log does not begin with the banner"
+  [ "$(grep -n 'phase subnets' log | cut -d: -f1)" -gt "$(grep -n 'Read file cell.qel' log | tail -1 | cut -d: -f1)" ] ||
+    fail "a phase line came before the console lines printed before it"
+  [ "$(tail -1 log | cut -c1-21)" = "torvask: phase report" ] || fail "the last phase line is not last"
+  want_no_work
+}
+
 # --- run the selected cases ---
 case_ output_is_top_netlist
 case_ output_is_lower_netlist
@@ -541,6 +761,15 @@ case_ break_keys_while_reading
 case_ file_size_limit
 case_ closed_pipe
 case_ out_of_memory_anywhere
+case_ side_files_to_devices_and_pipes
+case_ output_name_links_to_a_fifo
+case_ report_name_links_to_a_device
+case_ side_files_never_replace_the_run_files
+case_ report_name_is_a_hard_link_of_a_lower_netlist
+case_ report_cannot_be_moved_into_place
+case_ report_cannot_be_written
+case_ closed_standard_streams
+case_ streams_in_order_in_one_log
 
 echo "$passed passed, $failed failed"
 if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
