@@ -14,6 +14,7 @@
 
 #include "netlist/netlist.h"
 #include "netlist/options.h"
+#include "reader/keptfiles.h"
 #include "support/aloc.h"
 #include "support/fold.h"
 #include "support/messages.h"
@@ -61,19 +62,55 @@ time_t netdate(const std::string& name) {
 // The entries of one directory, sorted by their lower-case names and, among
 // names equal without regard to case, in plain byte order; the index gives
 // the first name of each such group (names held as handles: position + 1).
-// A directory is read at most once while the cache holds it: the program
-// makes no netlist files while it looks for them. The cache is emptied when it
-// grows past a bound, so a design that names very many large directories
-// cannot exhaust memory.
+// A listing is used again only while the directory is in the state it was
+// listed in: the same device and inode, the same modification and change
+// times to the nanosecond (a directory's times move whenever an entry is
+// made, removed or renamed). A directory that changed, or whose change time
+// could not yet tell a later change (see tellslaterchange), is listed again,
+// so an entry that is missing from the listing is missing from the directory
+// too. The cache is emptied when it grows past a bound, so a design that
+// names very many large directories cannot exhaust memory.
 struct listedname {
   const std::string* names;
   const char* operator()(std::uint32_t handle) const { return names[handle - 1].c_str(); }
 };
+struct dirstate {
+  bool exists = false;  // false: no stat (then nothing else counts)
+  dev_t dev = 0;
+  ino_t ino = 0;
+  time_t mtsec = 0;
+  long mtnsec = 0;
+  time_t ctsec = 0;
+  long ctnsec = 0;
+  bool operator==(const dirstate&) const = default;
+  struct timespec changed() const {
+    struct timespec t{};
+    t.tv_sec = ctsec;
+    t.tv_nsec = ctnsec;
+    return t;
+  }
+};
 struct listing {
+  dirstate state;
+  bool settled = false;
   bool readable = false;
   std::vector<std::string> names;
   namemap<std::uint32_t, listedname> byfold;
 };
+
+dirstate stateof(const char* dir) {
+  struct stat st;
+  dirstate d;
+  if (::stat(dir, &st) != 0) return d;
+  d.exists = true;
+  d.dev = st.st_dev;
+  d.ino = st.st_ino;
+  d.mtsec = st.st_mtim.tv_sec;
+  d.mtnsec = st.st_mtim.tv_nsec;
+  d.ctsec = st.st_ctim.tv_sec;
+  d.ctnsec = st.st_ctim.tv_nsec;
+  return d;
+}
 
 // Lower-case order, then plain byte order among names equal in lower case
 // (which have the same length).
@@ -88,13 +125,24 @@ bool foldless(const std::string& a, const std::string& b) {
 }
 std::unordered_map<std::string, listing> dircache;
 size_t cachednames = 0;
+size_t listingsread = 0;
 constexpr size_t MAXCACHEDNAMES = size_t(1) << 21;
 
 const listing& entries_of(const std::string& hostdir) {
+  const char* dir = hostdir.empty() ? "." : hostdir.c_str();
+  // Read before the directory's state: a change after this moment moves the
+  // state of a settled directory.
+  const struct timespec clock = changeclock();
+  const dirstate state = stateof(dir);
   auto found = dircache.find(hostdir);
-  if (found != dircache.end()) return found->second;
+  if (found != dircache.end()) {
+    if (found->second.settled && found->second.state == state) return found->second;
+    cachednames -= found->second.names.size();
+    dircache.erase(found);
+  }
   std::vector<std::string> names;
-  DIR* d = ::opendir(hostdir.empty() ? "." : hostdir.c_str());
+  ++listingsread;
+  DIR* d = ::opendir(dir);
   if (d) {
     while (struct dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
     ::closedir(d);
@@ -105,6 +153,9 @@ const listing& entries_of(const std::string& hostdir) {
   }
   cachednames += names.size();
   listing& list = dircache[hostdir];
+  list.state = state;
+  // A directory that is not there is still not there while stat fails.
+  list.settled = !state.exists || tellslaterchange(state.changed(), clock);
   list.readable = d != nullptr;
   std::sort(names.begin(), names.end(), foldless);
   list.names = std::move(names);
@@ -235,7 +286,10 @@ void reset_filesearch() {
   qelonly = 0;
   dircache.clear();
   cachednames = 0;
+  listingsread = 0;
 }
+
+size_t dirlistings() { return listingsread; }
 
 char* getfilenm(options* opts, const char* name, char** dir, int explicit_top) {
   if (!name) return nullptr;

@@ -1,5 +1,6 @@
 // The netlist file that a name stands for.
 #pragma once
+#include <cstddef>
 
 namespace torvask {
 
@@ -15,6 +16,10 @@ extern int qelonly;
 char* getfilenm(options* opts, const char* name, char** dir, int explicit_top);
 // A private copy (stralloc) of the whole name held in x.
 char* fullname(const xfn* x);
+
+// The directory listings read in this run: each read of a directory counts,
+// a listing used again from the cache does not.
+size_t dirlistings();
 
 // Run state: qelonly and the cache of directory listings.
 void reset_filesearch();

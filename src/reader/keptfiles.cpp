@@ -3,6 +3,7 @@
 #include "reader/keptfiles.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdint>
 #include <list>
@@ -17,8 +18,10 @@ namespace torvask {
 
 namespace {
 
-// A file is known by its device and inode; the size and the modification
-// time (to the nanosecond) tell whether the kept bytes are still its bytes.
+// A file is known by its device and inode; its size, its modification time
+// and its change time (to the nanosecond) tell whether the kept bytes are
+// still its bytes. The change time moves with every write, also when the
+// modification time is set back afterwards (cp -p, touch -r).
 struct fileid {
   dev_t dev;
   ino_t ino;
@@ -27,17 +30,23 @@ struct fileid {
 
 struct stamp {
   off_t size;
-  int64_t sec;
-  long nsec;
+  int64_t mtsec;
+  long mtnsec;
+  int64_t ctsec;
+  long ctnsec;
   bool operator==(const stamp&) const = default;
 };
 
 stamp stampof(const struct stat& st) {
-  return {st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+  return {st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+          static_cast<int64_t>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec};
 }
 
 struct kept {
   stamp when;
+  // Whether the stamp tells every change made after the bytes were read; if
+  // not, the next open reads the file again instead of the kept bytes.
+  bool settled;
   qeltext* text;
   std::list<fileid>::iterator use;  // its place in the use order
 };
@@ -59,30 +68,52 @@ void forget(std::map<fileid, kept>::iterator it) {
   files.erase(it);
 }
 
-void keep(const fileid& id, const stamp& when, qeltext* text) {
+void keep(const fileid& id, const stamp& when, bool settled, qeltext* text) {
   if (text->len > limit) return;
   while (total + text->len > limit && !useorder.empty()) forget(files.find(useorder.back()));
   ++text->refs;
   useorder.push_front(id);
-  files.emplace(id, kept{when, text, useorder.begin()});
+  files.emplace(id, kept{when, settled, text, useorder.begin()});
   total += text->len;
 }
 
 }  // namespace
 
+struct timespec changeclock() {
+  struct timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+  ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
+  return now;
+}
+
+bool tellslaterchange(const struct timespec& changed, const struct timespec& clock) {
+  int64_t grain = 2'000'000'000;
+  if (changed.tv_nsec != 0)
+    for (grain = 1; grain < 1'000'000'000 && changed.tv_nsec % (grain * 10) == 0;) grain *= 10;
+  const int64_t gap = (static_cast<int64_t>(clock.tv_sec) - changed.tv_sec) * 1'000'000'000 +
+                      (clock.tv_nsec - changed.tv_nsec);
+  return gap >= grain;
+}
+
 qelfile* qelopenkept(const char* name) {
   if (!name) return nullptr;
+  // Read before the file's state: a change after this moment moves the stamp
+  // of a settled file.
+  const struct timespec clock = changeclock();
   struct stat st;
   if (::stat(hostpath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   const fileid id{st.st_dev, st.st_ino};
   auto it = files.find(id);
   if (it != files.end()) {
-    if (it->second.when == stampof(st)) {
+    if (it->second.settled && it->second.when == stampof(st)) {
       useorder.splice(useorder.begin(), useorder, it->second.use);
       noteinput(st.st_dev, st.st_ino);
       return qelfromshared(it->second.text);
     }
-    forget(it);  // the file changed: its new bytes are read
+    forget(it);  // the file changed, or might have: its bytes are read again
   }
   bool steady = false;
   qeltext* text = qelreadtext(name, &st, &steady);
@@ -95,7 +126,7 @@ qelfile* qelopenkept(const char* name) {
   if (once == readonce.end() || !(once->second == stampof(st))) {
     readonce[readid] = stampof(st);
   } else if (files.find(readid) == files.end()) {
-    keep(readid, stampof(st), text);
+    keep(readid, stampof(st), tellslaterchange(st.st_ctim, clock), text);
   }
   return fp;
 }

@@ -3,7 +3,9 @@
 #include "reader/keptfiles.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -26,14 +28,30 @@ void settime(const std::string& name, time_t sec, long nsec) {
   ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), t, 0), 0);
 }
 
+struct stat statof(const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+  return st;
+}
+
+// Waits until the file's change time tells every later change, that is until
+// the clock the file system stamps with has passed it: from then on a read of
+// the file in this state is kept and served again.
+void settle(const std::string& name) {
+  const struct timespec changed = statof(name).st_ctim;
+  while (!tellslaterchange(changed, changeclock())) ::sched_yield();
+}
+
 // A file is kept from its second read in one state on; a record opens the
-// kept bytes only while size and modification time are those the file was
-// read with: the same size and time stand for the same bytes (the file is not
-// read again), a change of either one reads it again.
+// kept bytes only while size, modification time and change time are those the
+// file was read with: the same state stands for the same bytes (the file is
+// not read again), a change of any one reads it again. A rewrite that puts the
+// modification time back still moves the change time.
 TEST_F(KeptFiles, TheFileStateDecidesBetweenKeptAndNewBytes) {
   std::string name = test::scratch_dir() + "/cell.qel";
   test::write_file(name, "ZEBNET, 2\nEOF\n");
   settime(name, 1000000000, 111);
+  settle(name);
   qelfile* once = qelopenkept(name.c_str());
   ASSERT_NE(once, nullptr);
   EXPECT_EQ(keptbytes(), 0u);  // a file read once costs nothing afterwards
@@ -41,12 +59,18 @@ TEST_F(KeptFiles, TheFileStateDecidesBetweenKeptAndNewBytes) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(keptbytes(), 14u);
 
-  // Same size, same time: the kept bytes, not the new ones.
+  // Unchanged: the kept bytes, the file is not read again.
+  qelfile* same = qelopenkept(name.c_str());
+  EXPECT_EQ(same->data, a->data);  // one text for both records
+
+  // Rewritten with the same size and time: the new bytes.
   test::write_file(name, "ZEBNET, 4\nEOF\n");
   settime(name, 1000000000, 111);
+  ASSERT_EQ(statof(name).st_size, 14);
   qelfile* b = qelopenkept(name.c_str());
-  EXPECT_EQ(bytesof(b), "ZEBNET, 2\nEOF\n");
-  EXPECT_EQ(b->data, a->data);  // one text for both records
+  EXPECT_EQ(bytesof(b), "ZEBNET, 4\nEOF\n");
+  EXPECT_NE(b->data, a->data);
+  EXPECT_EQ(keptbytes(), 0u);  // the old bytes are gone, the new ones read once
 
   // The time differs in its nanoseconds only: read again, and kept from
   // its second read in that state.
@@ -70,7 +94,7 @@ TEST_F(KeptFiles, TheFileStateDecidesBetweenKeptAndNewBytes) {
   EXPECT_EQ(bytesof(once), "ZEBNET, 2\nEOF\n");
   EXPECT_EQ(bytesof(a), "ZEBNET, 2\nEOF\n");
   EXPECT_EQ(bytesof(c), "ZEBNET, 4\nEOF\n");
-  for (qelfile* fp : {once, a, b, c, c2, d, d2}) qelclose(fp);
+  for (qelfile* fp : {once, a, same, b, c, c2, d, d2}) qelclose(fp);
 
   // Dropped files are read again and kept again from the second read on.
   dropkept();
@@ -83,6 +107,94 @@ TEST_F(KeptFiles, TheFileStateDecidesBetweenKeptAndNewBytes) {
   EXPECT_EQ(qelopenkept(test::scratch_dir().c_str()), nullptr);
   EXPECT_EQ(qelopenkept(nullptr), nullptr);
   EXPECT_EQ(keptbytes(), 0u);
+}
+
+// However a kept file is rewritten with its size and times put back as they
+// were, the next open gives the new bytes, as a fresh read would, and records
+// opened before keep the old ones. So also when the rewrite comes right after
+// the reads, within one tick of a coarse clock that stamps both changes alike.
+TEST_F(KeptFiles, ARewriteKeepingSizeAndTimesIsReadAgain) {
+  using rewrite = void (*)(const std::string& name, const std::string& text);
+  // The times the file had before, put back after the new bytes.
+  static auto putback = [](const std::string& name, const struct stat& old) {
+    struct timespec t[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), t, 0), 0);
+  };
+  struct Case {
+    const char* how;
+    rewrite apply;
+  } ways[] = {
+      {"truncated and written",
+       [](const std::string& name, const std::string& text) {
+         const struct stat old = statof(name);
+         test::write_file(name, text);
+         putback(name, old);
+       }},
+      {"written over in place",
+       [](const std::string& name, const std::string& text) {
+         const struct stat old = statof(name);
+         int fd = ::open(name.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+         ::close(fd);
+         putback(name, old);
+       }},
+      {"replaced by another file",
+       [](const std::string& name, const std::string& text) {
+         const struct stat old = statof(name);
+         test::write_file(name + ".new", text);
+         putback(name + ".new", old);
+         ASSERT_EQ(::rename((name + ".new").c_str(), name.c_str()), 0);
+       }},
+  };
+  for (const Case& way : ways) {
+    for (bool wait : {true, false}) {
+      SCOPED_TRACE(std::string(way.how) + (wait ? ", after the stamp settled" : ", at once"));
+      std::string name = test::scratch_dir() + "/cell.qel";
+      test::write_file(name, "ZEBNET, 2\nEOF\n");
+      if (wait) settle(name);
+      qelclose(qelopenkept(name.c_str()));
+      qelfile* old = qelopenkept(name.c_str());  // kept from here on
+      EXPECT_EQ(keptbytes(), 14u);
+      const struct stat before = statof(name);
+      way.apply(name, "ZEBNET, 4\nEOF\n");
+      const struct stat now = statof(name);
+      ASSERT_EQ(now.st_size, before.st_size);
+      ASSERT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec);
+      ASSERT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+      qelfile* fresh = qelopenkept(name.c_str());
+      EXPECT_EQ(bytesof(fresh), "ZEBNET, 4\nEOF\n");
+      EXPECT_EQ(bytesof(old), "ZEBNET, 2\nEOF\n");
+      qelclose(fresh);
+      qelclose(old);
+      dropkept();
+    }
+  }
+}
+
+// A change time tells later changes once the clock has passed it by the
+// grain of the stamps, read from the stamp's trailing zero digits: a coarse
+// stamp would give a change within the same grain the same time.
+TEST(ChangeTime, TellsLaterChangesOnceTheClockPassedItsGrain) {
+  struct Case {
+    struct timespec changed, clock;
+    bool tells;
+  } cases[] = {
+      {{100, 123456789}, {100, 123456789}, false},  // the same tick
+      {{100, 123456789}, {100, 123456790}, true},   // nanosecond stamps
+      {{100, 123456789}, {99, 999999999}, false},   // the clock behind the stamp
+      {{100, 123456789}, {101, 0}, true},
+      {{100, 123456000}, {100, 123456999}, false},  // microsecond stamps
+      {{100, 123456000}, {100, 123457000}, true},
+      {{100, 500000000}, {100, 599999999}, false},  // tenths of a second
+      {{100, 500000000}, {100, 600000000}, true},
+      {{100, 0}, {101, 999999999}, false},          // whole seconds: two at least
+      {{100, 0}, {102, 0}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tellslaterchange(c.changed, c.clock), c.tells)
+        << c.changed.tv_sec << "." << c.changed.tv_nsec << " at " << c.clock.tv_sec << "."
+        << c.clock.tv_nsec;
 }
 
 // Each record scans the kept bytes from the start with its own state: the
