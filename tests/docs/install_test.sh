@@ -16,20 +16,31 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; say "cmake --install failed"; exit 1; }
 
 [ -x "$prefix/bin/torvask" ] || say "bin/torvask is missing or not executable"
-# installed file => the source it must be a copy of
+# installed file => the source it must be a copy of; a .gz file must be the
+# source compressed with gzip -9n: no file name and no time in its header
+# (flags and time bytes 0), maximum compression (extra flags 2), so that two
+# builds of the same source give the same bytes.
 while read -r installed source; do
   if [ ! -f "$prefix/$installed" ]; then
     say "$installed is not installed"
-  elif ! cmp -s "$prefix/$installed" "$src/$source"; then
-    say "$installed differs from $source"
+  elif [[ $installed != *.gz ]]; then
+    cmp -s "$prefix/$installed" "$src/$source" || say "$installed differs from $source"
+  elif ! gzip -dc "$prefix/$installed" | cmp -s - "$src/$source"; then
+    say "$installed does not decompress to $source"
+  else
+    header=$(od -An -tu1 -j3 -N6 "$prefix/$installed" | tr -s ' ' | sed 's/^ //; s/ $//')
+    [ "$header" = "0 0 0 0 0 2" ] || say "$installed has the gzip header '$header', not that of gzip -9n"
   fi
 done <<'FILES'
-share/man/man1/torvask.1 docs/torvask.1
+share/man/man1/torvask.1.gz docs/torvask.1
 share/bash-completion/completions/torvask contrib/torvask.bash
 share/doc/torvask/guide.md docs/guide.md
 share/doc/torvask/README.md README.md
 share/doc/torvask/summary.schema.json docs/summary.schema.json
+share/doc/torvask/copyright packaging/copyright
+share/doc/torvask/changelog.gz packaging/changelog
 FILES
+[ ! -e "$prefix/share/man/man1/torvask.1" ] || say "the manual page is also installed uncompressed"
 
 # The installed program merges the bundled example cleanly: the banner, the
 # files read and the line naming the output, nothing else.

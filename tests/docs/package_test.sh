@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder and checks what it holds:
-# the program, the manual page and the completion under /usr, the package's
-# version equal to the one the program prints, and its dependencies.
+# the program, the compressed manual page and the completion under /usr, every
+# file owned by root, the package's version equal to the one the program prints
+# and to its changelog's latest entry, its dependencies, and a copyright file
+# that states the licence of LICENSE word for word.
 # Skipped (exit 77) where dpkg-deb is not installed.
-# Usage: package_test.sh BUILD_DIR
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(readlink -f "${1:?build folder}")
+src=$(readlink -f "${2:?source folder}")
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed: skipped"; exit 77; }
 work=$(mktemp -d /tmp/torvask-package-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -19,12 +22,16 @@ debs=("$work"/pkg/torvask_*.deb)
 deb=${debs[0]}
 
 dpkg-deb --contents "$deb" | awk '{print $NF}' >"$work/contents"
-for f in ./usr/bin/torvask ./usr/share/man/man1/torvask.1 \
-         ./usr/share/bash-completion/completions/torvask ./usr/share/doc/torvask/guide.md; do
+for f in ./usr/bin/torvask ./usr/share/man/man1/torvask.1.gz \
+         ./usr/share/bash-completion/completions/torvask ./usr/share/doc/torvask/guide.md \
+         ./usr/share/doc/torvask/copyright ./usr/share/doc/torvask/changelog.gz; do
   grep -qx -- "$f" "$work/contents" || say "the package lacks $f"
 done
+! grep -qx -- ./usr/share/man/man1/torvask.1 "$work/contents" || say "the manual page is not compressed"
 dpkg-deb --contents "$deb" | awk '$NF == "./usr/bin/torvask" {print $1}' | grep -q '^-rwxr-xr-x$' ||
   say "usr/bin/torvask is not executable in the package"
+dpkg-deb --contents "$deb" | awk '$2 != "root/root" {print}' >"$work/not-root"
+[ ! -s "$work/not-root" ] || { cat "$work/not-root"; say "files of the package not owned by root"; }
 
 # The package's version is the program's own.
 banner=$("$build/torvask" 2>&1 | head -1)
@@ -37,6 +44,25 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6; do
   [[ $depends == *"$lib"* ]] || say "the package does not depend on $lib (Depends: $depends)"
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = bash-completion ] ||
+  say "the package does not recommend bash-completion (Recommends: $(dpkg-deb -f "$deb" Recommends))"
 
-[ $fail = 0 ] && echo "package: $(basename "$deb") holds the program, manual and completion"
+mkdir "$work/root"
+dpkg-deb --extract "$deb" "$work/root"
+doc=$work/root/usr/share/doc/torvask
+# The latest changelog entry is the package's version.
+top=$(gzip -dc "$doc/changelog.gz" | head -1)
+[[ $top == "torvask ($version) "* ]] || say "the changelog's latest entry is '$top', the package is $version"
+# The copyright file's holder and years, and its licence text (the lines of its
+# License paragraph, one space of indent removed, '.' for an empty line), are
+# those of LICENSE.
+copyright=$(sed -n 's/^Copyright: //p' "$doc/copyright")
+grep -qx "Copyright (c) $copyright" "$src/LICENSE" ||
+  say "the copyright file names '$copyright', LICENSE says '$(grep '^Copyright' "$src/LICENSE")'"
+grep -qx 'License: Expat' "$doc/copyright" || say "the copyright file does not give the Expat licence"
+sed -n '/^License: Expat$/,/^$/{/^ /p}' "$doc/copyright" | sed 's/^ //; s/^\.$//' >"$work/licence"
+sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | diff - "$work/licence" >"$work/licence.diff" ||
+  { cat "$work/licence.diff"; say "the licence text of the copyright file differs from LICENSE"; }
+
+[ $fail = 0 ] && echo "package: $(basename "$deb") holds the program, manual, completion, copyright and changelog"
 exit $fail
