@@ -73,6 +73,7 @@ struct runstate {
   bool expanded = false;  // every lower-level netlist was read
   bool bound = false;     // the signals were bound and named
   int signals = -1;       // the writer's signal count, once the report was reached
+  bool tostdout = false;  // -f is on the command line (read before parsing)
 };
 runstate run_;
 
@@ -96,6 +97,7 @@ void summarize(int code) {
   sum.expanded = run_.expanded;
   sum.bound = run_.bound;
   sum.signals = run_.signals;
+  sum.tostdout = run_.tostdout;
   if (runfile(run_.lo.json, run_.lo.dot, run_.opts, run_.top) || writejson(run_.lo.json.c_str(), sum) != 0)
     say(msgs::W294_JSON_FILE, run_.lo.json.c_str());
 }
@@ -202,7 +204,8 @@ int runmain(int argc, char** argv) {
   // every console line goes to standard error.
   // The report is finished while the console still goes where the run's
   // lines went, so that what finishing it says does too.
-  consoleroute console(prescan_tostdout(argc, argv));
+  run_.tostdout = prescan_tostdout(argc, argv);
+  consoleroute console(run_.tostdout);
   try {
     merge(argc, argv);
   } catch (const exit_request& e) {

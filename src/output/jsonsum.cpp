@@ -210,7 +210,10 @@ int writejson(const char* name, const runsummary& sum) {
   out.key("input");
   out.strornull(sum.opts ? sum.opts->infile : nullptr);
   out.key("output");
-  out.strornull(sum.opts ? sum.opts->outfile : nullptr);
+  // With -f the netlist goes to standard output: there is no output file,
+  // whatever name the command line holds besides the input's.
+  const bool tostdout = sum.tostdout || (sum.opts && sum.opts->tostdout);
+  out.strornull(sum.opts && !tostdout ? sum.opts->outfile : nullptr);
   out.key("report");
   out.strornull(sum.report);
   out.key("files_read");

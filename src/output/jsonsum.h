@@ -14,6 +14,9 @@ struct runsummary {
   const std::vector<std::string>* arguments = nullptr;  // the command line after the program name
   int exit_code = 0;
   const options* opts = nullptr;  // null when the run stopped before its options existed
+  // -f is on the command line, as the console's routing reads it before the
+  // arguments are parsed: also when parsing stopped before it reached the -f.
+  bool tostdout = false;
   network* top = nullptr;         // the design as far as it was read
   const char* report = nullptr;   // the report file's name; null when none was written
   // How far the run got: the lists that later phases make are null in the
