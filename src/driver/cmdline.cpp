@@ -110,7 +110,7 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
         case 'f': opts->tostdout = 1; break;
         case 'h': opts->hierids = 1; break;
         case 'q': opts->quiet = 1; break;
-        case 'x': qelonly = 1; break;
+        case 'x': qelonly() = 1; break;
         case 'd': appenddir(dirtail, scanname(&argc, &argv, 'd')); valued = true; break;
         case 'o': {
           char* value = scanname(&argc, &argv, 'o');

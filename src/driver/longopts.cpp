@@ -74,6 +74,6 @@ void printhelp() {
   for (const char* line : lines) std::printf("%s\n", line);
 }
 
-void printversion() { std::printf("%s %s\n", pgm_name, pgm_ver); }
+void printversion() { std::printf("%s %s\n", pgm_name, pgm_ver()); }
 
 }  // namespace torvask

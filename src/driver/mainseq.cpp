@@ -35,7 +35,7 @@
 namespace torvask {
 
 void banner() {
-  std::printf("%s Ver. %s\n", pgm_name, pgm_ver);
+  std::printf("%s Ver. %s\n", pgm_name, pgm_ver());
   std::printf("Merges a hierarchy of QEL netlists into one flat netlist.\n");
   // No extender line: this host runs the program without a DOS extender.
   if (isdos4g()) std::printf("Includes DOS/4G version %s\n", "");
@@ -93,7 +93,7 @@ void summarize(int code) {
   sum.opts = run_.opts;
   sum.top = run_.top;
   // The report's name when it went into a file, not to a console stream.
-  sum.report = rptfp && rptfp != stdout && rptfp != stderr ? rptname() : nullptr;
+  sum.report = rptfp() && rptfp() != stdout && rptfp() != stderr ? rptname() : nullptr;
   sum.expanded = run_.expanded;
   sum.bound = run_.bound;
   sum.signals = run_.signals;
@@ -106,8 +106,8 @@ void summarize(int code) {
 void merge(int argc, char** argv) {
   setmachine();
   setint();
-  timeofday(msg);
-  std::snprintf(createtime, sizeof createtime, "%.63s", msg);
+  timeofday(msg());
+  std::snprintf(createtime(), sizeof createtime(), "%.63s", msg());
   setpgm_ver();
   banner();
 
@@ -133,9 +133,9 @@ void merge(int argc, char** argv) {
   sigs_settle(top, false);
   movemac(top, MOVE_DEFINED);
   qelclose(fp);
-  if (errcnt > 0 || status == -1) {
+  if (errcnt() > 0 || status == -1) {
     if (status == -1) {
-      say(msgs::E230_READ_FAILED, msg);
+      say(msgs::E230_READ_FAILED, msg());
     }
     say(msgs::ABORT_TOP);
     errexit(7);
@@ -143,9 +143,9 @@ void merge(int argc, char** argv) {
   chkbreak();
   progress_phase("read");
 
-  if (opts->hierids) std::memset(idarray, 0, sizeof idarray);
+  if (opts->hierids) std::memset(idarray(), 0, sizeof idarray());
   status = readsub(opts, top, nullptr);
-  if (status == -1 || errcnt > 0) {
+  if (status == -1 || errcnt() > 0) {
     say(msgs::ABORT_SUB);
     errexit(7);
   }

@@ -15,8 +15,6 @@
 
 namespace torvask {
 
-char loctoken[LOCBUFSIZE];
-char locstring[LOCBUFSIZE];
 
 namespace {
 
@@ -163,8 +161,8 @@ int leadingvalue(const char* t) {
 // Appends text to locstring, never past its last byte.
 void putloc(size_t* n, const char* text) {
   if (!text) return;
-  while (*text && *n < static_cast<size_t>(LOCBUFSIZE - 1)) locstring[(*n)++] = *text++;
-  locstring[*n] = '\0';
+  while (*text && *n < static_cast<size_t>(LOCBUFSIZE - 1)) locstring()[(*n)++] = *text++;
+  locstring()[*n] = '\0';
 }
 
 }  // namespace
@@ -211,21 +209,21 @@ int locfield(const char** cursor, int* isloc, int* prohibit, char** sitetype) {
     *cursor = p;
     if (len == 0) return -1;
     if (!*p || *p == ';') {
-      std::memcpy(loctoken, second, static_cast<size_t>(len) + 1);
+      std::memcpy(loctoken(), second, static_cast<size_t>(len) + 1);
       return 1;
     }
     *sitetype = stralloc(second);
-    readtoken(&p, ";", loctoken, LOCBUFSIZE);
+    readtoken(&p, ";", loctoken(), LOCBUFSIZE);
     *cursor = p;
     return 1;
   }
 
   if (*p && *p != ';' && *p != '.' && *p != '_') return -1;
   if (!*p || *p == ';') {
-    std::memcpy(loctoken, first, static_cast<size_t>(len) + 1);
+    std::memcpy(loctoken(), first, static_cast<size_t>(len) + 1);
     return 1;
   }
-  readtoken(&p, ";", loctoken, LOCBUFSIZE);
+  readtoken(&p, ";", loctoken(), LOCBUFSIZE);
   *cursor = p;
   return 1;
 }
@@ -300,7 +298,7 @@ loc* getclbloc(const char* name, const char* kindword, zebloc* z, int kind) {
     if (isloc) {
       loc* e = mkloc();
       e->sitetype = sitetype;
-      detail = readcorner(e, loctoken);
+      detail = readcorner(e, loctoken());
       if (!detail) {
         if (isstar(e->row)) {
           if (isstar(e->col))
@@ -321,7 +319,7 @@ loc* getclbloc(const char* name, const char* kindword, zebloc* z, int kind) {
         appendloc(&head, &last, e);
       }
     } else {
-      detail = readcorner2(last, loctoken);
+      detail = readcorner2(last, loctoken());
       if (!detail) {
         last->form = LF_AREA;
         if (badarea(name, kindword, z, last)) return nullptr;
@@ -357,10 +355,10 @@ loc* getioloc(const char* name, const char* kindword, zebloc* z) {
       return nullptr;
     }
     loc* e = mkloc();
-    e->iotext = stralloc(loctoken);
+    e->iotext = stralloc(loctoken());
     e->form = LF_ONE;
     for (int i = 0; i < 12; ++i)
-      if (sameword(loctoken, sides[i])) {
+      if (sameword(loctoken(), sides[i])) {
         e->form = static_cast<int16_t>(LF_SIDE_T + i);  // the sides in form order
         break;
       }
@@ -447,10 +445,10 @@ loc* mkmodsymlocs(modsym* m, int prohibit, const char* value) {
 char* getlocstring(const loc* e) {
   if (!e) return nullptr;
   size_t n = 0;
-  locstring[0] = '\0';
+  locstring()[0] = '\0';
   if (e->iotext) {
     putloc(&n, e->iotext);
-    return locstring;
+    return locstring();
   }
   // One corner: "site.rowcol" or "site_R<row>C<col>", then ".elem" when given.
   auto corner = [&](const char* r, const char* c, const char* el) {
@@ -477,12 +475,12 @@ char* getlocstring(const loc* e) {
     putloc(&n, ";");
     corner(e->row2, e->col2, e->elem2);
   }
-  return locstring;
+  return locstring();
 }
 
 void reset_locutil() {
-  loctoken[0] = '\0';
-  locstring[0] = '\0';
+  loctoken()[0] = '\0';
+  locstring()[0] = '\0';
 }
 
 }  // namespace torvask

@@ -1,5 +1,6 @@
 // LOC parameters: the parsed form, the block and IO parsers, and printing back.
 #pragma once
+#include "support/context.h"
 #include <cstdint>
 
 namespace torvask {
@@ -52,8 +53,14 @@ struct zebloc {
 };
 
 constexpr int LOCBUFSIZE = 1024;
-extern char loctoken[LOCBUFSIZE];
-extern char locstring[LOCBUFSIZE];
+// The LOC parser's token and the text built from a LOC list.
+struct locbufs {
+  static constexpr stateslot slot = stateslot::locbufs;
+  char loctoken[LOCBUFSIZE] = {};
+  char locstring[LOCBUFSIZE] = {};
+};
+inline char (&loctoken())[LOCBUFSIZE] { return state<locbufs>().loctoken; }
+inline char (&locstring())[LOCBUFSIZE] { return state<locbufs>().locstring; }
 
 zebloc* mkzebloc();
 loc* mkloc();

@@ -25,7 +25,13 @@
 
 namespace torvask {
 
-int qelonly = 0;
+struct filesearchstate {
+  static constexpr stateslot slot = stateslot::filesearch;
+  int qelonly = 0;
+};
+filesearchstate& filesearch() { return state<filesearchstate>(); }
+int& qelonly() { return filesearch().qelonly; }
+
 
 char* fullname(const xfn* x) {
   char* text = nullptr;
@@ -270,7 +276,7 @@ void fixext(xfn* x, const char* written) {
   if (!x->hasext) {
     xfn_sext(x, ".qel");
   } else if (fstrcmp(x->ext, ".qel") == 0) {
-  } else if (qelonly) {
+  } else if (qelonly()) {
     say(msgs::W223_QEL_ONLY);
     xfn_sext(x, ".qel");
   } else if (fstrcmp(x->ext, ".map") == 0) {
@@ -283,7 +289,7 @@ void fixext(xfn* x, const char* written) {
 }  // namespace
 
 void reset_filesearch() {
-  qelonly = 0;
+  qelonly() = 0;
   dircache.clear();
   cachednames = 0;
   listingsread = 0;
@@ -319,7 +325,7 @@ char* getfilenm(options* opts, const char* name, char** dir, int explicit_top) {
   time_t qeldate = netdate(qel);
   bool qelhere = exists(qel), maphere = exists(map);
   const std::string* chosen;
-  if (qelonly)
+  if (qelonly())
     chosen = &qel;
   else if (explicit_top && wrote_qel)
     chosen = &qel;

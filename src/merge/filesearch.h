@@ -7,8 +7,11 @@ namespace torvask {
 struct options;
 struct xfn;
 
+// The run's file search: -x, and the cache of directory listings.
+struct filesearchstate;
+filesearchstate& filesearch();
 // Set by -x: only .qel netlists are read.
-extern int qelonly;
+int& qelonly();
 
 // A new copy (stralloc) of the netlist file chosen for name; dir is the slot of
 // the directory remembered for this level. explicit_top: the name is the

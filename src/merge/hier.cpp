@@ -12,7 +12,6 @@
 namespace torvask {
 
 // One bit per hierarchy id 0..1023; the highest bit of a byte is its lowest id.
-unsigned char idarray[128];
 
 namespace {
 
@@ -91,7 +90,7 @@ void track_old_ids(network* net) {
       net, [](network*) {},
       [](network* n) {
         for (hierg* h = n->hiergs; h; h = h->next)
-          if (h->id >= 0 && h->id <= 1023) idarray[h->id >> 3] |= idmask(h->id);
+          if (h->id >= 0 && h->id <= 1023) idarray()[h->id >> 3] |= idmask(h->id);
       });
 }
 
@@ -106,18 +105,18 @@ void add_hierg_ids(network* net) {
 
 void assignid(network* net) {
   int id = -1;
-  if (idarray[0] < 0x7F) {
+  if (idarray()[0] < 0x7F) {
     // One of ids 1..7 is free (the bit of id 0 is never set).
     for (int n = 1; n < 8; ++n)
-      if (!(idarray[0] & idmask(n))) {
+      if (!(idarray()[0] & idmask(n))) {
         id = n;
         break;
       }
   } else {
     for (int b = 1; b < 128 && id < 0; ++b) {
-      if (idarray[b] == 0xFF) continue;
+      if (idarray()[b] == 0xFF) continue;
       for (int n = b * 8; n < b * 8 + 8; ++n)
-        if (!(idarray[b] & idmask(n))) {
+        if (!(idarray()[b] & idmask(n))) {
           id = n;
           break;
         }
@@ -127,7 +126,7 @@ void assignid(network* net) {
     say(msgs::HIERID_FULL);
     return;
   }
-  idarray[id >> 3] |= idmask(id);
+  idarray()[id >> 3] |= idmask(id);
   net->hierid = id;
   for (hierg* h = net->hiergs; h; h = h->next)
     if (h->parentid == 0) h->parentid = id;
@@ -135,6 +134,6 @@ void assignid(network* net) {
     if (s->hierg == -1) s->hierg = id;
 }
 
-void reset_hier() { std::memset(idarray, 0, sizeof idarray); }
+void reset_hier() { std::memset(idarray(), 0, sizeof idarray()); }
 
 }  // namespace torvask

@@ -1,11 +1,16 @@
 // Moving non-primitive symbols, name prefixes and hierarchy ids.
 #pragma once
+#include "support/context.h"
 
 namespace torvask {
 
 struct network;
 
-extern unsigned char idarray[128];
+struct hierstate {
+  static constexpr stateslot slot = stateslot::hier;
+  unsigned char idarray[128] = {};  // the hierarchy ids taken, one bit each
+};
+inline unsigned char (&idarray())[128] { return state<hierstate>().idarray; }
 
 // What movemac moves from a network's macros to its syms.
 enum movemode {

@@ -158,9 +158,9 @@ int readsub(options* opts, network* net, char* dir) {
     movemac(sub, MOVE_DEFINED);
     qelclose(fp);
 
-    if (status == -1 || errcnt > 0) {
+    if (status == -1 || errcnt() > 0) {
       if (status == -1) {
-        say(msgs::E230_READ_FAILED, msg);
+        say(msgs::E230_READ_FAILED, msg());
       }
       return -1;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/context.h"
 #include "support/xstr.h"  // stralloc, which every record constructor uses
 
 namespace torvask {
@@ -189,7 +190,7 @@ struct symrare {
 inline constexpr symrare symrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       -1.0f,   -1.0f,   -1.0f,   -1.0f,   -1};
-extern raretable<symrare> symrares;
+inline raretable<symrare>& symrares();
 
 // A symbol instance: a SYM record and its group. The links every walk
 // follows, the name, the library row, the flags and the parameters most
@@ -217,7 +218,7 @@ struct sym {
   std::uint16_t ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
 
   // The rare fields, or their values when none is set.
-  const symrare& rare() const { return more ? symrares[more] : symrare_none; }
+  const symrare& rare() const { return more ? symrares()[more] : symrare_none; }
   bool hasrare() const { return more != 0; }
   // The rare fields to write, made on the first call.
   symrare& setrare();
@@ -235,7 +236,7 @@ struct pinrare {
 };
 // What a pin without its rare record reads.
 inline constexpr pinrare pinrare_none{0.0, 0.0, nullptr, nullptr, 0.0f, '?'};
-extern raretable<pinrare> pinrares;
+inline raretable<pinrare>& pinrares();
 
 // A PIN record of a symbol: the links every walk follows, the name, the
 // direction and the flags; the rest aside in a pinrare record.
@@ -254,7 +255,7 @@ struct pin {
   unsigned gflag : 1;  // G
 
   // The rare fields, or their values when none is set.
-  const pinrare& rare() const { return more ? pinrares[more] : pinrare_none; }
+  const pinrare& rare() const { return more ? pinrares()[more] : pinrare_none; }
   bool hasrare() const { return more != 0; }
   // The rare fields to write, made on the first call.
   pinrare& setrare();
@@ -283,7 +284,18 @@ struct sigrare {
 inline constexpr sigrare sigrare_none{nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr, nullptr,
                                       -1,      -1.0f,   -1.0f,   -1.0f,   -1.0f,   -1.0f};
-extern raretable<sigrare> sigrares;
+inline raretable<sigrare>& sigrares();
+
+// The rare parts of the run's records.
+struct rarestate {
+  static constexpr stateslot slot = stateslot::rares;
+  raretable<symrare> symrares;
+  raretable<pinrare> pinrares;
+  raretable<sigrare> sigrares;
+};
+inline raretable<symrare>& symrares() { return state<rarestate>().symrares; }
+inline raretable<pinrare>& pinrares() { return state<rarestate>().pinrares; }
+inline raretable<sigrare>& sigrares() { return state<rarestate>().sigrares; }
 
 // A signal of a network: made only by findsig, unique under fstrcmp. SIG
 // records give its flags, an EXT record makes it a port of its netlist (a pad
@@ -314,7 +326,7 @@ struct sig {
   unsigned ns : 1;       // EXT: THI/TLO were given in nanoseconds (the one read last decides)
 
   // The rare fields, or their values when none is set.
-  const sigrare& rare() const { return more ? sigrares[more] : sigrare_none; }
+  const sigrare& rare() const { return more ? sigrares()[more] : sigrare_none; }
   bool hasrare() const { return more != 0; }
   // The rare fields to write, made on the first call.
   sigrare& setrare();

@@ -28,23 +28,20 @@ void raretable<R>::reset() {
   count_ = 0;
 }
 
-raretable<symrare> symrares;
-raretable<pinrare> pinrares;
-raretable<sigrare> sigrares;
 
 symrare& sym::setrare() {
-  if (!more) more = symrares.make(symrare_none);
-  return symrares[more];
+  if (!more) more = symrares().make(symrare_none);
+  return symrares()[more];
 }
 
 pinrare& pin::setrare() {
-  if (!more) more = pinrares.make(pinrare_none);
-  return pinrares[more];
+  if (!more) more = pinrares().make(pinrare_none);
+  return pinrares()[more];
 }
 
 sigrare& sig::setrare() {
-  if (!more) more = sigrares.make(sigrare_none);
-  return sigrares[more];
+  if (!more) more = sigrares().make(sigrare_none);
+  return sigrares()[more];
 }
 
 prefixnode* mkprefix(const prefixnode* up, const char* name) {
@@ -277,9 +274,9 @@ char* pinname(const char* text) {
 }
 
 void reset_pinindex() {
-  symrares.reset();
-  pinrares.reset();
-  sigrares.reset();
+  symrares().reset();
+  pinrares().reset();
+  sigrares().reset();
   namepool.clear();
   namepool.shrink_to_fit();
   namepoolbits = 0;

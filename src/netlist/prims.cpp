@@ -120,8 +120,6 @@ const prim prims4[47] = {
     {"TIMESPEC", KIND_TIMESPEC, 0, GATE_NONE, nullptr, nullptr, nullptr},
 };
 
-const prim* prims = nullptr;
-int numprim = 0;
 const char* const maptypes[NUMMAPTYPES] = {"PUC", "PLC", "PUO", "PLO"};
 
 int maptype(const char* text) {
@@ -132,13 +130,13 @@ int maptype(const char* text) {
 
 int primkind(int index) {
   if (index < 0) return index;
-  if (!prims || index >= numprim) return -1;
-  return prims[index].kind;
+  if (!prims() || index >= numprim()) return -1;
+  return prims()[index].kind;
 }
 
 const prim* primrow(int index) {
-  if (index < 0 || !prims || index >= numprim) return nullptr;
-  return &prims[index];
+  if (index < 0 || !prims() || index >= numprim()) return nullptr;
+  return &prims()[index];
 }
 
 bool priminverts(int index) {
@@ -152,8 +150,8 @@ const char* primname(int index) {
 }
 
 void reset_prims() {
-  prims = nullptr;
-  numprim = 0;
+  prims() = nullptr;
+  numprim() = 0;
 }
 
 }  // namespace torvask

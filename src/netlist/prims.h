@@ -1,6 +1,7 @@
 // The primitive libraries of the three part families: one row per primitive
 // symbol type, with its kind code, flags and pin lists.
 #pragma once
+#include "support/context.h"
 #include <cstdint>
 #include <initializer_list>
 
@@ -70,8 +71,13 @@ extern const prim prims3[30];
 extern const prim prims4[47];
 // The library of the run's part family (null until a part type is known) and
 // its row count.
-extern const prim* prims;
-extern int numprim;
+struct primstate {
+  static constexpr stateslot slot = stateslot::prims;
+  const prim* prims = nullptr;
+  int numprim = 0;
+};
+inline const prim*& prims() { return state<primstate>().prims; }
+inline int& numprim() { return state<primstate>().numprim; }
 extern const char* const maptypes[NUMMAPTYPES];
 
 // The index of a MAP type name, or MAP_NONE.

@@ -193,7 +193,7 @@ int writejson(const char* name, const runsummary& sum) {
   out.key("program");
   out.str(pgm_name);
   out.key("version");
-  out.str(pgm_ver);
+  out.str(pgm_ver());
   out.key("arguments");
   out.raw("[");
   if (sum.arguments) {

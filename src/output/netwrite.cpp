@@ -59,8 +59,8 @@ struct outclose {
 
 // Makes the writer gather the report's data for the length of writeqel.
 struct gatherscope {
-  explicit gatherscope(wrgather* g) { gathering = g; }
-  ~gatherscope() { gathering = nullptr; }
+  explicit gatherscope(wrgather* g) { gathering() = g; }
+  ~gatherscope() { gathering() = nullptr; }
   gatherscope(const gatherscope&) = delete;
   gatherscope& operator=(const gatherscope&) = delete;
 };
@@ -187,11 +187,11 @@ void writehdr(outbuf* fp, network* net, options* opts) {
   fp->put("PROG, ");
   fp->put(pgm_name);
   fp->put(", ");
-  fp->put(pgm_ver);
+  fp->put(pgm_ver());
   fp->put(", Created from ");
   fp->put(net->filename);
   fp->put(": ");
-  fp->put(createtime);
+  fp->put(createtime());
   fp->put(": Options: ");
   if (opts->dirs) fp->put(" d");
   if (opts->parttype) fp->put(" p");
@@ -297,9 +297,9 @@ void writenet(outbuf* fp, options* opts, network* net, int* count) {
         // which the walk visits next.
       },
       [&](network* n) {
-        if (gathering)
-          gathering->boundsink = depth == 1   ? &gathering->data->bound
-                                 : depth == 2 ? &gathering->below
+        if (gathering())
+          gathering()->boundsink = depth == 1   ? &gathering()->data->bound
+                                 : depth == 2 ? &gathering()->below
                                               : nullptr;
         wrbreak(fp);
         writesig(fp, n, count);

@@ -129,7 +129,7 @@ class rptlines {
     if (text_.size() >= 1 << 16) flush();
   }
   void flush() {
-    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), rptfp);
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), rptfp());
     text_.clear();
   }
 
@@ -222,19 +222,19 @@ void rptopen(const options* opts) {
   FILE* f = nullptr;
   if (tc_file_canwrite(name.c_str())) f = openreport(name, outputname);
   if (!f) {
-    rptfp = nullptr;
+    rptfp() = nullptr;
     say(msgs::W282_REPORT, name.c_str());  // a long name is cut
-    rptfp = opts->tostdout ? stderr : stdout;
+    rptfp() = opts->tostdout ? stderr : stdout;
     return;
   }
   rpt_file = f;
-  rptfp = f;
-  std::fprintf(rptfp, "%s Ver. %s \n", pgm_name, pgm_ver);
-  std::fputs("Merges a hierarchy of QEL netlists into one flat netlist.\n", rptfp);
+  rptfp() = f;
+  std::fprintf(rptfp(), "%s Ver. %s \n", pgm_name, pgm_ver());
+  std::fputs("Merges a hierarchy of QEL netlists into one flat netlist.\n", rptfp());
 }
 
 void report(network* top, options* opts, int count) {
-  if (!rptfp) return;
+  if (!rptfp()) return;
   const reportdata& data = reportlists(top);
   rptlines out;
   out.put("\nSignal Binding Report:\n");
@@ -252,7 +252,7 @@ void report(network* top, options* opts, int count) {
   out.putlong(data.nunres());
   out.put(" unresolved symbols\n");
   out.flush();
-  std::fflush(rptfp);
+  std::fflush(rptfp());
 }
 
 void reportdata::clear() {
@@ -336,7 +336,7 @@ void rptclose() {
   if (!rpt_file) return;
   FILE* f = rpt_file;
   rpt_file = nullptr;
-  if (rptfp == f) rptfp = nullptr;
+  if (rptfp() == f) rptfp() = nullptr;
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
   if (!rpt_work.empty()) ok = fsync(fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;

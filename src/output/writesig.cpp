@@ -9,7 +9,7 @@ void writesig(outbuf* fp, network* net, int* count) {
   pathscope way(net);
   const char* netpfx = netprefix(net);
   // The report lists the bound signals of the top two levels.
-  std::vector<const sig*>* bound = gathering ? gathering->boundsink : nullptr;
+  std::vector<const sig*>* bound = gathering() ? gathering()->boundsink : nullptr;
   for (sig* s = net->sigs; s; s = s->next) {
     wrbreak(fp);
     if (s->boundto) {

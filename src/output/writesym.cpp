@@ -49,7 +49,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
   const ownprefix own{net->prefix, netpfx};
   // The report counts every symbol written and lists the non-primitive ones,
   // in the order written here.
-  reportdata* rd = gathering ? gathering->data : nullptr;
+  reportdata* rd = gathering() ? gathering()->data : nullptr;
   for (sym* s = net->syms; s; s = s->next) {
     wrbreak(fp);
     // The signals of the next symbol's pins lie anywhere in memory: they are

@@ -5,7 +5,6 @@
 
 namespace torvask {
 
-wrgather* gathering = nullptr;
 
 namespace {
 

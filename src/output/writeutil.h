@@ -1,6 +1,7 @@
 // Pieces shared by the netlist writers: names with prefixes, LOC lists,
 // parameter fields and the break and disk checks.
 #pragma once
+#include "support/context.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,11 @@ struct wrgather {
   std::vector<const sig*> below;                 // second level, in walk order
 };
 // Null outside writeqel (a writer called on its own gathers nothing).
-extern wrgather* gathering;
+struct gatherstate {
+  static constexpr stateslot slot = stateslot::gather;
+  wrgather* gathering = nullptr;
+};
+inline wrgather*& gathering() { return state<gatherstate>().gathering; }
 
 // The prefix texts of the networks on the writer's way down the tree, kept in
 // one growing string: entering a network appends its instance name and "/",

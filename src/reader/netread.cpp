@@ -131,7 +131,7 @@ int readnet(network* net, qelfile* fp) {
         rduser(fp, net);
         break;
       case R_EOF:
-        return errcnt > 0 ? -1 : 0;
+        return errcnt() > 0 ? -1 : 0;
       case R_HIER:
         lastfield(fp);
         break;

@@ -11,7 +11,6 @@
 
 namespace torvask {
 
-char* globalpart = nullptr;
 
 namespace {
 
@@ -20,18 +19,18 @@ namespace {
 void setfamily(network* net, const char* text) {
   switch (text[0]) {
     case '2':
-      prims = prims2;
-      numprim = static_cast<int>(std::size(prims2));
+      prims() = prims2;
+      numprim() = static_cast<int>(std::size(prims2));
       net->family = FAMILY2;
       break;
     case '3':
-      prims = prims3;
-      numprim = static_cast<int>(std::size(prims3));
+      prims() = prims3;
+      numprim() = static_cast<int>(std::size(prims3));
       net->family = FAMILY3;
       break;
     case '4':
-      prims = prims4;
-      numprim = static_cast<int>(std::size(prims4));
+      prims() = prims4;
+      numprim() = static_cast<int>(std::size(prims4));
       net->family = FAMILY4;
       break;
     default:
@@ -46,11 +45,11 @@ void setpart(network* net, const char* text) {
   if (!text) return;
   char first = text[0];
   if (first == '2' || first == '3' || first == '4') {
-    if (!globalpart) {
-      globalpart = stralloc(text);
+    if (!globalpart()) {
+      globalpart() = stralloc(text);
       setfamily(net, text);
-    } else if (globalpart[0] != first) {
-      say(msgs::E271_PART_CONFLICT, globalpart, text);
+    } else if (globalpart()[0] != first) {
+      say(msgs::E271_PART_CONFLICT, globalpart(), text);
       say(msgs::E271_PART_CONFLICT_END);
       errexit(7);
     } else if (net->family == FAMILY_NONE) {
@@ -58,24 +57,24 @@ void setpart(network* net, const char* text) {
     }
     return;
   }
-  if (!globalpart) {
+  if (!globalpart()) {
     say(msgs::E270_PART_INVALID, text);
     say(msgs::E270_PART_INVALID_END, 'p');
     errexit(7);
   }
-  setfamily(net, globalpart);
+  setfamily(net, globalpart());
 }
 
 int symtype(network*, const char* type_name) {
-  if (!prims) {
+  if (!prims()) {
     say(msgs::E15_NO_PART_YET);
     errexit(6);
   }
-  for (int i = 0; i < numprim; ++i)
-    if (fstrcmp(prims[i].name, type_name) == 0) return i;
+  for (int i = 0; i < numprim(); ++i)
+    if (fstrcmp(prims()[i].name, type_name) == 0) return i;
   return -1;
 }
 
-void reset_setpart() { globalpart = nullptr; }
+void reset_setpart() { globalpart() = nullptr; }
 
 }  // namespace torvask

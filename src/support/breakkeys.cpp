@@ -2,6 +2,7 @@
 #include "support/breakkeys.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "support/diag.h"
 
@@ -20,7 +21,11 @@ constexpr runsignal runsignals[] = {
     {SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGXFSZ, false}, {SIGPIPE, false}};
 constexpr int nsignals = sizeof runsignals / sizeof runsignals[0];
 
-bool int_installed = false;
+// Process-wide: the handlers belong to the process, so the runs that need
+// the break keys share one installation; the last run to end restores the
+// handlers found before the first.
+std::mutex keys_lock;
+int keys_users = 0;
 struct sigaction saved[nsignals];
 
 void onbreak(int) { breakflg = 1; }
@@ -28,7 +33,10 @@ void onbreak(int) { breakflg = 1; }
 }  // namespace
 
 void setint() {
-  if (int_installed) return;
+  if (diagst().breakkeys) return;
+  diagst().breakkeys = true;
+  std::lock_guard<std::mutex> hold(keys_lock);
+  if (keys_users++ > 0) return;
   struct sigaction onkey;
   std::memset(&onkey, 0, sizeof onkey);
   onkey.sa_handler = onbreak;
@@ -47,13 +55,14 @@ void setint() {
     if (r.sig == SIGHUP && saved[i].sa_handler == SIG_IGN) continue;
     sigaction(r.sig, r.breakkey ? &onkey : &ignore, nullptr);
   }
-  int_installed = true;
 }
 
 void resetint() {
-  if (!int_installed) return;
+  if (!diagst().breakkeys) return;
+  diagst().breakkeys = false;
+  std::lock_guard<std::mutex> hold(keys_lock);
+  if (--keys_users > 0) return;
   for (int i = 0; i < nsignals; ++i) sigaction(runsignals[i].sig, &saved[i], nullptr);
-  int_installed = false;
 }
 
 }  // namespace torvask

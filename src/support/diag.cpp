@@ -8,17 +8,9 @@
 
 namespace torvask {
 
-const char* pgm_name = "TORVASK";
-static const char* const default_ver = "Beta3.30rk";
-const char* pgm_ver = default_ver;
+const char* const pgm_name = "TORVASK";
 const char* const version_stamp = "Korvane:TORVASK:3.31";
-char createtime[64];
 volatile std::sig_atomic_t breakflg = 0;
-
-char msg[MSGSIZE];
-int errcnt = 0;
-int warncnt = 0;
-FILE* rptfp = nullptr;
 
 void errexit(int code) {
   resetint();
@@ -31,33 +23,26 @@ void breakprog() {
 }
 
 void setpgm_ver(const char* stamp) {
-  static char ver[64];
+  char* ver = diagst().ver;
   const char* p = stamp ? std::strchr(stamp, ':') : nullptr;
   if (p) p = std::strchr(p + 1, ':');
   if (p && p[1] != '\0') {
-    std::snprintf(ver, sizeof ver, "%s", p + 1);
-    pgm_ver = ver;
+    std::snprintf(ver, sizeof diagst().ver, "%s", p + 1);
+    pgm_ver() = ver;
   } else {
-    pgm_ver = default_ver;
+    pgm_ver() = default_ver;
   }
 }
 
 namespace {
 
-// The line counter of the file being read, for line-tagged messages; the
-// last line of a file closed since, or null before any file.
-const long long* msgline = nullptr;
-long long closedline = 0;
-
-msgwatcher watcher = nullptr;
-
 void watch(msgkind kind, int number, const char* text) {
-  if (watcher) watcher(kind, number, text, msgline ? *msgline : 0LL);
+  if (diagst().watcher) diagst().watcher(kind, number, text, diagst().msgline ? *diagst().msgline : 0LL);
 }
 
 // The report copy's stream: none while no report is open, and none when the
 // report is standard error, where the console copy already goes.
-FILE* reportcopy() { return rptfp && rptfp != stderr ? rptfp : nullptr; }
+FILE* reportcopy() { return rptfp() && rptfp() != stderr ? rptfp() : nullptr; }
 
 // The streams of a route, in order; returns how many.
 int streamsof(msgroute route, FILE* out[2]) {
@@ -81,7 +66,7 @@ int streamsof(msgroute route, FILE* out[2]) {
 class msgcopy {
  public:
   void frame(msgkind kind, int number) {
-    const long long line = msgline ? *msgline : 0LL;
+    const long long line = diagst().msgline ? *diagst().msgline : 0LL;
     switch (kind) {
       case msgkind::HEADERR: add(MSGFRAME_HEADERR, number); break;
       case msgkind::HEADWARN: add(MSGFRAME_HEADWARN, number); break;
@@ -140,21 +125,21 @@ void sendcopy(const msgcopy& copy, msgroute route) {
 }
 
 void bump(msgcount count) {
-  if (count == msgcount::ERRCNT) ++errcnt;
-  if (count == msgcount::WARNCNT) ++warncnt;
+  if (count == msgcount::ERRCNT) ++errcnt();
+  if (count == msgcount::WARNCNT) ++warncnt();
 }
 
 // A line-tagged text stays in msg, where ERROR 230 finds the last one.
 void keepline(msgkind kind, const char* text) {
-  if ((kind != msgkind::LINEERR && kind != msgkind::LINEWARN) || text == msg) return;
+  if ((kind != msgkind::LINEERR && kind != msgkind::LINEWARN) || text == msg()) return;
   size_t n = strnlen(text, MSGSIZE - 1);
-  std::memmove(msg, text, n);
-  msg[n] = '\0';
+  std::memmove(msg(), text, n);
+  msg()[n] = '\0';
 }
 
 // A composed text to the streams of a route, each copy under its frame.
 void deliver(msgkind kind, int number, msgroute route, const char* text, bool framed = true) {
-  if (watcher) {
+  if (diagst().watcher) {
     // A text that carries its frame is shown to the watcher without it.
     const char* after = framed ? nullptr : std::strstr(text, ": ");
     watch(kind, number, after ? after + 2 : text);
@@ -170,7 +155,7 @@ void deliver(msgkind kind, int number, msgroute route, const char* text, bool fr
 
 void prerror(const char* text, int iserror, int code) {
   deliver(iserror ? msgkind::HEADERR : msgkind::HEADWARN, code, msgroute::RPT_CON, text);
-  if (iserror) ++errcnt;
+  if (iserror) ++errcnt();
 }
 
 void pmsg(const char* text) { deliver(msgkind::PROG, 0, msgroute::CONSOLE, text); }
@@ -195,10 +180,10 @@ void sendmsg(msgid id, const char* fmt, ...) {
   if (r.buf == msgbuf::MSGBUF) {
     vfitmsg(fmt, ap);
     va_end(ap);
-    sendtext(id, msg);
+    sendtext(id, msg());
     return;
   }
-  if (watcher) {
+  if (diagst().watcher) {
     msgcopy bare;
     bare.format(fmt, ap);
     watch(r.kind, r.number, bare.str().c_str());
@@ -215,9 +200,9 @@ void sendmsg(msgid id, const char* fmt, ...) {
 char* composemsg(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  std::vsnprintf(msg(), sizeof msg(), fmt, ap);
   va_end(ap);
-  return msg;
+  return msg();
 }
 
 const char* msgkindword(msgkind kind) {
@@ -237,14 +222,14 @@ const char* msgkindword(msgkind kind) {
   return "";
 }
 
-void setmsgwatch(msgwatcher w) { watcher = w; }
+void setmsgwatch(msgwatcher w) { diagst().watcher = w; }
 
-void setmsgline(const long long* counter) { msgline = counter; }
+void setmsgline(const long long* counter) { diagst().msgline = counter; }
 
 void dropmsgline(const long long* counter) {
-  if (!counter || msgline != counter) return;
-  closedline = *counter;
-  msgline = &closedline;
+  if (!counter || diagst().msgline != counter) return;
+  diagst().closedline = *counter;
+  diagst().msgline = &diagst().closedline;
 }
 
 void plerror(const char* text, int is_error, int code) {
@@ -259,7 +244,7 @@ char* fitmsg(const char* fmt, ...) {
   va_start(ap, fmt);
   vfitmsg(fmt, ap);
   va_end(ap);
-  return msg;
+  return msg();
 }
 
 char* vfitmsg(const char* fmt, va_list ap) {
@@ -340,41 +325,33 @@ char* vfitmsg(const char* fmt, va_list ap) {
   int k = 0;
   for (const char* f = fmt; *f && out < cap; ++f) {
     if (*f != '%' || f[1] == '\0') {
-      msg[out++] = *f;
+      msg()[out++] = *f;
       continue;
     }
     ++f;
     if (*f == '%') {
-      msg[out++] = '%';
+      msg()[out++] = '%';
       continue;
     }
     if ((*f != 's' && *f != 'd' && *f != 'c') || k == nargs) {
-      msg[out++] = '%';
-      if (out < cap) msg[out++] = *f;
+      msg()[out++] = '%';
+      if (out < cap) msg()[out++] = *f;
       continue;
     }
     const piece& a = args[k++];
     size_t n = a.give;
     if (n > cap - out) n = cap - out;
-    std::memcpy(msg + out, a.text, n);
+    std::memcpy(msg() + out, a.text, n);
     out += n;
   }
-  msg[out] = '\0';
-  return msg;
+  msg()[out] = '\0';
+  return msg();
 }
 
 void reset_diag() {
   resetint();
-  pgm_ver = default_ver;
-  createtime[0] = '\0';
   breakflg = 0;
-  msg[0] = '\0';
-  errcnt = 0;
-  warncnt = 0;
-  rptfp = nullptr;
-  msgline = nullptr;
-  closedline = 0;
-  watcher = nullptr;
+  diagst() = diagstate{};
 }
 
 }  // namespace torvask

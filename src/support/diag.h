@@ -6,23 +6,51 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "support/context.h"
 #include "support/messages.h"
 
 namespace torvask {
 
-// Program name and version, the run's start time and the break flag.
-extern const char* pgm_name;        // "TORVASK"
-extern const char* pgm_ver;         // "Beta3.30rk" until setpgm_ver()
+// Program name, the version stamp and the break flag (process-wide: a signal
+// handler sets it).
+extern const char* const pgm_name;       // "TORVASK"
 extern const char* const version_stamp;  // "Korvane:TORVASK:3.31"
-extern char createtime[64];
 extern volatile std::sig_atomic_t breakflg;
+inline constexpr const char* default_ver = "Beta3.30rk";
 
-// Shared message buffer and counters.
 constexpr int MSGSIZE = 2048;
-extern char msg[MSGSIZE];
-extern int errcnt;
-extern int warncnt;
-extern FILE* rptfp;   // merge report stream; null until the report is opened
+
+// Told of every message once, as it is printed: its frame, its number, the
+// text after the frame and, for a line-tagged message, the line. The run
+// summary keeps them; the live progress line makes room for them.
+using msgwatcher = void (*)(msgkind kind, int number, const char* text, long long line);
+
+// The diagnostics of a run: the shared message buffer and counters, the
+// report stream, the version text, the creation time, the file that
+// line-tagged messages name and the message watcher.
+struct diagstate {
+  static constexpr stateslot slot = stateslot::diag;
+  char msg[MSGSIZE] = {};
+  int errcnt = 0;
+  int warncnt = 0;
+  FILE* rptfp = nullptr;  // merge report stream; null until the report is opened
+  const char* pgm_ver = default_ver;  // until setpgm_ver()
+  char ver[64] = {};
+  char createtime[64] = {};
+  // The line counter of the file being read, for line-tagged messages; the
+  // last line of a file closed since, or null before any file.
+  const long long* msgline = nullptr;
+  long long closedline = 0;
+  msgwatcher watcher = nullptr;
+  bool breakkeys = false;  // this run installed the break keys
+};
+inline diagstate& diagst() { return state<diagstate>(); }
+inline char (&msg())[MSGSIZE] { return diagst().msg; }
+inline int& errcnt() { return diagst().errcnt; }
+inline int& warncnt() { return diagst().warncnt; }
+inline FILE*& rptfp() { return diagst().rptfp; }
+inline const char*& pgm_ver() { return diagst().pgm_ver; }
+inline char (&createtime())[64] { return diagst().createtime; }
 
 // Thrown by errexit; main turns it into the process exit code.
 struct exit_request {
@@ -66,13 +94,9 @@ void setmsgline(const long long* counter);
 // That file is closed: messages keep naming its last line.
 void dropmsgline(const long long* counter);
 
-// Told of every message once, as it is printed: its frame, its number, the
-// text after the frame and, for a line-tagged message, the line. The run
-// summary keeps them; the live progress line makes room for them.
 // The word a numbered frame begins with ("ERROR", "Warning", "WARNING",
 // "UIERR"); "" for the frames without a number.
 const char* msgkindword(msgkind kind);
-using msgwatcher = void (*)(msgkind kind, int number, const char* text, long long line);
 void setmsgwatch(msgwatcher w);
 
 // Run state: the counters, msg, the report stream, the version text, the

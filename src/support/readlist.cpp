@@ -15,7 +15,7 @@ bool files_header = true;
 // A line for the report and standard output: the report copy first (none
 // when the report is standard error, where the console copy goes too).
 void both(const char* fmt, const char* arg) {
-  if (rptfp && rptfp != stderr) std::fprintf(rptfp, fmt, arg);
+  if (rptfp() && rptfp() != stderr) std::fprintf(rptfp(), fmt, arg);
   std::printf(fmt, arg);
 }
 

@@ -16,7 +16,6 @@
 
 namespace torvask {
 
-int machine = 1;
 
 std::string hostpath(const char* name) {
   std::string s = name ? name : "";
@@ -154,12 +153,12 @@ void setmachine() {
     const char* name;
     int code;
   } mt[] = {{"IBMPC", 1}, {"NEC9801", 2}, {"NEC98XA", 3}, {"NEC98RA", 4}, {"NEC98DA", 5}};
-  machine = 1;
+  machine() = 1;
   const char* value = std::getenv("MACHINE");
   if (!value) return;  // no PC BIOS to ask on this host
   for (const auto& m : mt)
     if (fstrcmp(value, m.name) == 0) {
-      machine = m.code;
+      machine() = m.code;
       return;
     }
 }
@@ -173,8 +172,8 @@ const char* pharlapver() { return nullptr; }
 char* pharlapcopyr(char* buffer) { return buffer; }
 
 void reset_sysunix() {
-  machine = 1;
-  mktemp_pid = 0;
+  machine() = 1;
+  mktemp_pid() = 0;
 }
 
 }  // namespace torvask

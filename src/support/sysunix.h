@@ -1,12 +1,21 @@
 // System services: file status, dates, temporary names, time of day, machine type.
 #pragma once
+#include "support/context.h"
 #include <cstdio>
 #include <ctime>
 #include <string>
 
 namespace torvask {
 
-extern int machine;
+// The run's machine type (from MACHINE) and the process id that work file
+// names are made of (tests may set it; 0 = the real one).
+struct sysstate {
+  static constexpr stateslot slot = stateslot::sys;
+  int machine = 1;
+  long mktemp_pid = 0;
+};
+inline int& machine() { return state<sysstate>().machine; }
+inline long& mktemp_pid() { return state<sysstate>().mktemp_pid; }
 
 // The host path of a file name as the program holds it: every '\' becomes '/'.
 // Used wherever a file is opened or tested; messages keep the held name.
@@ -52,8 +61,6 @@ const char* d16copyr();
 const char* pharlapver();
 char* pharlapcopyr(char* buffer);
 
-// Process id used by tc_mktemp; tests may set it (0 = the real one).
-extern long mktemp_pid;
 
 // Run state: machine and mktemp_pid.
 void reset_sysunix();

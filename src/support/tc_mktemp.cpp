@@ -11,14 +11,13 @@
 
 namespace torvask {
 
-long mktemp_pid = 0;
 
 namespace {
 
 // Fills the X's with the process id; returns the index of the first replaced
 // position, or -1 when the template has no trailing X.
 int fill_pid(char* tmpl) {
-  long pid = mktemp_pid ? mktemp_pid : static_cast<long>(::getpid());
+  long pid = mktemp_pid() ? mktemp_pid() : static_cast<long>(::getpid());
   if (pid < 0) pid = -pid;
   int i = static_cast<int>(std::strlen(tmpl)) - 1;
   int first = -1;

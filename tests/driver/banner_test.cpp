@@ -22,7 +22,7 @@ TEST_F(VersionTest, StampGivesReleaseOrDefault) {
   };
   for (const auto& c : cases) {
     setpgm_ver(c.stamp);
-    EXPECT_STREQ(pgm_ver, c.want) << c.stamp;
+    EXPECT_STREQ(pgm_ver(), c.want) << c.stamp;
   }
 }
 

@@ -1,14 +1,18 @@
 #include "driver/cmdline.h"
 #include "merge/filesearch.h"
 
+#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <utime.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/openwatch.h"
 #include "common/testutil.h"
 #include "common/usagetext.h"
 #include "netlist/netlist.h"
@@ -87,7 +91,7 @@ TEST_F(CmdlineTest, UsageErrors) {
     EXPECT_EQ(parse(c.args, &out), 1);
     EXPECT_EQ(out, c.before_usage + kUsage) << (c.args.empty() ? "" : c.args[0]);
   }
-  EXPECT_GT(errcnt, 0);
+  EXPECT_GT(errcnt(), 0);
 }
 
 TEST_F(CmdlineTest, OptionsAndValues) {
@@ -97,7 +101,7 @@ TEST_F(CmdlineTest, OptionsAndValues) {
   EXPECT_TRUE(opts_->quiet);
   EXPECT_TRUE(opts_->hierids);
   EXPECT_FALSE(opts_->tostdout);
-  EXPECT_EQ(qelonly, 1);
+  EXPECT_EQ(qelonly(), 1);
   EXPECT_STREQ(opts_->parttype, "3A");
   EXPECT_STREQ(top_->parttype, "3A");
   EXPECT_STREQ(opts_->infile, "design.qel");
@@ -183,7 +187,7 @@ TEST_F(CmdlineTest, QelOrMapByExtensionAndDate) {
     unlink("design.map");
     if (c.qel) touch("design.qel", c.qel);
     if (c.map) touch("design.map", c.map);
-    qelonly = c.x;
+    qelonly() = c.x;
     options opts{};
     char* got = nullptr;
     std::string out = stdout_of([&] { got = getfilenm(&opts, c.name, &opts.indir, 1); });
@@ -273,23 +277,54 @@ TEST_F(CmdlineTest, NameLookupOrder) {
   }
 }
 
-// A large library directory is read once, not once per netlist looked up.
+// Waits until the clock the file system stamps with has passed the last
+// change of dir far enough that any change made from now on moves its change
+// time (100 ms past a stamp with nanoseconds, two seconds past one in whole
+// seconds): a listing made from then on stands for the directory as long as
+// its stamps stay the same, so a file search may use it again.
+void settle(const char* dir) {
+  struct stat st {};
+  ASSERT_EQ(::stat(dir, &st), 0) << dir;
+  const long long grain = st.st_ctim.tv_nsec ? 100'000'000LL : 2'000'000'000LL;
+  for (;;) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const long long gap = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL +
+                          (now.tv_nsec - st.st_ctim.tv_nsec);
+    if (gap >= grain) return;
+    ::sched_yield();
+  }
+}
+
+// A large library directory is read once, not once per netlist looked up:
+// the kernel reports each open of the directory, and after the first look-up
+// none comes, however many follow.
 TEST_F(CmdlineTest, SearchThroughLargeDirectoryIsNotRepeated) {
   mkdir("big", 0777);
   for (int i = 0; i < 10000; ++i) test::write_file("big/f" + std::to_string(i) + ".qel", "");
   mkdir("cells", 0777);
   touch("cells/cell.qel", 1000);
+  settle(".");
+  settle("big");
+  test::openwatch opened;
+  ASSERT_TRUE(opened.watch("big")) << std::strerror(errno);
   options opts{};
   opts.indir = stralloc("big/");
   opts.dirs = alocT<strnode>();
   opts.dirs->str = stralloc("cells");
-  auto t0 = std::chrono::steady_clock::now();
+  // Only the first look-up lists the large directory, and none opens
+  // anything in it.
+  int listed = 0, again = -1;
   for (int i = 0; i < 2000; ++i) {
     char* slot = nullptr;
     ASSERT_STREQ(getfilenm(&opts, "CELL", &slot, 0), "cells/cell.qel");
+    if (opened.seen()) {
+      ++listed;
+      if (i > 0 && again < 0) again = i;
+    }
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_EQ(listed, 1) << "first listed again by look-up " << again;
+  EXPECT_EQ(again, -1);
 }
 
 }  // namespace

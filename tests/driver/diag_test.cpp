@@ -16,13 +16,13 @@ TEST_F(DiagTest, PrerrorStreamsAndCounter) {
 
   // Before the report is open: standard output only.
   EXPECT_EQ(test::stdout_of([] { prerror("Improper use of '-d' option.\n", 1, 284); }), err284);
-  EXPECT_EQ(errcnt, 1);
+  EXPECT_EQ(errcnt(), 1);
   EXPECT_EQ(test::stdout_of([] { prerror("Unable to open report file r.mrg\n", 0, 282); }),
             warn282);
-  EXPECT_EQ(errcnt, 1);  // warnings are not counted
+  EXPECT_EQ(errcnt(), 1);  // warnings are not counted
 
   // The report on standard error: the message is written once, to standard output.
-  rptfp = stderr;
+  rptfp() = stderr;
   std::string out;
   std::string err = test::stderr_of(
       [&] { out = test::stdout_of([] { prerror("Unable to open report file r.mrg\n", 0, 282); }); });
@@ -30,24 +30,24 @@ TEST_F(DiagTest, PrerrorStreamsAndCounter) {
   EXPECT_EQ(err, "");
 
   // The report on standard output: report copy, then console copy.
-  rptfp = stdout;
+  rptfp() = stdout;
   EXPECT_EQ(test::stdout_of([] { prerror("Improper use of '-d' option.\n", 1, 284); }),
             err284 + err284);
-  EXPECT_EQ(errcnt, 2);
+  EXPECT_EQ(errcnt(), 2);
 
   // A report file gets the same lines.
   std::FILE* fp = std::tmpfile();
   ASSERT_NE(fp, nullptr);
-  rptfp = fp;
+  rptfp() = fp;
   EXPECT_EQ(test::stdout_of([] { prerror("Improper use of '-d' option.\n", 1, 284); }), err284);
   std::rewind(fp);
   char buf[256] = {};
   std::size_t n = std::fread(buf, 1, sizeof buf - 1, fp);
   EXPECT_EQ(std::string(buf, n), err284);
   std::fclose(fp);
-  rptfp = nullptr;
-  EXPECT_EQ(errcnt, 3);
-  EXPECT_EQ(warncnt, 0);
+  rptfp() = nullptr;
+  EXPECT_EQ(errcnt(), 3);
+  EXPECT_EQ(warncnt(), 0);
 }
 
 TEST_F(DiagTest, PmsgAndMessageBuffer) {
@@ -57,8 +57,8 @@ TEST_F(DiagTest, PmsgAndMessageBuffer) {
   // A long composed text is cut to the buffer, never beyond it.
   std::string big(5000, 'x');
   char* m = composemsg("%s", big.c_str());
-  EXPECT_EQ(m, msg);
-  EXPECT_EQ(std::string(msg), big.substr(0, MSGSIZE - 1));
+  EXPECT_EQ(m, msg());
+  EXPECT_EQ(std::string(msg()), big.substr(0, MSGSIZE - 1));
 }
 
 }  // namespace

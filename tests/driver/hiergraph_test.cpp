@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -18,6 +18,7 @@
 #include "common/testutil.h"
 #include "driver/wholerun.h"
 #include "output/dotwrite.h"
+#include "support/context.h"
 
 namespace torvask {
 namespace {
@@ -109,13 +110,12 @@ long morecount(const dotgraph& g) {
   return m.empty() ? 0 : std::stol(m[1]);
 }
 
-// Graphviz lays the graph out, when it is installed; the seconds it took.
-double layout(const std::string& file) {
-  if (std::system("command -v dot >/dev/null 2>&1") != 0) return -1;
-  const auto start = std::chrono::steady_clock::now();
+// Graphviz lays the graph out, when it is installed; false when it is not.
+bool layout(const std::string& file) {
+  if (std::system("command -v dot >/dev/null 2>&1") != 0) return false;
   const int rc = std::system(("dot -Tsvg '" + file + "' -o '" + file + ".svg' 2>&1").c_str());
   EXPECT_EQ(rc, 0);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return true;
 }
 
 class HierarchyGraph : public test::RunTest {};
@@ -137,7 +137,7 @@ TEST_F(HierarchyGraph, NodesNameInstanceTypeAndFileAndMarkWhatWasNotRead) {
       "L2\\nDEEP\\nnot expanded, style=dashed, color=blue",
   };
   EXPECT_EQ(labels, want);
-  if (layout(dir + "/tree.dot") < 0) GTEST_SKIP() << "Graphviz is not installed";
+  if (!layout(dir + "/tree.dot")) GTEST_SKIP() << "Graphviz is not installed";
 }
 
 // top holds 20000 instances of one leaf netlist, two of another, and `mids`
@@ -183,10 +183,18 @@ TEST_F(HierarchyGraph, RepeatedLeavesFoldAndTheDrawnNodesAreCapped) {
       if (name != "n0" && name != "more") drawn += instances(n);
     EXPECT_EQ(drawn + morecount(g), 20000 + 2 + 3L * c.mids);
     EXPECT_EQ(g.nodes.count("more"), c.mids > 1000 ? 1u : 0u);
-    const double secs = layout(dir + "/tree.dot");
-    if (secs >= 0) {
-      EXPECT_LT(secs, 30.0);
-    }
+    // What the layout has to place stays small whatever the design: at most
+    // the capped nodes, an edge into each from its one parent and into the
+    // summary from each node that has children beyond the cap, and short
+    // lines (a folded node names only the first and the last instance).
+    const std::string text = test::read_file(dir + "/tree.dot");
+    EXPECT_LE(static_cast<long>(g.nodes.size()), DOT_MAXNODES + 1);
+    EXPECT_LE(g.edges.size(), 2 * g.nodes.size());
+    std::size_t longest = 0;
+    for (std::size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+      longest = std::max(longest, nl - at);
+    EXPECT_LT(longest, 100u);
+    layout(dir + "/tree.dot");
   }
 }
 
@@ -197,11 +205,18 @@ void onsmallstack(const std::function<void()>& fn) {
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 256 * 1024);
   pthread_t thread;
+  // The thread works on the caller's run.
+  struct job {
+    const std::function<void()>* fn;
+    context* run;
+  } j{&fn, &cur()};
   auto body = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
+    job* jb = static_cast<job*>(arg);
+    usecontext use(*jb->run);
+    (*jb->fn)();
     return nullptr;
   };
-  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&fn)), 0);
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &j), 0);
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);
 }

@@ -86,11 +86,11 @@ TEST_F(WorkFileTest, BreakBeforeTheBodyRemovesTheWorkFile) {
 TEST_F(WorkFileTest, BreakBeforeALaterSymbolRemovesTheWorkFile) {
   // The key comes while the warning about the first symbol is written.
   warningdesign();
-  rptfp = breaking_report();
+  rptfp() = breaking_report();
   expectbreakremovesworkfile();
   EXPECT_NE(printed.find("Warning 291:"), std::string::npos);
-  std::fclose(rptfp);
-  rptfp = nullptr;
+  std::fclose(rptfp());
+  rptfp() = nullptr;
 }
 
 TEST_F(WorkFileTest, TheNetlistKeepsTheOldOutputsPermissions) {
@@ -124,7 +124,7 @@ TEST_F(WorkFileTest, LongNamesAreCutBeforeTheMessagesLineEnd) {
   };
   std::string longdir = dir + "/" + std::string(3000, 'd') + "/";
   opts.outfile = stralloc((longdir + "out.qel").c_str());
-  mktemp_pid = 1234;
+  mktemp_pid() = 1234;
   EXPECT_EQ(run(), 4);
   std::string text = body(printed, "ERROR 281:\n    ");
   EXPECT_EQ(text.size(), 2047u);

@@ -55,7 +55,7 @@ loc* parse(unsigned choice, unsigned row, const char* value) {
     case 2: {
       sym* s = mksym();
       s->name = stralloc("U1");
-      s->prim = static_cast<int>(row % static_cast<unsigned>(numprim));
+      s->prim = static_cast<int>(row % static_cast<unsigned>(numprim()));
       return mksymlocs(s, prohibit, value);
     }
     case 3: {
@@ -66,7 +66,7 @@ loc* parse(unsigned choice, unsigned row, const char* value) {
     case 4: {
       modsym* m = mkmodsym(nullptr);
       m->name = stralloc("M1");
-      m->prim = static_cast<int>(row % static_cast<unsigned>(numprim));
+      m->prim = static_cast<int>(row % static_cast<unsigned>(numprim()));
       return mkmodsymlocs(m, prohibit, value);
     }
     default:

@@ -94,7 +94,7 @@ class LocParse : public RunTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(LocParse, ParsesOrWarns) {
   const Case& c = GetParam();
-  int before = warncnt;
+  int before = warncnt();
   Parsed r = parse(c.parser, c.prohibit, c.value, c.kind);
   std::string text = std::string(c.prohibit ? "LOC<>" : "LOC=") + c.value;
   if (c.written) {
@@ -102,11 +102,11 @@ TEST_P(LocParse, ParsesOrWarns) {
     EXPECT_EQ(r.written, c.written);
     EXPECT_EQ(r.forms, c.forms);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(warncnt, before);
+    EXPECT_EQ(warncnt(), before);
   } else {
     EXPECT_FALSE(r.ok) << r.written;
     EXPECT_EQ(r.out, warning31(text, *c.detail ? c.detail : nullptr));
-    EXPECT_EQ(warncnt, before + 1);
+    EXPECT_EQ(warncnt(), before + 1);
   }
 }
 
@@ -198,15 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
 using LocText = RunTest;
 
 TEST_F(LocText, WarningLinesNameTheOwnerAndKindWord) {
-  int before = warncnt;
+  int before = warncnt();
   Parsed r = parse(Parser::Block, 1, "**", 7, "H3", "HIERG");
   EXPECT_EQ(r.out,
             "WARNING 31: Invalid LOC parameter 'LOC<>**'\n"
             "\ton HIERG 'H3'.\n"
             "\tWildcard character '*' for both row and column values\n"
             "\tdefines whole ZEB. LOCATION must be more specific.\n");
-  EXPECT_EQ(warncnt, before + 1);
-  EXPECT_EQ(errcnt, 0);
+  EXPECT_EQ(warncnt(), before + 1);
+  EXPECT_EQ(errcnt(), 0);
 }
 
 TEST_F(LocText, WarningWithoutDetailHasTwoLines) {
@@ -299,24 +299,24 @@ TEST_F(LocText, LocfieldItems) {
   EXPECT_EQ(locfield(&p, &isloc, &prohibit, &site), 1);
   EXPECT_EQ(isloc, 1);
   EXPECT_EQ(prohibit, 1);
-  EXPECT_STREQ(loctoken, ".AB");
+  EXPECT_STREQ(loctoken(), ".AB");
   EXPECT_STREQ(site, "CLB");
   EXPECT_EQ(*p, ';');
   ++p;
   EXPECT_EQ(locfield(&p, &isloc, &prohibit, &site), 1);
   EXPECT_EQ(isloc, 0);
   EXPECT_EQ(prohibit, 0);
-  EXPECT_STREQ(loctoken, "CC");
+  EXPECT_STREQ(loctoken(), "CC");
   ++p;
   EXPECT_EQ(locfield(&p, &isloc, &prohibit, &site), 1);
-  EXPECT_STREQ(loctoken, "x");
+  EXPECT_STREQ(loctoken(), "x");
   EXPECT_STREQ(site, "CLB");  // kept from the earlier item
   EXPECT_EQ(*p, '\0');
   EXPECT_EQ(locfield(&p, &isloc, &prohibit, &site), 0);
 
   const char* cont = "junk.AB";
   EXPECT_EQ(locfield(&cont, &isloc, &prohibit, &site), 1);
-  EXPECT_STREQ(loctoken, ".AB");  // the token before the '.' is dropped
+  EXPECT_STREQ(loctoken(), ".AB");  // the token before the '.' is dropped
   const char* blank = "  ;X";
   EXPECT_EQ(locfield(&blank, &isloc, &prohibit, &site), 0);
 }

@@ -193,10 +193,10 @@ TEST_F(Propagate, Warning292StopsTheRestOfTheNetwork) {
   setloc(u2, "AB");
   sym* c2 = add(n3, "C2", "CLB");
 
-  int warns = warncnt;
+  int warns = warncnt();
   EXPECT_EQ(run(), warning292("U1"));
-  EXPECT_EQ(warncnt, warns);
-  EXPECT_EQ(errcnt, 0);
+  EXPECT_EQ(warncnt(), warns);
+  EXPECT_EQ(errcnt(), 0);
   EXPECT_EQ(locof(c0), "LOC=AB | LOC=AB");  // before the faulty instance
   EXPECT_EQ(locof(u1), "LOC=TBUF.AA.1 | ");
   EXPECT_EQ(locof(c1), "-");
@@ -221,20 +221,20 @@ TEST_F(Propagate, Warning292BlockGoesWholeToEachStream) {
   family("4005");
   network* n1 = subnet();
   setloc(instance(top, "U1", n1), "XYZ1");
-  rptfp = std::tmpfile();
-  ASSERT_NE(rptfp, nullptr);
+  rptfp() = std::tmpfile();
+  ASSERT_NE(rptfp(), nullptr);
   EXPECT_EQ(run(), warning292("U1"));
-  std::fflush(rptfp);
-  std::rewind(rptfp);
+  std::fflush(rptfp());
+  std::rewind(rptfp());
   char buf[512] = {};
-  size_t n = std::fread(buf, 1, sizeof buf - 1, rptfp);
+  size_t n = std::fread(buf, 1, sizeof buf - 1, rptfp());
   EXPECT_EQ(std::string(buf, n), warning292("U1"));
-  std::fclose(rptfp);
+  std::fclose(rptfp());
 
   // A report on standard output shows the block twice, one whole block after the other.
-  rptfp = stdout;
+  rptfp() = stdout;
   EXPECT_EQ(run(), warning292("U1") + warning292("U1"));
-  rptfp = nullptr;
+  rptfp() = nullptr;
 }
 
 TEST_F(Propagate, PullupLocationByFamily) {

@@ -78,7 +78,7 @@ TEST_F(Binding, MissingLowerSignalGivesWarning285AndPinWithoutSignalIsSkipped) {
   std::string out = test::stdout_of([&] { dobinding(d.top); });
   EXPECT_EQ(out, "Warning 285:\n    Binding mismatch on pin A in symbol U1, file top.qel\n");
   EXPECT_EQ(d.down->boundto, nullptr);
-  EXPECT_EQ(errcnt, 0);
+  EXPECT_EQ(errcnt(), 0);
 }
 
 TEST_F(Binding, Warning285WithAHugePinNameStillEndsItsLine) {
@@ -467,7 +467,7 @@ TEST_F(Binding, Warning286GoesToTheReportFirstUnlessItIsStandardError) {
 
   FILE* rpt = std::tmpfile();
   ASSERT_NE(rpt, nullptr);
-  rptfp = rpt;
+  rptfp() = rpt;
   std::string out = test::stdout_of(
       [&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
   EXPECT_EQ(out, block);
@@ -477,7 +477,7 @@ TEST_F(Binding, Warning286GoesToTheReportFirstUnlessItIsStandardError) {
   EXPECT_EQ(std::string(buf, n), block);
   std::fclose(rpt);
 
-  rptfp = stderr;
+  rptfp() = stderr;
   std::string err;
   out = test::stdout_of([&] {
     err = test::stderr_of([&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
@@ -485,7 +485,7 @@ TEST_F(Binding, Warning286GoesToTheReportFirstUnlessItIsStandardError) {
   EXPECT_EQ(out, block);
   EXPECT_EQ(err, "");
 
-  rptfp = stdout;
+  rptfp() = stdout;
   out = test::stdout_of(
       [&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
   EXPECT_EQ(out, block + block);
@@ -496,7 +496,7 @@ TEST_F(Binding, Warning290GoesToStandardOutputFirstThenToTheReport) {
       "Warning 290: why\n"
       "       Location parameters on the upper-level signal 'R'\n"
       "       will take precedence over the lower-level signal 'L'.\n";
-  rptfp = stderr;
+  rptfp() = stderr;
   std::string err;
   std::string out = test::stdout_of([&] {
     err = test::stderr_of([&] { bindloc_err("R", "L", "why"); });
@@ -504,7 +504,7 @@ TEST_F(Binding, Warning290GoesToStandardOutputFirstThenToTheReport) {
   EXPECT_EQ(out, block);
   EXPECT_EQ(err, "");  // a report on standard error gets no second copy there
 
-  rptfp = stdout;
+  rptfp() = stdout;
   EXPECT_EQ(test::stdout_of([&] { bindloc_err("R", "L", "why"); }), block + block);
 }
 

@@ -43,7 +43,7 @@ TEST_F(ChkParms, EveryParameterOfAnExpandedTopSymbolIsWarnedInOrder) {
             "Warning 260: Parameter 'DOUBLE' on non-primitive symbol U1 ignored.\n"
             "Warning 260: User parameter 'B' on non-primitive symbol U1 ignored.\n"
             "Warning 260: User parameter 'A' on non-primitive symbol U1 ignored.\n");
-  EXPECT_EQ(errcnt, 0);
+  EXPECT_EQ(errcnt(), 0);
 }
 
 TEST_F(ChkParms, OnlyExpandedSymbolsOfTheGivenNetworkAreChecked) {
@@ -65,7 +65,7 @@ TEST_F(ChkParms, OnlyExpandedSymbolsOfTheGivenNetworkAreChecked) {
 TEST_F(ChkParms, Warning260GoesToTheReportFirstUnlessItIsStandardError) {
   FILE* rpt = std::tmpfile();
   ASSERT_NE(rpt, nullptr);
-  rptfp = rpt;
+  rptfp() = rpt;
   EXPECT_EQ(test::stdout_of([] { pflerror("text\n"); }), "Warning 260: text\n");
   std::rewind(rpt);
   char buf[64] = {};
@@ -73,14 +73,14 @@ TEST_F(ChkParms, Warning260GoesToTheReportFirstUnlessItIsStandardError) {
   EXPECT_EQ(std::string(buf, n), "Warning 260: text\n");
   std::fclose(rpt);
 
-  rptfp = stderr;
+  rptfp() = stderr;
   std::string err;
   std::string out =
       test::stdout_of([&] { err = test::stderr_of([] { pflerror("text\n"); }); });
   EXPECT_EQ(out, "Warning 260: text\n");
   EXPECT_EQ(err, "");
 
-  rptfp = stdout;
+  rptfp() = stdout;
   EXPECT_EQ(test::stdout_of([] { pflerror("x\n"); }), "Warning 260: x\nWarning 260: x\n");
 }
 

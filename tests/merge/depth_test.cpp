@@ -19,16 +19,19 @@ namespace {
 // Runs fn on a thread of its own with a stack of the given size; an exception
 // comes back to the caller.
 void onsmallstack(std::size_t bytes, const std::function<void()>& fn) {
+  // The thread works on the caller's run.
   struct job {
     const std::function<void()>* fn;
+    context* run;
     std::exception_ptr error;
-  } j{&fn, nullptr};
+  } j{&fn, &cur(), nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, bytes);
   pthread_t thread;
   auto body = [](void* arg) -> void* {
     job* jb = static_cast<job*>(arg);
+    usecontext use(*jb->run);
     try {
       (*jb->fn)();
     } catch (...) {
@@ -101,7 +104,7 @@ TEST_F(DeepChain, WholeRunOnAStackFarSmallerThanOneFramePerLevel) {
           "PIN, D, I, IN\nPIN, C, I, IN\nPIN, Q, O, OUT\nEND\n"
           "EXT, PAD, I, P5\nEXT, OUT, O, \nEXT, IN, I, \nEOF\n";
   const std::string netlist = test::read_file(dir + "/out.qel");
-  const std::string prog = "ZEBNET, 4\nPROG, TORVASK, " + std::string(pgm_ver) + ", Created from " +
+  const std::string prog = "ZEBNET, 4\nPROG, TORVASK, " + std::string(pgm_ver()) + ", Created from " +
                            dir + "/top.qel: ";
   EXPECT_EQ(netlist.substr(0, prog.size()), prog);
   const size_t body = netlist.find("PART, ");

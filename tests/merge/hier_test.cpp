@@ -141,7 +141,7 @@ TEST_F(Hier, IdsAreHandedOutDepthFirstChildrenFirst) {
   EXPECT_EQ(t.a->hierid, 2);
   EXPECT_EQ(t.b->hierid, 3);
   // Bits of ids 1..3 are the second to fourth highest bits of byte 0.
-  EXPECT_EQ(idarray[0], 0x70);
+  EXPECT_EQ(idarray()[0], 0x70);
 }
 
 TEST_F(Hier, InputHiergIdsAreNeverHandedOutAgain) {
@@ -182,7 +182,7 @@ TEST_F(Hier, IdBitLayout) {
   unsigned char want[128] = {};
   want[25] = 0x80;   // id 200
   want[125] = 0x10;  // id 1003
-  EXPECT_EQ(std::memcmp(idarray, want, sizeof want), 0);
+  EXPECT_EQ(std::memcmp(idarray(), want, sizeof want), 0);
 }
 
 TEST_F(Hier, LowestFreeIdIsFound) {
@@ -198,8 +198,8 @@ TEST_F(Hier, LowestFreeIdIsFound) {
       {"gap in a later byte", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18}, 17},
   };
   for (const Case& c : cases) {
-    std::memset(idarray, 0, sizeof idarray);
-    for (int id : c.used) idarray[id / 8] |= static_cast<unsigned char>(0x80 >> (id % 8));
+    std::memset(idarray(), 0, sizeof idarray());
+    for (int id : c.used) idarray()[id / 8] |= static_cast<unsigned char>(0x80 >> (id % 8));
     network* n = mknet("x.qel");
     assignid(n);
     EXPECT_EQ(n->hierid, c.want) << c.what;
@@ -207,9 +207,9 @@ TEST_F(Hier, LowestFreeIdIsFound) {
 }
 
 TEST_F(Hier, OnlyTheLastIdLeftIsHandedOut) {
-  std::memset(idarray, 0xFF, sizeof idarray);
-  idarray[0] = 0x7F;
-  idarray[127] = 0xFE;  // id 1023 free
+  std::memset(idarray(), 0xFF, sizeof idarray());
+  idarray()[0] = 0x7F;
+  idarray()[127] = 0xFE;  // id 1023 free
   network* n = mknet("x.qel");
   assignid(n);
   EXPECT_EQ(n->hierid, 1023);
@@ -217,10 +217,10 @@ TEST_F(Hier, OnlyTheLastIdLeftIsHandedOut) {
 
 TEST_F(Hier, MoreNetworksThanIdsGiveTheCapacityMessage) {
   // Ids 200 and 1003 are the only free ones, and input HIERG records use them.
-  std::memset(idarray, 0xFF, sizeof idarray);
-  idarray[0] = 0x7F;
-  idarray[25] = 0x7F;
-  idarray[125] = 0xEF;
+  std::memset(idarray(), 0xFF, sizeof idarray());
+  idarray()[0] = 0x7F;
+  idarray()[25] = 0x7F;
+  idarray()[125] = 0xEF;
   Tree t;
   addhierg(t.c, 200, 0);
   addhierg(t.a, 1003, 0);

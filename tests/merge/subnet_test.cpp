@@ -34,10 +34,10 @@ class Subnet : public test::RunTest {
     ASSERT_NE(getcwd(oldcwd, sizeof oldcwd), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     rpt = std::tmpfile();
-    rptfp = rpt;
+    rptfp() = rpt;
   }
   void TearDown() override {
-    rptfp = nullptr;
+    rptfp() = nullptr;
     if (rpt) std::fclose(rpt);
     if (chdir(oldcwd) != 0) ADD_FAILURE() << "cannot return to " << oldcwd;
     RunTest::TearDown();
@@ -149,7 +149,7 @@ TEST_F(Subnet, MissingFileIsReportedPerInstanceOrOnceWithAbbrev) {
     reset_run();
     std::fclose(rpt);
     rpt = std::tmpfile();
-    rptfp = rpt;
+    rptfp() = rpt;
     file("top.qel", "SYM, U1, GONE\nEND\nSYM, U2, GONE\nEND\nSYM, U3, GONE\nEND\n");
     opts.abbrev = abbrev;
     network* top = nullptr;
@@ -160,7 +160,7 @@ TEST_F(Subnet, MissingFileIsReportedPerInstanceOrOnceWithAbbrev) {
     const size_t want = abbrev ? 1 : 3;
     EXPECT_EQ(count(out, line), want);
     EXPECT_EQ(count(report(), line), want);
-    EXPECT_EQ(errcnt, 0);
+    EXPECT_EQ(errcnt(), 0);
     for (sym* s = top->macros; s; s = s->next) EXPECT_EQ(s->rare().subnet, nullptr);
   }
 }
@@ -169,7 +169,7 @@ TEST_F(Subnet, ErrorLinesGoToStandardOutputThenToTheReportPieceByPiece) {
   file("top.qel", "SYM, U1, TOP\nEND\n");
   network* top = nullptr;
   test::stdout_of([&] { top = readtop("top.qel"); });
-  rptfp = stdout;
+  rptfp() = stdout;
   std::string out;
   EXPECT_EQ(expand(top, &out), -1);
   EXPECT_EQ(out,
@@ -190,7 +190,7 @@ TEST_F(Subnet, RecursionThroughAnAncestorIsRefused) {
       "ERROR 221:  Filename top.qel called recursively.\n\tCan't accept recursive designs\n";
   EXPECT_NE(out.find(want), std::string::npos) << out;
   EXPECT_NE(report().find(want), std::string::npos);
-  EXPECT_EQ(errcnt, 0);
+  EXPECT_EQ(errcnt(), 0);
 }
 
 TEST_F(Subnet, RecursionIsFoundAtAnyDepthAndOnlyOnTheWayDown) {
@@ -247,16 +247,16 @@ TEST_F(Subnet, SubFileWithErrorsStopsTheExpansion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset_run();
-    rptfp = rpt;
+    rptfp() = rpt;
     test::write_file(dir + "/bad.qel", c.text);
     file("top.qel", "SYM, U1, BAD\nEND\n");
     network* top = nullptr;
     test::stdout_of([&] { top = readtop("top.qel"); });
     std::string out;
     EXPECT_EQ(expand(top, &out), -1);
-    EXPECT_GT(errcnt, 0);
+    EXPECT_GT(errcnt(), 0);
     EXPECT_EQ(top->macros->rare().subnet, nullptr);  // the failing network is not linked
-    const std::string e230 = std::string("ERROR 230: ") + msg;
+    const std::string e230 = std::string("ERROR 230: ") + msg();
     EXPECT_EQ(out.find("ERROR 230: ") != std::string::npos, c.error230) << out;
     if (c.error230) {
       EXPECT_NE(out.find(e230), std::string::npos);

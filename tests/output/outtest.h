@@ -92,7 +92,7 @@ class OutTest : public RunTest {
     setpart(top, "4005");
     top->filename = stralloc("top.qel");
     top->prefix = prefixfor("");
-    std::snprintf(createtime, sizeof createtime, "Mon Jan  6 14:03:09 1992");
+    std::snprintf(createtime(), sizeof createtime(), "Mon Jan  6 14:03:09 1992");
   }
 
   // A symbol of the given type, pushed on the front of `syms` (primitive or an

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string headertext() {
-  return std::string("TORVASK Ver. ") + pgm_ver +
+  return std::string("TORVASK Ver. ") + pgm_ver() +
          " \nMerges a hierarchy of QEL netlists into one flat netlist.\n";
 }
 
@@ -70,8 +70,8 @@ TEST_F(ReportTest, NameChoiceAndHeader) {
     EXPECT_EQ(out, "");
     EXPECT_STREQ(rptname(), c.want);
     EXPECT_EQ(o.report == nullptr, c.report == nullptr);  // the options stay as given
-    EXPECT_NE(rptfp, stdout);
-    EXPECT_NE(rptfp, stderr);
+    EXPECT_NE(rptfp(), stdout);
+    EXPECT_NE(rptfp(), stderr);
     rptclose();
     EXPECT_EQ(test::read_file(d + "/" + c.want), headertext()) << c.want;
     EXPECT_EQ(fs::directory_iterator(d)->path().filename(), c.want);  // nothing else left
@@ -87,11 +87,11 @@ TEST_F(ReportTest, ReportNameOnlyEverHoldsACompleteReport) {
   o.outfile = stralloc((dir + "/out.qel").c_str());
   rptopen(&o);
   test::stdout_of([] { rptfiles("top.qel"); });
-  std::fflush(rptfp);
+  std::fflush(rptfp());
   EXPECT_EQ(test::read_file(name), "report of the last run\n");
   test::stdout_of([&] { report(top, &o, 0); });
   rptclose();
-  EXPECT_EQ(rptfp, nullptr);
+  EXPECT_EQ(rptfp(), nullptr);
   std::string got = test::read_file(name);
   EXPECT_EQ(got.rfind(headertext() + "\nList of files read\n    Read file top.qel\n", 0), 0u);
   EXPECT_NE(got.find("   0 unresolved symbols\n"), std::string::npos);
@@ -213,7 +213,7 @@ TEST_F(ReportTest, ReportCutShortByAWriteErrorKeepsTheLastOne) {
   auto oldxfsz = std::signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
   test::stdout_of([] { rptfiles("top.qel"); });
-  for (int i = 0; i < 400; ++i) std::fputs("    a line of the report that will not fit\n", rptfp);
+  for (int i = 0; i < 400; ++i) std::fputs("    a line of the report that will not fit\n", rptfp());
   std::string out = test::stdout_of([] { rptclose(); });
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldxfsz);
@@ -249,25 +249,25 @@ TEST_F(ReportTest, UnopenableReportFallsBackToTheConsole) {
   } cases[] = {{false, stdout}, {true, stderr}};
   for (const Case& c : cases) {
     reset_report();
-    rptfp = nullptr;
+    rptfp() = nullptr;
     options o{};
     o.report = stralloc(name.c_str());
     o.tostdout = c.tostdout;
     std::string out = test::stdout_of([&] { rptopen(&o); });
     EXPECT_EQ(out, "Warning 282:\n    Unable to open report file " + name + "\n");
-    EXPECT_EQ(rptfp, c.want);
+    EXPECT_EQ(rptfp(), c.want);
   }
   EXPECT_EQ(test::read_file(name), "kept\n");
   chmod(name.c_str(), 0644);
 
   // A report name that is a directory cannot be opened either.
   reset_report();
-  rptfp = nullptr;
+  rptfp() = nullptr;
   options o{};
   o.report = stralloc(dir.c_str());
   EXPECT_EQ(test::stdout_of([&] { rptopen(&o); }),
             "Warning 282:\n    Unable to open report file " + dir + "\n");
-  EXPECT_EQ(rptfp, stdout);
+  EXPECT_EQ(rptfp(), stdout);
 }
 
 TEST_F(ReportTest, LongUnopenableReportNameIsCutBeforeTheLineEnd) {
@@ -286,13 +286,13 @@ TEST_F(ReportTest, LongUnopenableReportNameIsCutBeforeTheLineEnd) {
 TEST_F(ReportTest, FilesReadGoToReportAndConsole) {
   char* data = nullptr;
   std::size_t size = 0;
-  rptfp = open_memstream(&data, &size);
+  rptfp() = open_memstream(&data, &size);
   std::string out = test::stdout_of([&] {
     rptfiles("top.qel");
     rptfiles("sub/add8.qel");
   });
-  std::fclose(rptfp);
-  rptfp = nullptr;
+  std::fclose(rptfp());
+  rptfp() = nullptr;
   std::string listing = "\nList of files read\n    Read file top.qel\n    Read file sub/add8.qel\n";
   EXPECT_EQ(std::string(data, size), listing);
   EXPECT_EQ(out, listing);
@@ -300,7 +300,7 @@ TEST_F(ReportTest, FilesReadGoToReportAndConsole) {
 
   // With standard output as the report every line comes twice, report copy first.
   reset_readlist();
-  rptfp = stdout;
+  rptfp() = stdout;
   EXPECT_EQ(test::stdout_of([&] { rptfiles("a.qel"); }),
             "\nList of files read\n\nList of files read\n"
             "    Read file a.qel\n    Read file a.qel\n");
@@ -311,10 +311,10 @@ class ReportSectionsTest : public ReportTest {
   std::string sections(options& o, int count) {
     char* data = nullptr;
     std::size_t size = 0;
-    rptfp = open_memstream(&data, &size);
+    rptfp() = open_memstream(&data, &size);
     report(top, &o, count);
-    std::fclose(rptfp);
-    rptfp = nullptr;
+    std::fclose(rptfp());
+    rptfp() = nullptr;
     std::string s(data, size);
     std::free(data);
     return s;

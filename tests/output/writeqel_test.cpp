@@ -30,11 +30,11 @@ class WriteQelTest : public test::OutTest {
     dir = test::scratch_dir();
     out = dir + "/out.qel";
     opts.outfile = stralloc(out.c_str());
-    mktemp_pid = 1234;
+    mktemp_pid() = 1234;
   }
 
   std::string header(const char* letters) {
-    return std::string("ZEBNET, 4\nPROG, TORVASK, ") + pgm_ver +
+    return std::string("ZEBNET, 4\nPROG, TORVASK, ") + pgm_ver() +
            ", Created from top.qel: Mon Jan  6 14:03:09 1992: Options: " + letters +
            "\nPART, 4005\n";
   }
@@ -115,7 +115,7 @@ TEST_F(WriteQelTest, HeaderNamesTheOptionsInUse) {
   top->parttype = nullptr;
   options o{};
   EXPECT_EQ(test::render([&](outbuf* fp) { writehdr(fp, top, &o); }),
-            "ZEBNET, 4\nPROG, TORVASK, " + std::string(pgm_ver) +
+            "ZEBNET, 4\nPROG, TORVASK, " + std::string(pgm_ver()) +
                 ", Created from top.qel: Mon Jan  6 14:03:09 1992: Options: \n");
 }
 
@@ -207,12 +207,12 @@ TEST_F(WriteQelTest, WorkFileNeverOpensAPlantedName) {
 TEST_F(WriteQelTest, WorkFileInTheOutputsDirectoryCannotBeMade) {
   // The work file goes into the whole directory of the output, however long.
   for (const std::string& missing : {std::string("/missing/"), "/" + std::string(1100, 'd') + "/"}) {
-    errcnt = 0;
+    errcnt() = 0;
     opts.outfile = stralloc((dir + missing + "out.qel").c_str());
     EXPECT_EQ(run(), 4);
     EXPECT_EQ(printed, "ERROR 281:\n    Unable to open temporary work file '" + dir + missing +
                            "MRG01234'\n");
-    EXPECT_EQ(errcnt, 1);
+    EXPECT_EQ(errcnt(), 1);
   }
 }
 

@@ -3,7 +3,6 @@
 #include "reader/cfgorder.h"
 
 #include <algorithm>
-#include <chrono>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/testutil.h"
+#include "common/workcount.h"
 #include "driver/run.h"
 #include "netlist/netlist.h"
 #include "reader/readtext.h"
@@ -195,29 +195,30 @@ TEST_F(CfgRead, ListsGrowingPastTheWalkKeepTheWalksOrder) {
 }
 
 // One CLB with tens of thousands of CFG records that each belong at the end
-// (the walk's worst case) reads in about linear time.
+// (the walk's worst case) reads in about linear time. Counted, not timed:
+// four times the records take about four times the comparisons (a little
+// more, as the numbers get longer; the walk would take sixteen times as
+// many), and about four times the memory asked for (a placement structure
+// built again and again would take sixteen times as much).
 TEST_F(CfgRead, LargeCfgListsReadInLinearTime) {
-  auto seconds = [](int n) {
+  auto work = [](int n) {
     std::string text = "ZEBNET, 4\nPART, 4005\nSYM, C1, CLB\n";
     for (int i = 0; i < n; ++i) text += "CFG, F:A" + std::to_string(i) + ":B\n";
     text += "END\nEOF\n";
     reset_run();
-    auto t0 = std::chrono::steady_clock::now();
-    test::Read r = test::readtext(text);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    test::Read r;
+    const test::workcount w = test::work_of([&] { r = test::readtext(text); });
     EXPECT_EQ(r.rc, 0);
     int count = 0;
     for (cfg* c = r.net->syms->rare().cfgs; c; c = c->next) ++count;
     EXPECT_EQ(count, n);
     EXPECT_STREQ(r.net->syms->rare().cfgs->text, "F:A0:B");
-    return s;
+    return w;
   };
-  double tsmall = 1e9, tlarge = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    tsmall = std::min(tsmall, seconds(15000));
-    tlarge = std::min(tlarge, seconds(60000));
-  }
-  EXPECT_LT(tlarge, 8 * tsmall + 0.05) << tsmall << " s, " << tlarge << " s";
+  const test::workcount small = work(15000), large = work(60000);
+  ASSERT_GT(small.compares, 15000u);  // at least one per record
+  EXPECT_LT(large.compares, 6 * small.compares) << small << "\n" << large;
+  EXPECT_LT(large.bytes, 6 * small.bytes) << small << "\n" << large;
 }
 
 }  // namespace

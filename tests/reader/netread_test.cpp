@@ -127,7 +127,7 @@ TEST_F(NetReadLoop, RecordsOutOfPlaceAtFileLevel) {
     EXPECT_EQ(r.out, c.out) << c.record;
     EXPECT_EQ(r.rc, c.out.empty() ? 0 : -1) << c.record;
     ASSERT_NE(lookupsig(r.net, "S1"), nullptr) << c.record;  // reading went on
-    errcnt = 0;
+    errcnt() = 0;
   }
 }
 
@@ -143,7 +143,7 @@ TEST_F(NetReadLoop, AnyErrorOfTheRunMakesTheEofRecordFail) {
   EXPECT_EQ(r.rc, -1);
   EXPECT_EQ(r.out, "ERROR 10 at line 2: Unknown record type 'FOO'. Record ignored.\n");
   // Warnings alone do not.
-  errcnt = 0;
+  errcnt() = 0;
   r = readtext("ZEBNET, 2\nPART, 4005, extra\nEOF\n");
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, "WARNING 11 at line 2: Input ignored: ' extra'.\n");
@@ -301,7 +301,7 @@ TEST_F(NetReadLoop, RandomRecordsThroughEveryHandler) {
     } else {
       EXPECT_TRUE(code == 6 || code == 7) << text;
     }
-    ASSERT_LT(std::strlen(msg), static_cast<size_t>(MSGSIZE));
+    ASSERT_LT(std::strlen(msg()), static_cast<size_t>(MSGSIZE));
   }
 }
 
@@ -346,13 +346,13 @@ TEST_F(NetReadHeader, PartRecords) {
             "WARNING 11 at line 3: Input ignored: '3020'.\n");
   EXPECT_EQ(r.rc, -1);
   EXPECT_EQ(r.net->parttype, nullptr);
-  errcnt = 0;
+  errcnt() = 0;
 
   r = readtext("ZEBNET, 2\nPART, 3ABC, extra\nEOF\n");
   EXPECT_EQ(r.out, "WARNING 11 at line 2: Input ignored: ' extra'.\n");
   EXPECT_STREQ(r.net->parttype, "3ABC");
   EXPECT_EQ(r.net->family, 2);
-  EXPECT_EQ(numprim, 30);
+  EXPECT_EQ(numprim(), 30);
 }
 
 TEST_F(NetReadHeader, AddparmPushesCopiesOnTheFront) {

@@ -121,7 +121,7 @@ TEST_F(HiergRead, OtherParameters) {
             "WARNING 29 at line 2: LOC parameter will be ignored on HIERG 'U5', type 'ADDER8'.\n"
             "WARNING 32 at line 2: Unknown HIERG record parameter 'X' ignored.\n"
             "WARNING 32 at line 2: Unknown HIERG record parameter '' ignored.\n");
-  EXPECT_EQ(warncnt, 3);
+  EXPECT_EQ(warncnt(), 3);
   ASSERT_NE(r.net->hiergs, nullptr);
   EXPECT_STREQ(r.net->hiergs->loc->text, "LOC=AB");
 }

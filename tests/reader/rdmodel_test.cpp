@@ -73,7 +73,7 @@ TEST_F(ModelRead, ModelSymbolsPinsAndExternalSignal) {
   EXPECT_STREQ(b1->next->name, "B2");  // file order
   EXPECT_EQ(b1->sym, io1);
   EXPECT_STREQ(b1->name, "B1");
-  EXPECT_STREQ(prims[b1->prim].name, "IBUF");
+  EXPECT_STREQ(prims()[b1->prim].name, "IBUF");
   EXPECT_EQ(b1->fast, 1u);
   EXPECT_STREQ(b1->init, "R");
 
@@ -299,7 +299,7 @@ TEST_F(ModelRead, RecordPlacementInsideModelGroups) {
             "ERROR 8 at line 11: Premature EOF record in MODEL group.\n"
             "INTERNAL ERROR: Unknown record type 17 in rdmod()\n"
             "WARNING 11 at line 13: Input ignored: ' b'.\n");
-  EXPECT_EQ(errcnt, 6);  // the BUS line counts
+  EXPECT_EQ(errcnt(), 6);  // the BUS line counts
   EXPECT_EQ(r.rc, -1);
   sym* c1 = symnamed(r.net->syms, "C1");
   ASSERT_NE(c1, nullptr);

@@ -1,12 +1,14 @@
 // Symbol groups: SYM records, their parameters, the group loop, BITCFG lines.
 #include <algorithm>
-#include <chrono>
+#include <sstream>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/testutil.h"
+#include "common/workcount.h"
 #include "driver/run.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
@@ -38,7 +40,7 @@ std::vector<std::string> names(sym* list) {
   return v;
 }
 
-const char* rowof(const sym* s) { return prims[s->prim].name; }
+const char* rowof(const sym* s) { return prims()[s->prim].name; }
 
 using SymRead = RunTest;
 
@@ -99,7 +101,7 @@ TEST_F(SymRead, RejectedGroupIsPassedOverUpToTheFirstEnd) {
   EXPECT_EQ(names(r.net->syms), (std::vector<std::string>{"U2"}));
   EXPECT_EQ(r.net->macros, nullptr);
   EXPECT_EQ(r.net->sigs, nullptr);  // no pin of the skipped group was read
-  EXPECT_EQ(errcnt, 4);
+  EXPECT_EQ(errcnt(), 4);
 }
 
 // One SYM record per case; `check` sees the symbol read.
@@ -336,7 +338,7 @@ TEST_F(SymRead, GroupLoopHandlesEveryRecordPlacement) {
             "ERROR 5 at line 11: Illegal record inside symbol group.\n\tRecord ignored.\n"
             "ERROR 6 at line 12: Premature EOF record in symbol group.\n"
             "WARNING 11 at line 12: Input ignored: ' now'.\n");
-  EXPECT_EQ(errcnt, 4);
+  EXPECT_EQ(errcnt(), 4);
   sym* u1 = symnamed(r.net->macros, "U1");
   ASSERT_NE(u1, nullptr);
   ASSERT_NE(u1->pins, nullptr);
@@ -412,26 +414,22 @@ std::string largegroups(int n) {
   return body + "END\nENDMOD\nEND\nEOF\n";
 }
 
-double readseconds(const std::string& body) {
+test::workcount readwork(const std::string& body) {
   reset_run();
-  auto t0 = std::chrono::steady_clock::now();
-  Read r = readbody(body);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  Read r;
+  const test::workcount w = test::work_of([&] { r = readbody(body); });
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, "");
-  return seconds;
+  return w;
 }
 
 TEST_F(SymRead, LargeGroupsReadInLinearTime) {
-  const std::string small = largegroups(4000);
-  const std::string large = largegroups(16000);
-  double tsmall = 1e9, tlarge = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    tsmall = std::min(tsmall, readseconds(small));
-    tlarge = std::min(tlarge, readseconds(large));
-  }
-  // Four times the records: linear growth gives about four times the time.
-  EXPECT_LT(tlarge, 8 * tsmall + 0.05) << tsmall << " s, " << tlarge << " s";
+  const test::workcount small = readwork(largegroups(4000));
+  const test::workcount large = readwork(largegroups(16000));
+  std::printf("%s\n%s\n", (std::ostringstream() << small).str().c_str(), (std::ostringstream() << large).str().c_str());
+  ASSERT_GT(small.compares, 0u);
+  EXPECT_LT(large.compares, 6 * small.compares) << small << "\n" << large;
+  EXPECT_LT(large.bytes, 6 * small.bytes) << small << "\n" << large;
 }
 
 }  // namespace

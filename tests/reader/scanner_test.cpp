@@ -1,17 +1,20 @@
 // Record scanner: field splitting, keywords, record skipping, typed fields,
 // message fitting, and inputs of any bytes.
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/openwatch.h"
 #include "common/testutil.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
@@ -112,8 +115,8 @@ TEST_F(ScannerFields, FieldLengthLimit) {
     EXPECT_EQ(out, c.error ? "ERROR 1 at line 1: Field too long.\n" : "");
     EXPECT_EQ(field.size(), c.keep);
     EXPECT_EQ(next, c.following);
-    EXPECT_EQ(errcnt, c.error ? 1 : 0);
-    errcnt = 0;
+    EXPECT_EQ(errcnt(), c.error ? 1 : 0);
+    errcnt() = 0;
   }
 }
 
@@ -175,8 +178,8 @@ TEST_F(ScannerRecords, UnknownKeywordIsReportedAndItsLineDropped) {
     EXPECT_EQ(rectype(s.fp), R_SIG);
   });
   EXPECT_EQ(out, "ERROR 10 at line 1: Unknown record type 'FOO'. Record ignored.\n");
-  EXPECT_EQ(errcnt, 1);
-  EXPECT_STREQ(msg, "Unknown record type 'FOO'. Record ignored.\n");
+  EXPECT_EQ(errcnt(), 1);
+  EXPECT_STREQ(msg(), "Unknown record type 'FOO'. Record ignored.\n");
 }
 
 TEST_F(ScannerRecords, LinesWithAnEmptyFirstFieldAndBlankLinesAreSkippedAndCounted) {
@@ -215,8 +218,8 @@ TEST_F(ScannerRecords, LeftoverTextIsQuotedExactlyAsInTheFile) {
     for (int i = 0; i < c.fieldsread; ++i) nextfield(s.fp);
     std::string out = stdout_of([&] { EXPECT_EQ(nextrec(s.fp), 0); });
     EXPECT_EQ(out, c.out) << c.text;
-    EXPECT_EQ(warncnt, c.out.empty() ? 0 : 1);
-    warncnt = 0;
+    EXPECT_EQ(warncnt(), c.out.empty() ? 0 : 1);
+    warncnt() = 0;
   }
 }
 
@@ -227,17 +230,17 @@ TEST_F(ScannerRecords, MessagesQuotingHugeTextsFitTheMessageBuffer) {
     Scan s("SIG," + big + "\nEOF");
     nextfield(s.fp);
     std::string out = stdout_of([&] { nextrec(s.fp); });
-    EXPECT_EQ(std::strlen(msg), 2047u);
-    EXPECT_EQ(std::string(msg).substr(0, 17), "Input ignored: 'z");
-    EXPECT_EQ(std::string(msg).substr(2044), "'.\n");
-    EXPECT_EQ(out, "WARNING 11 at line 1: " + std::string(msg));
+    EXPECT_EQ(std::strlen(msg()), 2047u);
+    EXPECT_EQ(std::string(msg()).substr(0, 17), "Input ignored: 'z");
+    EXPECT_EQ(std::string(msg()).substr(2044), "'.\n");
+    EXPECT_EQ(out, "WARNING 11 at line 1: " + std::string(msg()));
     EXPECT_EQ(rectype(s.fp), R_EOF);
     EXPECT_EQ(s.fp->linenum, 2);
   }
   {
     Scan s(big + ",\nEOF");
     std::string out = stdout_of([&] { EXPECT_EQ(rectype(s.fp), -1); });
-    std::string m = msg;
+    std::string m = msg();
     EXPECT_EQ(m.size(), 2047u);
     EXPECT_EQ(m.substr(m.size() - 19), "'. Record ignored.\n");
     EXPECT_EQ(out, "ERROR 1 at line 1: Field too long.\nERROR 10 at line 1: " + m);
@@ -456,9 +459,9 @@ TEST_F(ScannerMessages, PlerrorPrintsCountsAndKeepsTheText) {
     plerror("second\n\tmore\n", 0, 30);
   });
   EXPECT_EQ(out, "ERROR 3 at line 42: first\nWARNING 30 at line 42: second\n\tmore\n");
-  EXPECT_EQ(errcnt, 1);
-  EXPECT_EQ(warncnt, 1);
-  EXPECT_STREQ(msg, "second\n\tmore\n");
+  EXPECT_EQ(errcnt(), 1);
+  EXPECT_EQ(warncnt(), 1);
+  EXPECT_STREQ(msg(), "second\n\tmore\n");
 }
 
 // Line numbers go on past 2^31 and print in full.
@@ -535,16 +538,33 @@ TEST_F(ScannerInput, OnlyRegularFilesAreRead) {
   EXPECT_EQ(qelopen((dir + "/zero.qel").c_str()), nullptr);
   EXPECT_EQ(qelopen("/dev/null"), nullptr);
 
-  // Should the open wait for a writer, a writer is let in after a while to
-  // free it, and the test fails.
-  auto opened = std::async(std::launch::async, [&] { return qelopen((dir + "/pipe.qel").c_str()); });
-  if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
-    int w = ::open((dir + "/pipe.qel").c_str(), O_RDWR);
-    ADD_FAILURE() << "opening a FIFO waited for a writer";
-    opened.wait();
-    ::close(w);
-  }
-  EXPECT_EQ(opened.get(), nullptr);
+  // Nor is the FIFO opened: the kernel reports every open of it. The test
+  // holds the FIFO open itself, for reading and writing, so that an open by
+  // qelopen, which would wait for a writer, comes back at once and is seen;
+  // it waits for qelopen to return or for an open, whichever comes first,
+  // then lets go of the FIFO, which ends a read of it.
+  const std::string pipe = dir + "/pipe.qel";
+  const int held = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0) << std::strerror(errno);
+  test::openwatch opened;
+  ASSERT_TRUE(opened.watch(pipe)) << std::strerror(errno);
+  const int returned = ::eventfd(0, EFD_CLOEXEC);
+  ASSERT_GE(returned, 0) << std::strerror(errno);
+  qelfile* got = nullptr;
+  context* run = &cur();  // the reader works on the test's run
+  std::thread reader([&] {
+    usecontext use(*run);
+    got = qelopen(pipe.c_str());
+    const std::uint64_t one = 1;
+    EXPECT_EQ(::write(returned, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  });
+  opened.wait_open_or(returned);
+  ::close(held);
+  reader.join();
+  ::close(returned);
+  EXPECT_FALSE(opened.seen()) << "opening a FIFO would wait for a writer";
+  EXPECT_EQ(got, nullptr);
+  qelclose(got);
 }
 
 // The reader owns every record it opened: a fatal stop inside a handler
@@ -732,7 +752,7 @@ TEST_F(ScannerInput, RandomBytesNeverCrashOrHang) {
           default: lastfield(s.fp); break;
         }
         ASSERT_LE(s.fp->pos, s.fp->len);
-        ASSERT_LT(std::strlen(msg), static_cast<size_t>(MSGSIZE));
+        ASSERT_LT(std::strlen(msg()), static_cast<size_t>(MSGSIZE));
         if (nextrec(s.fp) == -1) break;
       }
     });

@@ -178,9 +178,9 @@ using PartType = RunTest;
 TEST_F(PartType, FirstValidPartTypeChoosesTheFamilyForTheRun) {
   network* top = initnetwork(nullptr);
   network* sub = initnetwork(nullptr);
-  EXPECT_EQ(prims, nullptr);
+  EXPECT_EQ(prims(), nullptr);
   setpart(top, nullptr);
-  EXPECT_EQ(globalpart, nullptr);
+  EXPECT_EQ(globalpart(), nullptr);
 
   std::string out = stdout_of([&] {
     setpart(top, "4005PC84");
@@ -188,9 +188,9 @@ TEST_F(PartType, FirstValidPartTypeChoosesTheFamilyForTheRun) {
     setpart(sub, "4003");
   });
   EXPECT_EQ(out, "");
-  EXPECT_STREQ(globalpart, "4005PC84");
-  EXPECT_EQ(prims, prims4);
-  EXPECT_EQ(numprim, 47);
+  EXPECT_STREQ(globalpart(), "4005PC84");
+  EXPECT_EQ(prims(), prims4);
+  EXPECT_EQ(numprim(), 47);
   EXPECT_STREQ(top->parttype, "4005PC84");
   EXPECT_EQ(top->family, 4);
   EXPECT_STREQ(sub->parttype, "4003");
@@ -214,8 +214,8 @@ TEST_F(PartType, FamilyCodes) {
     reset_setpart();
     network* net = initnetwork(nullptr);
     setpart(net, c.part);
-    EXPECT_EQ(prims, c.lib);
-    EXPECT_EQ(numprim, c.count);
+    EXPECT_EQ(prims(), c.lib);
+    EXPECT_EQ(numprim(), c.count);
     EXPECT_EQ(net->family, c.family);
   }
 }
@@ -224,11 +224,11 @@ TEST_F(PartType, FamilyCodes) {
 // fills what standard output and the report received.
 int withreport(const std::function<void()>& fn, std::string* out, std::string* report) {
   std::string path = test::scratch_dir() + "/run.mrg";
-  rptfp = std::fopen(path.c_str(), "w");
+  rptfp() = std::fopen(path.c_str(), "w");
   int code = 0;
   *out = stdout_of([&] { code = exit_code_of(fn); });
-  std::fclose(rptfp);
-  rptfp = nullptr;
+  std::fclose(rptfp());
+  rptfp() = nullptr;
   *report = test::read_file(path);
   return code;
 }
@@ -245,7 +245,7 @@ TEST_F(PartType, ConflictingFamiliesEndTheRun) {
   EXPECT_EQ(code, 7);
   EXPECT_EQ(out, want);
   EXPECT_EQ(report, want);
-  EXPECT_EQ(errcnt, 0);  // not counted
+  EXPECT_EQ(errcnt(), 0);  // not counted
   EXPECT_EQ(sub->family, 0);
 }
 
@@ -257,7 +257,7 @@ TEST_F(PartType, InvalidFirstPartTypeEndsTheRun) {
   EXPECT_EQ(code, 7);
   EXPECT_EQ(out, want);
   EXPECT_EQ(report, want);
-  EXPECT_EQ(globalpart, nullptr);
+  EXPECT_EQ(globalpart(), nullptr);
 
   // Before the report is open only standard output gets it.
   out = stdout_of([&] { code = exit_code_of([&] { setpart(top, ""); }); });
@@ -268,9 +268,9 @@ TEST_F(PartType, InvalidFirstPartTypeEndsTheRun) {
 TEST_F(PartType, ReportOnStandardOutputGetsEachPieceRightAfterTheConsole) {
   network* top = initnetwork(nullptr);
   setpart(top, "2018");
-  rptfp = stdout;
+  rptfp() = stdout;
   std::string out = stdout_of([&] { exit_code_of([&] { setpart(top, "3020"); }); });
-  rptfp = nullptr;
+  rptfp() = nullptr;
   const std::string first = "ERROR 271: Conflicting part types '2018' and '3020'.\n";
   const std::string second = "          Can't mix part families.\n";
   EXPECT_EQ(out, first + first + second + second);
@@ -286,7 +286,7 @@ TEST_F(PartType, SymbolBeforeAnyPartTypeEndsTheRun) {
   EXPECT_EQ(out,
             "ERROR 15 at line 3: Valid part type must be specified\n"
             "\tbefore netlist symbols can be read.\n");
-  EXPECT_EQ(errcnt, 1);
+  EXPECT_EQ(errcnt(), 1);
 }
 
 TEST_F(PartType, PartRecordOfAnotherFamilyInALaterFile) {

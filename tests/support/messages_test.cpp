@@ -246,10 +246,10 @@ TEST_F(MessagePrinters, StreamsCountersAndBuffer) {
       SCOPED_TRACE(std::string(c.what) + " / report " + std::to_string(where));
       test::RunTest::SetUp();
       setmsgline(&line);
-      std::snprintf(msg, MSGSIZE, "before");
+      std::snprintf(msg(), MSGSIZE, "before");
       std::FILE* file = std::tmpfile();
       ASSERT_NE(file, nullptr);
-      rptfp = where == NONE         ? nullptr
+      rptfp() = where == NONE         ? nullptr
               : where == FILEREPORT ? file
               : where == ONSTDOUT   ? stdout
                                     : stderr;
@@ -263,14 +263,14 @@ TEST_F(MessagePrinters, StreamsCountersAndBuffer) {
       EXPECT_EQ(err, wanterr);
       EXPECT_EQ(contents(file), where == FILEREPORT ? c.report : "");
       std::fclose(file);
-      EXPECT_EQ(errcnt, c.errs);
-      EXPECT_EQ(warncnt, c.warns);
+      EXPECT_EQ(errcnt(), c.errs);
+      EXPECT_EQ(warncnt(), c.warns);
       if (c.inbuffer) {
-        EXPECT_TRUE(endswith(c.console, msg)) << msg;
+        EXPECT_TRUE(endswith(c.console, msg())) << msg();
       } else {
-        EXPECT_STREQ(msg, "before");
+        EXPECT_STREQ(msg(), "before");
       }
-      rptfp = nullptr;
+      rptfp() = nullptr;
     }
   }
 }
@@ -285,7 +285,7 @@ TEST_F(MessagePrinters, LongTextsAreCutOnlyInTheBuffer) {
   EXPECT_EQ(out.size(), head.size() + MSGSIZE - 1);
   EXPECT_EQ(out.substr(0, head.size() + 24), head + "Binding mismatch on pin ");
   EXPECT_TRUE(endswith(out, "n in symbol U1, file f\n")) << out.substr(out.size() - 40);
-  EXPECT_EQ(std::strlen(msg), static_cast<std::size_t>(MSGSIZE - 1));
+  EXPECT_EQ(std::strlen(msg()), static_cast<std::size_t>(MSGSIZE - 1));
 
   out = test::stdout_of([&] { say(msgs::E220_CANT_OPEN, name.c_str()); });
   EXPECT_EQ(out, "ERROR 220: Can't open file '" + name + "'\n");

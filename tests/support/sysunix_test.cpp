@@ -1,14 +1,20 @@
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "common/openwatch.h"
 #include "common/testutil.h"
 #include "support/sysunix.h"
 #include "support/xfn.h"
@@ -68,7 +74,7 @@ TEST_F(SysTest, FcheckReportsErrorAndEnd) {
 }
 
 TEST_F(SysTest, MktempNameSequence) {
-  mktemp_pid = 1234;
+  mktemp_pid() = 1234;
   std::string base = dir + "/MRG";
   auto make = [&] {
     std::string t = base + "XXXXX";
@@ -83,14 +89,14 @@ TEST_F(SysTest, MktempNameSequence) {
   test::write_file(base + "z1234", "");
   EXPECT_EQ(make(), "(null)");
 
-  mktemp_pid = 1234567;  // more digits than X's: the last ones
+  mktemp_pid() = 1234567;  // more digits than X's: the last ones
   std::string t = dir + "/TXXX";
   EXPECT_STREQ(tc_mktemp(t.data()), (dir + "/T567").c_str());
   EXPECT_EQ(tc_mktemp(nullptr), nullptr);
   char empty[] = "";
   EXPECT_EQ(tc_mktemp(empty), nullptr);
 
-  mktemp_pid = 0;  // the real process id
+  mktemp_pid() = 0;  // the real process id
   t = dir + "/PXXXXXXXXXX";
   std::string want = std::to_string(getpid());
   want = std::string(10 - want.size(), '0') + want;
@@ -98,7 +104,7 @@ TEST_F(SysTest, MktempNameSequence) {
 }
 
 TEST_F(SysTest, MktempCreateIsExclusive) {
-  mktemp_pid = 1234;
+  mktemp_pid() = 1234;
   std::string base = dir + "/MRG";
   std::string t = base + "XXXXX";
   int fd = tc_mktemp_create(t.data());
@@ -124,23 +130,46 @@ TEST_F(SysTest, MktempCreateIsExclusive) {
 }
 
 TEST_F(SysTest, ExistenceTestsNeverOpenTheFile) {
-  // Opening a FIFO for reading would wait for a writer: every test here must
-  // come back at once (the alarm ends the test binary if one blocks).
+  // Opening a FIFO would wait for the other end: no test here opens one, and
+  // the kernel reports every open. The test holds each FIFO open itself, for
+  // reading and writing, so that an open comes back at once and is seen; the
+  // checks run on a thread of their own, and the test waits for them to end
+  // or for an open, whichever comes first, then lets go of the FIFOs, which
+  // ends a read of one.
   std::string fifo = dir + "/pipe.qel";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  alarm(10);
-  EXPECT_EQ(ui_chkfn_ckext(fifo.c_str(), ".qel", UI_FORWRITE, nullptr, 0), UI_EXISTS);
-  EXPECT_EQ(ui_chkfn(fifo.c_str(), ".qel", UI_FORREAD, nullptr), UI_OK);
-  EXPECT_EQ(tc_file_canwrite(fifo.c_str()), 1);
-  EXPECT_EQ(isdir(fifo.c_str()), 0);
-
   // A FIFO or a link to nothing at a work-file name counts as taken.
-  mktemp_pid = 1234;
-  ASSERT_EQ(mkfifo((dir + "/MRG01234").c_str(), 0644), 0);
+  mktemp_pid() = 1234;
+  const std::string workfifo = dir + "/MRG01234";
+  ASSERT_EQ(mkfifo(workfifo.c_str(), 0644), 0);
   ASSERT_EQ(symlink("nowhere", (dir + "/MRGa1234").c_str()), 0);
-  std::string t = dir + "/MRGXXXXX";
-  EXPECT_STREQ(tc_mktemp(t.data()), (dir + "/MRGb1234").c_str());
-  alarm(0);
+
+  std::vector<int> held;
+  test::openwatch opened;
+  for (const std::string& f : {fifo, workfifo}) {
+    held.push_back(::open(f.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_GE(held.back(), 0) << std::strerror(errno);
+    ASSERT_TRUE(opened.watch(f)) << std::strerror(errno);
+  }
+  const int ended = ::eventfd(0, EFD_CLOEXEC);
+  ASSERT_GE(ended, 0) << std::strerror(errno);
+  context* run = &cur();  // the checks work on the test's run
+  std::thread checks([&] {
+    usecontext use(*run);
+    EXPECT_EQ(ui_chkfn_ckext(fifo.c_str(), ".qel", UI_FORWRITE, nullptr, 0), UI_EXISTS);
+    EXPECT_EQ(ui_chkfn(fifo.c_str(), ".qel", UI_FORREAD, nullptr), UI_OK);
+    EXPECT_EQ(tc_file_canwrite(fifo.c_str()), 1);
+    EXPECT_EQ(isdir(fifo.c_str()), 0);
+    std::string t = dir + "/MRGXXXXX";
+    EXPECT_STREQ(tc_mktemp(t.data()), (dir + "/MRGb1234").c_str());
+    const std::uint64_t one = 1;
+    EXPECT_EQ(::write(ended, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  });
+  opened.wait_open_or(ended);
+  for (int fd : held) ::close(fd);
+  checks.join();
+  ::close(ended);
+  EXPECT_FALSE(opened.seen()) << "a FIFO was opened";
 }
 
 TEST_F(SysTest, NameInADirectoryThatMayNotBeSearched) {
@@ -181,9 +210,9 @@ TEST_F(SysTest, MachineType) {
       setenv("MACHINE", c.value, 1);
     else
       unsetenv("MACHINE");
-    machine = 9;
+    machine() = 9;
     setmachine();
-    EXPECT_EQ(machine, c.want) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(machine(), c.want) << (c.value ? c.value : "(unset)");
   }
 }
 
