@@ -30,6 +30,7 @@
 
 #include "netlist/netlist.h"
 #include "netlist/orderlist.h"
+#include "support/context.h"
 #include "support/fold.h"
 #include "support/xstr.h"
 
@@ -396,13 +397,26 @@ void cfg_insert_walk(cfg** head, cfg* c) {
 namespace {
 
 // The order of the symbol whose group is being read.
-struct kept {
+struct cfgorderstate {
+  static constexpr stateslot slot = stateslot::cfgorder;
   cfgorder* order = nullptr;  // built once the list is long enough to need it
   sym* owner = nullptr;
   cfg* head = nullptr;  // the owner's list head after the last insertion
   std::size_t count = 0;  // commands in the owner's list
+
+  cfgorderstate() = default;
+  cfgorderstate(const cfgorderstate&) = delete;
+  cfgorderstate& operator=(const cfgorderstate&) = delete;
+  ~cfgorderstate() { cfgorder_free(order); }
+
+  void release() {
+    cfgorder_free(order);
+    order = nullptr;
+    owner = nullptr;
+    head = nullptr;
+    count = 0;
+  }
 };
-kept current;
 
 // Below this many commands the walk itself is cheaper than any structure.
 constexpr std::size_t WALK_LIMIT = 32;
@@ -410,26 +424,24 @@ constexpr std::size_t WALK_LIMIT = 32;
 }  // namespace
 
 void cfg_insert(sym* s, cfg* c) {
-  if (current.owner != s || current.head != s->rare().cfgs) {
-    cfg_release();
-    current.owner = s;
-    for (cfg* k = s->rare().cfgs; k; k = k->next) ++current.count;
+  cfgorderstate& st = state<cfgorderstate>();
+  if (st.owner != s || st.head != s->rare().cfgs) {
+    st.release();
+    st.owner = s;
+    for (cfg* k = s->rare().cfgs; k; k = k->next) ++st.count;
   }
-  if (!current.order && current.count >= WALK_LIMIT) {
-    current.order = cfgorder_make();
-    for (cfg* k = s->rare().cfgs; k; k = k->next) cfgorder_adopt(current.order, k);
+  if (!st.order && st.count >= WALK_LIMIT) {
+    st.order = cfgorder_make();
+    for (cfg* k = s->rare().cfgs; k; k = k->next) cfgorder_adopt(st.order, k);
   }
-  if (current.order)
-    cfgorder_insert(current.order, &s->setrare().cfgs, c);
+  if (st.order)
+    cfgorder_insert(st.order, &s->setrare().cfgs, c);
   else
     cfg_insert_walk(&s->setrare().cfgs, c);
-  ++current.count;
-  current.head = s->rare().cfgs;
+  ++st.count;
+  st.head = s->rare().cfgs;
 }
 
-void cfg_release() {
-  cfgorder_free(current.order);
-  current = kept{};
-}
+void cfg_release() { state<cfgorderstate>().release(); }
 
 }  // namespace torvask

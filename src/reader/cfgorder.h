@@ -26,8 +26,9 @@ void cfg_insert_walk(cfg** head, cfg* c);
 // being read is kept between calls; a command for another symbol (or a list
 // changed by other means) starts a new one from the symbol's list.
 void cfg_insert(sym* s, cfg* c);
-// Run state: the order kept for the symbol whose group is being read. This
-// drops it (the group is complete, or the run is reset).
+// Run state (in the run's context, released with it): the order kept for the
+// symbol whose group is being read. This drops it (the group is complete, or
+// the run is reset).
 void cfg_release();
 
 }  // namespace torvask

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "reader/netparse.h"
+#include "support/context.h"
 #include "support/inputfiles.h"
 #include "support/sysunix.h"
 
@@ -53,29 +54,51 @@ struct kept {
 
 constexpr size_t DEFAULT_LIMIT = size_t{256} << 20;
 
-std::map<fileid, kept> files;
-// Files read once, in the state they were read in: a file is kept from its
-// second read on, so that a file read only once costs no memory after it.
-std::map<fileid, stamp> readonce;
-std::list<fileid> useorder;  // most recently used first
-size_t total = 0;
-size_t limit = DEFAULT_LIMIT;
+// The run's kept files. Each kept text holds one reference, given back when
+// the file is forgotten or the run ends (records still open keep theirs).
+struct keptfilesstate {
+  static constexpr stateslot slot = stateslot::keptfiles;
+  std::map<fileid, kept> files;
+  // Files read once, in the state they were read in: a file is kept from its
+  // second read on, so that a file read only once costs no memory after it.
+  std::map<fileid, stamp> readonce;
+  std::list<fileid> useorder;  // most recently used first
+  size_t total = 0;
+  size_t limit = DEFAULT_LIMIT;
 
-void forget(std::map<fileid, kept>::iterator it) {
-  total -= it->second.text->len;
-  qelrelease(it->second.text);
-  useorder.erase(it->second.use);
-  files.erase(it);
-}
+  keptfilesstate() = default;
+  keptfilesstate(const keptfilesstate&) = delete;
+  keptfilesstate& operator=(const keptfilesstate&) = delete;
+  ~keptfilesstate() {
+    for (auto& [id, k] : files) qelrelease(k.text);
+  }
 
-void keep(const fileid& id, const stamp& when, bool settled, qeltext* text) {
-  if (text->len > limit) return;
-  while (total + text->len > limit && !useorder.empty()) forget(files.find(useorder.back()));
-  ++text->refs;
-  useorder.push_front(id);
-  files.emplace(id, kept{when, settled, text, useorder.begin()});
-  total += text->len;
-}
+  void forget(std::map<fileid, kept>::iterator it) {
+    total -= it->second.text->len;
+    qelrelease(it->second.text);
+    useorder.erase(it->second.use);
+    files.erase(it);
+  }
+
+  void keep(const fileid& id, const stamp& when, bool settled, qeltext* text) {
+    if (text->len > limit) return;
+    while (total + text->len > limit && !useorder.empty()) forget(files.find(useorder.back()));
+    ++text->refs;
+    useorder.push_front(id);
+    files.emplace(id, kept{when, settled, text, useorder.begin()});
+    total += text->len;
+  }
+
+  void drop() {
+    while (!files.empty()) forget(files.begin());
+    readonce.clear();
+  }
+
+  void bound(size_t bytes) {
+    limit = bytes;
+    while (total > limit && !useorder.empty()) forget(files.find(useorder.back()));
+  }
+};
 
 }  // namespace
 
@@ -100,20 +123,21 @@ bool tellslaterchange(const struct timespec& changed, const struct timespec& clo
 
 qelfile* qelopenkept(const char* name) {
   if (!name) return nullptr;
+  keptfilesstate& ks = state<keptfilesstate>();
   // Read before the file's state: a change after this moment moves the stamp
   // of a settled file.
   const struct timespec clock = changeclock();
   struct stat st;
   if (::stat(hostpath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   const fileid id{st.st_dev, st.st_ino};
-  auto it = files.find(id);
-  if (it != files.end()) {
+  auto it = ks.files.find(id);
+  if (it != ks.files.end()) {
     if (it->second.settled && it->second.when == stampof(st)) {
-      useorder.splice(useorder.begin(), useorder, it->second.use);
+      ks.useorder.splice(ks.useorder.begin(), ks.useorder, it->second.use);
       noteinput(st.st_dev, st.st_ino);
       return qelfromshared(it->second.text);
     }
-    forget(it);  // the file changed, or might have: its bytes are read again
+    ks.forget(it);  // the file changed, or might have: its bytes are read again
   }
   bool steady = false;
   qeltext* text = qelreadtext(name, &st, &steady);
@@ -122,30 +146,25 @@ qelfile* qelopenkept(const char* name) {
   // Bytes read while the file changed are used once, never kept.
   if (!steady) return fp;
   const fileid readid{st.st_dev, st.st_ino};
-  auto once = readonce.find(readid);
-  if (once == readonce.end() || !(once->second == stampof(st))) {
-    readonce[readid] = stampof(st);
-  } else if (files.find(readid) == files.end()) {
-    keep(readid, stampof(st), tellslaterchange(st.st_ctim, clock), text);
+  auto once = ks.readonce.find(readid);
+  if (once == ks.readonce.end() || !(once->second == stampof(st))) {
+    ks.readonce[readid] = stampof(st);
+  } else if (ks.files.find(readid) == ks.files.end()) {
+    ks.keep(readid, stampof(st), tellslaterchange(st.st_ctim, clock), text);
   }
   return fp;
 }
 
-void dropkept() {
-  while (!files.empty()) forget(files.begin());
-  readonce.clear();
-}
+void dropkept() { state<keptfilesstate>().drop(); }
 
-void setkeptlimit(size_t bytes) {
-  limit = bytes;
-  while (total > limit && !useorder.empty()) forget(files.find(useorder.back()));
-}
+void setkeptlimit(size_t bytes) { state<keptfilesstate>().bound(bytes); }
 
-size_t keptbytes() { return total; }
+size_t keptbytes() { return state<keptfilesstate>().total; }
 
 void reset_keptfiles() {
-  dropkept();
-  limit = DEFAULT_LIMIT;
+  keptfilesstate& ks = state<keptfilesstate>();
+  ks.drop();
+  ks.limit = DEFAULT_LIMIT;
 }
 
 }  // namespace torvask

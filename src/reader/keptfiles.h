@@ -41,7 +41,8 @@ struct timespec changeclock();
 // The change time cannot be set back as the modification time can.
 bool tellslaterchange(const struct timespec& changed, const struct timespec& clock);
 
-// Run state: the kept files and the bound.
+// Run state (in the run's context, released with it): the kept files and the
+// bound. This drops the kept files and restores the default bound.
 void reset_keptfiles();
 
 }  // namespace torvask

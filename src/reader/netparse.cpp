@@ -37,6 +37,7 @@
 #include "reader/cfgorder.h"
 #include "reader/keptfiles.h"
 #include "support/aloc.h"
+#include "support/context.h"
 #include "support/diag.h"
 #include "support/inputfiles.h"
 #include "support/messages.h"
@@ -88,7 +89,30 @@ constexpr parmtable parm_classes;
 
 enum fieldend { END_EOF, END_LF, END_COMMA };
 
-qelfile* openfiles = nullptr;  // every record not yet closed
+// The reader's open records: every record not yet closed. A record still open
+// when the run ends (a fatal stop inside the reader) is released with it.
+struct scannerstate {
+  static constexpr stateslot slot = stateslot::scanner;
+  qelfile* openfiles = nullptr;
+
+  scannerstate() = default;
+  scannerstate(const scannerstate&) = delete;
+  scannerstate& operator=(const scannerstate&) = delete;
+  ~scannerstate() {
+    while (openfiles) close(openfiles);
+  }
+
+  void close(qelfile* fp) {
+    dropmsgline(&fp->linenum);
+    if (fp->prev)
+      fp->prev->next = fp->next;
+    else
+      openfiles = fp->next;
+    if (fp->next) fp->next->prev = fp->prev;
+    qelrelease(fp->text);
+    std::free(fp);
+  }
+};
 
 qelfile* makeqel(qeltext* text) {
   qelfile* fp = static_cast<qelfile*>(std::malloc(sizeof(qelfile)));
@@ -107,6 +131,7 @@ qelfile* makeqel(qeltext* text) {
   fp->ateof = 0;
   fp->fieldlen = 0;
   fp->field[0] = '\0';
+  qelfile*& openfiles = state<scannerstate>().openfiles;
   fp->prev = nullptr;
   fp->next = openfiles;
   if (openfiles) openfiles->prev = fp;
@@ -465,24 +490,17 @@ qelfile* qelopen(const char* name) {
 }
 
 void qelclose(qelfile* fp) {
-  if (!fp) return;
-  dropmsgline(&fp->linenum);
-  if (fp->prev)
-    fp->prev->next = fp->next;
-  else
-    openfiles = fp->next;
-  if (fp->next) fp->next->prev = fp->prev;
-  qelrelease(fp->text);
-  std::free(fp);
+  if (fp) state<scannerstate>().close(fp);
 }
 
 void qelcloseall() {
-  while (openfiles) qelclose(openfiles);
+  scannerstate& sc = state<scannerstate>();
+  while (sc.openfiles) sc.close(sc.openfiles);
 }
 
 size_t qelopencount() {
   size_t n = 0;
-  for (qelfile* f = openfiles; f; f = f->next) ++n;
+  for (qelfile* f = state<scannerstate>().openfiles; f; f = f->next) ++n;
   return n;
 }
 

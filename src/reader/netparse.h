@@ -109,8 +109,9 @@ float getdutycycle(const char* kind, const char* objname, char* value, int* in_n
 // lines from now on.
 void scanner_start(qelfile* fp);
 
-// Run state: the list of open records and the kept files. The reset releases
-// every record still open (a fatal stop leaves the file being read open).
+// Run state (in the run's context, released with it): the list of open
+// records, and the kept files. The reset releases every record still open (a
+// fatal stop leaves the file being read open) and the kept files.
 void reset_scanner();
 
 // --- Conversions shared by the record handlers ---

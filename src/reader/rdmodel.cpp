@@ -10,6 +10,7 @@
 #include "reader/netparse.h"
 #include "reader/netread.h"
 #include "reader/setpart.h"
+#include "support/context.h"
 #include "support/diag.h"
 #include "support/fold.h"
 #include "support/messages.h"
@@ -27,34 +28,35 @@ namespace {
 struct extname {
   const char* operator()(const modext* e) const { return e->signame; }
 };
-struct extindex {
+struct rdmodelstate {
+  static constexpr stateslot slot = stateslot::rdmodel;
   network* net = nullptr;
   modext* head = nullptr;
   namemap<modext*, extname> byname;
-};
-extindex extidx;
 
-void syncextindex(network* net) {
-  if (extidx.net == net && extidx.head == net->modexts) return;
-  extidx.net = net;
-  extidx.head = net->modexts;
-  extidx.byname.clear();
-  for (modext* e = net->modexts; e; e = e->next)
-    if (e->signame) extidx.byname.emplace(e);  // newest wins
-}
+  void sync(network* n) {
+    if (net == n && head == n->modexts) return;
+    net = n;
+    head = n->modexts;
+    byname.clear();
+    for (modext* e = n->modexts; e; e = e->next)
+      if (e->signame) byname.emplace(e);  // newest wins
+  }
+};
 
 void chkmodext(network* net, sym* owner, const char* signame) {
-  syncextindex(net);
+  rdmodelstate& idx = state<rdmodelstate>();
+  idx.sync(net);
   const std::uint32_t hash = foldhash(signame);
-  if (modext* held = extidx.byname.find(signame, hash)) {
+  if (modext* held = idx.byname.find(signame, hash)) {
     if (held->sym != owner) say(msgs::E40_IOB_EXT_TWICE, signame);
     return;
   }
   modext* e = mkmodext(net);
   e->signame = stralloc(signame);
   e->sym = owner;
-  extidx.head = net->modexts;
-  extidx.byname.insert(e, hash);
+  idx.head = net->modexts;
+  idx.byname.insert(e, hash);
 }
 
 void setmodloc(modsym* m, int excl, const char* value) {
@@ -301,9 +303,10 @@ void rdmodgroup(qelfile* fp, network* net, sym* s) {
 }  // namespace
 
 void reset_rdmodel() {
-  extidx.net = nullptr;
-  extidx.head = nullptr;
-  extidx.byname.clear();
+  rdmodelstate& idx = state<rdmodelstate>();
+  idx.net = nullptr;
+  idx.head = nullptr;
+  idx.byname.clear();
 }
 
 }  // namespace torvask

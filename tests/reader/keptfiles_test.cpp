@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "common/testutil.h"
 #include "reader/netparse.h"
+#include "support/context.h"
 #include "support/inputfiles.h"
 
 namespace torvask {
@@ -272,6 +274,58 @@ TEST_F(KeptFiles, TheBoundDropsTheLeastRecentlyUsedFile) {
   EXPECT_EQ(readall("a.qel"), std::string(100, 'A'));
   EXPECT_EQ(readall("a.qel"), std::string(100, 'A'));
   EXPECT_EQ(keptbytes(), 0u);
+}
+
+// The kept files and the open records belong to the run: another run keeps
+// and bounds its own, and a run that ends with records still open (a fatal
+// stop inside the reader) gives back every reference it held on their bytes,
+// the kept ones included, while bytes still held elsewhere stay readable.
+TEST_F(KeptFiles, EachRunKeepsItsOwnFilesAndReleasesThemAtItsEnd) {
+  std::string name = test::scratch_dir() + "/cell.qel";
+  test::write_file(name, "ZEBNET, 2\nEOF\n");
+  settle(name);
+  qelclose(qelopenkept(name.c_str()));
+  qelfile* mine = qelopenkept(name.c_str());
+  ASSERT_NE(mine, nullptr);
+  ASSERT_EQ(keptbytes(), 14u);
+
+  auto other = std::make_unique<context>();
+  qeltext* held = nullptr;
+  {
+    usecontext use(*other);
+    EXPECT_EQ(keptbytes(), 0u);
+    EXPECT_EQ(qelopencount(), 0u);
+    qelclose(qelopenkept(name.c_str()));
+    qelfile* kept = qelopenkept(name.c_str());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(keptbytes(), 14u);
+    EXPECT_NE(kept->data, mine->data);  // read by this run, not taken from the other
+    qelfile* again = qelopenkept(name.c_str());
+    EXPECT_EQ(again->data, kept->data);
+    scanner_start(again);  // line-tagged messages name its lines
+    held = kept->text;
+    ++held->refs;
+    EXPECT_EQ(held->refs, 4);  // the kept copy, two records and this test
+  }
+  EXPECT_EQ(keptbytes(), 14u);
+  EXPECT_EQ(qelopencount(), 1u);
+  other.reset();  // ends with two records open and one file kept
+  EXPECT_EQ(held->refs, 1);
+  EXPECT_EQ(std::string(held->data, held->len), "ZEBNET, 2\nEOF\n");
+  qelrelease(held);
+
+  // The bound is the run's own: a bound of zero in another run drops nothing here.
+  {
+    context third;
+    usecontext use(third);
+    setkeptlimit(0);
+  }
+  EXPECT_EQ(keptbytes(), 14u);
+  EXPECT_EQ(bytesof(mine), "ZEBNET, 2\nEOF\n");
+  qelfile* same = qelopenkept(name.c_str());
+  EXPECT_EQ(same->data, mine->data);
+  qelclose(same);
+  qelclose(mine);
 }
 
 // A kept file is still a file read in this run, however it is opened: the
