@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
     count = 0;
     writeqel(opts, top, &count);
   });
-  rptfp = std::fopen("/dev/null", "w");
+  rptfp() = std::fopen("/dev/null", "w");
   timed("report", runs, [&] { report(top, opts, count); });
-  std::fclose(rptfp);
-  rptfp = nullptr;
+  std::fclose(rptfp());
+  rptfp() = nullptr;
   return 0;
 }

@@ -42,6 +42,9 @@ void banner() {
 }
 
 int runprogram(int argc, char** argv) {
+  // A run of its own: nothing of an earlier run in this process is seen.
+  context ctx;
+  usecontext use(ctx);
   int code;
   try {
     code = runmain(argc, argv);
@@ -66,6 +69,7 @@ namespace {
 // The long options and what the run has reached, for the summary written
 // when it ends.
 struct runstate {
+  static constexpr stateslot slot = stateslot::driver;
   longopts lo;
   std::vector<std::string> args;  // as given, before parsing changes them
   network* top = nullptr;
@@ -75,7 +79,7 @@ struct runstate {
   int signals = -1;       // the writer's signal count, once the report was reached
   bool tostdout = false;  // -f is on the command line (read before parsing)
 };
-runstate run_;
+runstate& run() { return state<runstate>(); }
 
 void watchmsg(msgkind kind, int number, const char* text, long long line) {
   progress_clearline();
@@ -86,20 +90,20 @@ void watchmsg(msgkind kind, int number, const char* text, long long line) {
 // The summary, whatever ended the run; a file that cannot be written is a
 // warning and leaves the exit code alone.
 void summarize(int code) {
-  if (run_.lo.json.empty()) return;
+  if (run().lo.json.empty()) return;
   runsummary sum;
-  sum.arguments = &run_.args;
+  sum.arguments = &run().args;
   sum.exit_code = code;
-  sum.opts = run_.opts;
-  sum.top = run_.top;
+  sum.opts = run().opts;
+  sum.top = run().top;
   // The report's name when it went into a file, not to a console stream.
   sum.report = rptfp() && rptfp() != stdout && rptfp() != stderr ? rptname() : nullptr;
-  sum.expanded = run_.expanded;
-  sum.bound = run_.bound;
-  sum.signals = run_.signals;
-  sum.tostdout = run_.tostdout;
-  if (runfile(run_.lo.json, run_.lo.dot, run_.opts, run_.top) || writejson(run_.lo.json.c_str(), sum) != 0)
-    say(msgs::W294_JSON_FILE, run_.lo.json.c_str());
+  sum.expanded = run().expanded;
+  sum.bound = run().bound;
+  sum.signals = run().signals;
+  sum.tostdout = run().tostdout;
+  if (runfile(run().lo.json, run().lo.dot, run().opts, run().top) || writejson(run().lo.json.c_str(), sum) != 0)
+    say(msgs::W294_JSON_FILE, run().lo.json.c_str());
 }
 
 // The merge itself, from the banner to the report.
@@ -113,9 +117,9 @@ void merge(int argc, char** argv) {
 
   network* top = nullptr;
   initnetwork(&top);
-  run_.top = top;
+  run().top = top;
   options* opts = alocT<options>();
-  run_.opts = opts;
+  run().opts = opts;
   parseargs(argc, argv, opts, top);
   chkbreak();
 
@@ -150,7 +154,7 @@ void merge(int argc, char** argv) {
     errexit(7);
   }
   movemac(top, MOVE_UNEXPANDED);
-  run_.expanded = true;
+  run().expanded = true;
   progress_phase("subnets");
   if (opts->hierids) {
     top->hierid = 0;
@@ -167,45 +171,45 @@ void merge(int argc, char** argv) {
   dobinding(top);
   progress_phase("binding");
   dohier(top);
-  run_.bound = true;  // bound, and every name has its prefix
+  run().bound = true;  // bound, and every name has its prefix
   progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);
-  if (!run_.lo.dot.empty() && (runfile(run_.lo.dot, run_.lo.json, opts, top) || writedot(top, run_.lo.dot.c_str()) != 0))
-    say(msgs::W293_DOT_FILE, run_.lo.dot.c_str());
+  if (!run().lo.dot.empty() && (runfile(run().lo.dot, run().lo.json, opts, top) || writedot(top, run().lo.dot.c_str()) != 0))
+    say(msgs::W293_DOT_FILE, run().lo.dot.c_str());
   progress_phase("write");
   report(top, opts, count);
-  run_.signals = count;
+  run().signals = count;
   progress_phase("report");
 }
 
 }  // namespace
 
 int runmain(int argc, char** argv) {
-  run_ = runstate{};
-  run_.lo = readlongopts(argc, argv);
+  run() = runstate{};
+  run().lo = readlongopts(argc, argv);
   // --help and --version answer before anything else is printed.
-  if (run_.lo.info != longkind::NONE) {
+  if (run().lo.info != longkind::NONE) {
     setpgm_ver();
-    if (run_.lo.info == longkind::HELP)
+    if (run().lo.info == longkind::HELP)
       printhelp();
     else
       printversion();
     return 0;
   }
-  for (int i = 1; i < argc; ++i) run_.args.emplace_back(argv[i] ? argv[i] : "");
+  for (int i = 1; i < argc; ++i) run().args.emplace_back(argv[i] ? argv[i] : "");
   // Messages are watched only for what asks for them: without these options
   // every message is printed as it always was.
-  if (!run_.lo.json.empty()) runlog_start();
-  if (!run_.lo.json.empty() || run_.lo.progress) setmsgwatch(watchmsg);
-  progress_begin(run_.lo.progress);
+  if (!run().lo.json.empty()) runlog_start();
+  if (!run().lo.json.empty() || run().lo.progress) setmsgwatch(watchmsg);
+  progress_begin(run().lo.progress);
 
   // With -f standard output carries only the netlist: from the banner on,
   // every console line goes to standard error.
   // The report is finished while the console still goes where the run's
   // lines went, so that what finishing it says does too.
-  run_.tostdout = prescan_tostdout(argc, argv);
-  consoleroute console(run_.tostdout);
+  run().tostdout = prescan_tostdout(argc, argv);
+  consoleroute console(run().tostdout);
   try {
     merge(argc, argv);
   } catch (const exit_request& e) {

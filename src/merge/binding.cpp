@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <unordered_map>
+#include <vector>
 
 #include "location/locs.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
+#include "support/context.h"
 #include "support/diag.h"
 #include "support/messages.h"
 #include "support/namemap.h"
@@ -52,13 +54,16 @@ class AliasIndex {
   namemap<sig*, aliasname> map_;
 };
 
-// Last node of each representative's sigparms list, so that appending the
-// parameters of many lower signals stays linear.
-std::unordered_map<sig*, strnode*> parmtails;
+// The binding of a run: the last node of each representative's sigparms
+// list, so that appending the parameters of many lower signals stays linear,
+// and the signals bound so far.
+struct bindingstate {
+  static constexpr stateslot slot = stateslot::binding;
+  std::unordered_map<sig*, strnode*> parmtails;
+  std::vector<boundsig> bound;
+};
 
-std::vector<boundsig> bound;
-
-void appendparms(sig* rep, const strnode* from) {
+void appendparms(std::unordered_map<sig*, strnode*>& parmtails, sig* rep, const strnode* from) {
   if (!from) return;
   strnode* tail = nullptr;
   auto it = parmtails.find(rep);
@@ -99,19 +104,22 @@ void mergelocs(sig* rep, const sig* lower) {
   }
 }
 
+void bind(bindingstate& st, network* net, sig* upper, network* lowernet, sig* lower);
+
 }  // namespace
 
 void dobinding(network* net) {
+  bindingstate& st = state<bindingstate>();
   // Each symbol's own pins are bound before the networks below its subnet.
   walknets(
       net,
-      [](network* n) {
+      [&st](network* n) {
         if (!n->parent) {
-          parmtails.clear();
-          bound.clear();
+          st.parmtails.clear();
+          st.bound.clear();
         }
       },
-      [](network* n, sym* s) {
+      [&st](network* n, sym* s) {
         network* sub = s->rare().subnet;
         AliasIndex aliases(sub);
         for (pin* p = s->pins; p; p = p->next) {
@@ -119,7 +127,7 @@ void dobinding(network* net) {
           sig* lower = aliases.find(p->name);
           if (!lower) lower = lookupsig(sub, p->name);
           if (lower) {
-            bindsigs(n, p->sig, sub, lower);
+            bind(st, n, p->sig, sub, lower);
           } else {
             say(msgs::W285_BINDING_MISMATCH, nz(p->name), nz(s->name), nz(n->filename));
           }
@@ -129,13 +137,19 @@ void dobinding(network* net) {
 }
 
 void bindsigs(network* net, sig* upper, network* lowernet, sig* lower) {
+  bind(state<bindingstate>(), net, upper, lowernet, lower);
+}
+
+namespace {
+
+void bind(bindingstate& st, network* net, sig* upper, network* lowernet, sig* lower) {
   sig* r = upper;
   while (r->boundto) r = r->boundto;
   if (r == lower) return;  // a signal is never its own alias
   // A representative reached through upper's own binding was recorded when
   // upper was bound to it.
-  if (r == upper) bound.push_back({net, upper});
-  bound.push_back({lowernet, lower});
+  if (r == upper) st.bound.push_back({net, upper});
+  st.bound.push_back({lowernet, lower});
   lower->boundto = r;
 
   checksigs(net, r, lowernet, lower);
@@ -147,7 +161,7 @@ void bindsigs(network* net, sig* upper, network* lowernet, sig* lower) {
   mergelocs(r, lower);
   if (!r->rare().extpin && lower->rare().extpin) r->setrare().extpin = lower->rare().extpin;
   if (!r->rare().blknm && lower->rare().blknm) r->setrare().blknm = lower->rare().blknm;
-  appendparms(r, lower->rare().sigparms);
+  appendparms(st.parmtails, r, lower->rare().sigparms);
 
   r->vdd = r->vdd || (!r->gnd && lower->vdd);
   r->gnd = r->gnd || (!r->vdd && lower->gnd);
@@ -163,6 +177,8 @@ void bindsigs(network* net, sig* upper, network* lowernet, sig* lower) {
   r->medslow = r->medslow || (!r->slow && !r->fast && !r->medfast && lower->medslow);
   if (net->parent) r->sflag = 0;
 }
+
+}  // namespace
 
 void checksigs(network* net, sig* r, network* lowernet, sig* lower) {
   if (r->rare().loc && lower->rare().loc) {
@@ -239,12 +255,8 @@ void bindloc_err(const char* repname, const char* lowername, const char* reason)
   say(msgs::W290_LOC_CONFLICT, nz(reason), nz(repname), nz(lowername));
 }
 
-const std::vector<boundsig>& boundsignals() { return bound; }
+const std::vector<boundsig>& boundsignals() { return state<bindingstate>().bound; }
 
-void reset_binding() {
-  parmtails.clear();
-  bound.clear();
-  bound.shrink_to_fit();
-}
+void reset_binding() { state<bindingstate>() = bindingstate{}; }
 
 }  // namespace torvask

@@ -16,6 +16,7 @@
 #include "netlist/options.h"
 #include "reader/keptfiles.h"
 #include "support/aloc.h"
+#include "support/context.h"
 #include "support/fold.h"
 #include "support/messages.h"
 #include "support/namemap.h"
@@ -24,14 +25,6 @@
 #include "support/xstr.h"
 
 namespace torvask {
-
-struct filesearchstate {
-  static constexpr stateslot slot = stateslot::filesearch;
-  int qelonly = 0;
-};
-filesearchstate& filesearch() { return state<filesearchstate>(); }
-int& qelonly() { return filesearch().qelonly; }
-
 
 char* fullname(const xfn* x) {
   char* text = nullptr;
@@ -129,36 +122,50 @@ bool foldless(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
 }
-std::unordered_map<std::string, listing> dircache;
-size_t cachednames = 0;
-size_t listingsread = 0;
 constexpr size_t MAXCACHEDNAMES = size_t(1) << 21;
 
+}  // namespace
+
+// The run's file search: -x, the listings cached by directory name, the
+// names they hold together and the listings read.
+struct filesearchstate {
+  static constexpr stateslot slot = stateslot::filesearch;
+  int qelonly = 0;
+  std::unordered_map<std::string, listing> dircache;
+  size_t cachednames = 0;
+  size_t listingsread = 0;
+};
+filesearchstate& filesearch() { return state<filesearchstate>(); }
+int& qelonly() { return filesearch().qelonly; }
+
+namespace {
+
 const listing& entries_of(const std::string& hostdir) {
+  filesearchstate& st = filesearch();
   const char* dir = hostdir.empty() ? "." : hostdir.c_str();
   // Read before the directory's state: a change after this moment moves the
   // state of a settled directory.
   const struct timespec clock = changeclock();
   const dirstate state = stateof(dir);
-  auto found = dircache.find(hostdir);
-  if (found != dircache.end()) {
+  auto found = st.dircache.find(hostdir);
+  if (found != st.dircache.end()) {
     if (found->second.settled && found->second.state == state) return found->second;
-    cachednames -= found->second.names.size();
-    dircache.erase(found);
+    st.cachednames -= found->second.names.size();
+    st.dircache.erase(found);
   }
   std::vector<std::string> names;
-  ++listingsread;
+  ++st.listingsread;
   DIR* d = ::opendir(dir);
   if (d) {
     while (struct dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
     ::closedir(d);
   }
-  if (cachednames + names.size() > MAXCACHEDNAMES) {
-    dircache.clear();
-    cachednames = 0;
+  if (st.cachednames + names.size() > MAXCACHEDNAMES) {
+    st.dircache.clear();
+    st.cachednames = 0;
   }
-  cachednames += names.size();
-  listing& list = dircache[hostdir];
+  st.cachednames += names.size();
+  listing& list = st.dircache[hostdir];
   list.state = state;
   // A directory that is not there is still not there while stat fails.
   list.settled = !state.exists || tellslaterchange(state.changed(), clock);
@@ -288,14 +295,9 @@ void fixext(xfn* x, const char* written) {
 
 }  // namespace
 
-void reset_filesearch() {
-  qelonly() = 0;
-  dircache.clear();
-  cachednames = 0;
-  listingsread = 0;
-}
+void reset_filesearch() { filesearch() = filesearchstate{}; }
 
-size_t dirlistings() { return listingsread; }
+size_t dirlistings() { return filesearch().listingsread; }
 
 char* getfilenm(options* opts, const char* name, char** dir, int explicit_top) {
   if (!name) return nullptr;

@@ -111,23 +111,50 @@ sig* findsig(network* net, const char* name) {
 }
 
 namespace {
-pinindex<sym, pin> sympins;
-pinindex<modsym, modpin> modpins;
-// The last model symbol made and its owner, so that appending needs no walk.
-sym* modowner = nullptr;
-modsym* modlast = nullptr;
+
+// The pin indexes of a run: over the symbol and the model symbol whose pins
+// were looked up last.
+struct pinindexstate {
+  static constexpr stateslot slot = stateslot::pinindex;
+  pinindex<sym, pin> sympins;
+  pinindex<modsym, modpin> modpins;
+};
+
+// The pool of short pin names: open addressing over the name's bytes (at most
+// POOLED of them, packed into the key), the table kept at most half full.
+constexpr std::size_t POOLED = 7;
+constexpr std::size_t POOLCAP = std::size_t(1) << 16;  // names pooled at most
+
+struct pooledname {
+  std::uint64_t key;  // 0: a free slot (an empty name is never pooled)
+  char* text;
+};
+
+// The pool of pin names of a run, and the last model symbol made and its
+// owner, so that appending needs no walk.
+struct netutilstate {
+  static constexpr stateslot slot = stateslot::netutil;
+  std::vector<pooledname> namepool;
+  std::size_t namepoolbits = 0;
+  std::size_t namepoolcount = 0;
+  sym* modowner = nullptr;
+  modsym* modlast = nullptr;
+};
+
 }  // namespace
 
 pin* findpin(sym* sy, const char* name) {
   if (!sy || !name) return nullptr;
   pin* last;
-  return sympins.find(sy, sy->pins, name, &last);
+  return state<pinindexstate>().sympins.find(sy, sy->pins, name, &last);
 }
 
 pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
   pin* last = nullptr;
+  pinindex<sym, pin>* sympins = nullptr;
   if (sy) {
-    if (pin* old = sympins.find(sy, sy->pins, name, &last)) return old;
+    sympins = &state<pinindexstate>().sympins;
+    if (pin* old = sympins->find(sy, sy->pins, name, &last)) return old;
   }
   pin* p = alocT<pin>();
   p->name = name;
@@ -138,7 +165,7 @@ pin* mkpin(sig* s, sym* sy, char* name, int linksig) {
       last->next = p;
     else
       sy->pins = p;
-    sympins.appended(sy, last, p);
+    sympins->appended(sy, last, p);
   }
   (void)linksig;  // a pin is not listed on its signal
   return p;
@@ -179,15 +206,16 @@ modsym* mkmodsym(sym* sy) {
   m->freq = m->period = m->thi = m->tlo = -1.0f;
   m->mode = -1;
   if (sy) {
-    if (modowner == sy && modlast && !modlast->next) {
-      modlast->next = m;
+    netutilstate& st = state<netutilstate>();
+    if (st.modowner == sy && st.modlast && !st.modlast->next) {
+      st.modlast->next = m;
     } else {
       modsym** at = &sy->setrare().model;
       while (*at) at = &(*at)->next;
       *at = m;
     }
-    modowner = sy;
-    modlast = m;
+    st.modowner = sy;
+    st.modlast = m;
   }
   return m;
 }
@@ -195,13 +223,15 @@ modsym* mkmodsym(sym* sy) {
 modpin* findmodpin(modsym* ms, const char* name) {
   if (!ms || !name) return nullptr;
   modpin* last;
-  return modpins.find(ms, ms->pins, name, &last);
+  return state<pinindexstate>().modpins.find(ms, ms->pins, name, &last);
 }
 
 modpin* mkmodpin(modsym* ms, char* name) {
   modpin* last = nullptr;
+  pinindex<modsym, modpin>* modpins = nullptr;
   if (ms) {
-    if (modpin* old = modpins.find(ms, ms->pins, name, &last)) return old;
+    modpins = &state<pinindexstate>().modpins;
+    if (modpin* old = modpins->find(ms, ms->pins, name, &last)) return old;
   }
   modpin* p = alocT<modpin>();
   p->name = name;
@@ -212,44 +242,31 @@ modpin* mkmodpin(modsym* ms, char* name) {
       last->next = p;
     else
       ms->pins = p;
-    modpins.appended(ms, last, p);
+    modpins->appended(ms, last, p);
   }
   return p;
 }
 
 namespace {
 
-// The pool of short pin names: open addressing over the name's bytes (at most
-// POOLED of them, packed into the key), the table kept at most half full.
-constexpr std::size_t POOLED = 7;
-constexpr std::size_t POOLCAP = std::size_t(1) << 16;  // names pooled at most
-
-struct pooledname {
-  std::uint64_t key;  // 0: a free slot (an empty name is never pooled)
-  char* text;
-};
-std::vector<pooledname> namepool;
-std::size_t namepoolbits = 0;
-std::size_t namepoolcount = 0;
-
-std::size_t poolslot(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - namepoolbits));
+std::size_t poolslot(const netutilstate& st, std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - st.namepoolbits));
 }
 
-void poolput(const pooledname& e) {
-  const std::size_t mask = namepool.size() - 1;
-  std::size_t i = poolslot(e.key);
-  while (namepool[i].key) i = (i + 1) & mask;
-  namepool[i] = e;
+void poolput(netutilstate& st, const pooledname& e) {
+  const std::size_t mask = st.namepool.size() - 1;
+  std::size_t i = poolslot(st, e.key);
+  while (st.namepool[i].key) i = (i + 1) & mask;
+  st.namepool[i] = e;
 }
 
-void poolgrow() {
+void poolgrow(netutilstate& st) {
   std::vector<pooledname> old;
-  old.swap(namepool);
-  namepoolbits = old.empty() ? 8 : namepoolbits + 1;
-  namepool.assign(std::size_t(1) << namepoolbits, pooledname{0, nullptr});
+  old.swap(st.namepool);
+  st.namepoolbits = old.empty() ? 8 : st.namepoolbits + 1;
+  st.namepool.assign(std::size_t(1) << st.namepoolbits, pooledname{0, nullptr});
   for (const pooledname& e : old)
-    if (e.key) poolput(e);
+    if (e.key) poolput(st, e);
 }
 
 }  // namespace
@@ -261,15 +278,16 @@ char* pinname(const char* text) {
   for (; n <= POOLED && text[n]; ++n)
     key |= std::uint64_t(static_cast<unsigned char>(text[n])) << (8 * n);
   if (n == 0 || n > POOLED) return stralloc(text);
-  if (namepool.empty()) poolgrow();
-  const std::size_t mask = namepool.size() - 1;
-  for (std::size_t i = poolslot(key); namepool[i].key; i = (i + 1) & mask)
-    if (namepool[i].key == key) return namepool[i].text;
+  netutilstate& st = state<netutilstate>();
+  if (st.namepool.empty()) poolgrow(st);
+  const std::size_t mask = st.namepool.size() - 1;
+  for (std::size_t i = poolslot(st, key); st.namepool[i].key; i = (i + 1) & mask)
+    if (st.namepool[i].key == key) return st.namepool[i].text;
   char* copy = stralloc(text);
-  if (namepoolcount >= POOLCAP) return copy;
-  if (2 * (namepoolcount + 1) > namepool.size()) poolgrow();
-  poolput({key, copy});
-  ++namepoolcount;
+  if (st.namepoolcount >= POOLCAP) return copy;
+  if (2 * (st.namepoolcount + 1) > st.namepool.size()) poolgrow(st);
+  poolput(st, {key, copy});
+  ++st.namepoolcount;
   return copy;
 }
 
@@ -277,14 +295,8 @@ void reset_pinindex() {
   symrares().reset();
   pinrares().reset();
   sigrares().reset();
-  namepool.clear();
-  namepool.shrink_to_fit();
-  namepoolbits = 0;
-  namepoolcount = 0;
-  sympins.reset();
-  modpins.reset();
-  modowner = nullptr;
-  modlast = nullptr;
+  state<netutilstate>() = netutilstate{};
+  state<pinindexstate>() = pinindexstate{};
 }
 
 modext* mkmodext(network* net) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "netlist/netlist.h"
+#include "support/context.h"
 #include "support/aloc.h"
 #include "support/fold.h"
 #include "support/namemap.h"
@@ -32,7 +33,22 @@ struct pwrindex {
 
 namespace {
 
-std::vector<pwrindex*> all_indexes;
+// The indexes of a run's networks; the networks point to them, and the run's
+// end gives them back.
+struct pwrindexstate {
+  static constexpr stateslot slot = stateslot::pwrindex;
+  std::vector<pwrindex*> all_indexes;
+
+  pwrindexstate() = default;
+  pwrindexstate(const pwrindexstate&) = delete;
+  pwrindexstate& operator=(const pwrindexstate&) = delete;
+  ~pwrindexstate() { release(); }
+
+  void release() {
+    for (pwrindex* ix : all_indexes) delete ix;
+    all_indexes.clear();
+  }
+};
 
 // Takes over a list that was filled or changed outside this index.
 void resync(pwrlist& l, pwr* head) {
@@ -49,7 +65,7 @@ void resync(pwrlist& l, pwr* head) {
 pwrlist& list_of(network* net, int polarity) {
   if (!net->pwridx) {
     net->pwridx = new pwrindex;
-    all_indexes.push_back(net->pwridx);
+    state<pwrindexstate>().all_indexes.push_back(net->pwridx);
   }
   pwr* head = polarity ? net->vdd : net->gnd;
   pwrlist& l = net->pwridx->lists[polarity ? PWR_POWER : PWR_GROUND];
@@ -78,9 +94,6 @@ pwr* pwrlist_find(network* net, int polarity, const char* name) {
   return list_of(net, polarity).names.find(name);
 }
 
-void reset_pwrindex() {
-  for (pwrindex* ix : all_indexes) delete ix;
-  all_indexes.clear();
-}
+void reset_pwrindex() { state<pwrindexstate>().release(); }
 
 }  // namespace torvask

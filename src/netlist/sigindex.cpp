@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlist/sigorder.h"
+#include "support/context.h"
 #include "support/fold.h"
 #include "support/namemap.h"
 
@@ -37,8 +38,6 @@ struct sigindex {
 
 namespace {
 
-std::vector<sigindex*> all_indexes;
-
 // The order of the list depends only on the names and the order in which
 // they arrive. Networks read from the same file get the same names in the
 // same order, so the order found for the first is replayed for the others.
@@ -46,11 +45,33 @@ struct keptorder {
   std::vector<sig*> names;        // the first network's signals, arrival order
   std::vector<std::uint32_t> at;  // list position k holds arrival at[k]
 };
-std::unordered_multimap<std::uint64_t, keptorder> kept_orders;
-std::size_t kept_signals = 0;
 // Enough for every distinct cell of a large design; beyond it an order is
 // found anew each time.
 constexpr std::size_t KEPT_SIGNALS_MAX = std::size_t(1) << 22;
+
+// The indexes of a run's networks (the networks point to them; the run's end
+// gives them back) and the orders kept for replaying.
+struct sigindexstate {
+  static constexpr stateslot slot = stateslot::sigindex;
+  std::vector<sigindex*> all_indexes;
+  std::unordered_multimap<std::uint64_t, keptorder> kept_orders;
+  std::size_t kept_signals = 0;
+
+  sigindexstate() = default;
+  sigindexstate(const sigindexstate&) = delete;
+  sigindexstate& operator=(const sigindexstate&) = delete;
+  ~sigindexstate() { release(); }
+
+  void release() {
+    for (sigindex* ix : all_indexes) {
+      sigorder_free(ix->order);
+      delete ix;
+    }
+    all_indexes.clear();
+    kept_orders.clear();
+    kept_signals = 0;
+  }
+};
 
 std::uint64_t arrivalkey(const std::vector<sig*>& v) {
   std::uint64_t h = 1469598103934665603ull ^ v.size();
@@ -95,8 +116,9 @@ sig* placeall(sig* first, std::size_t n) {
 // one, as they would have been placed on arrival.
 sig* settleorder(const std::vector<sig*>& arrivals) {
   if (arrivals.empty()) return nullptr;
+  sigindexstate& st = state<sigindexstate>();
   const std::uint64_t key = arrivalkey(arrivals);
-  auto [from, to] = kept_orders.equal_range(key);
+  auto [from, to] = st.kept_orders.equal_range(key);
   for (auto it = from; it != to; ++it) {
     const keptorder& k = it->second;
     if (!samenames(k.names, arrivals)) continue;
@@ -109,8 +131,8 @@ sig* settleorder(const std::vector<sig*>& arrivals) {
     return head;
   }
   sig* head = placeall(arrivals.front(), arrivals.size());
-  if (kept_signals + arrivals.size() <= KEPT_SIGNALS_MAX) {
-    kept_signals += arrivals.size();
+  if (st.kept_signals + arrivals.size() <= KEPT_SIGNALS_MAX) {
+    st.kept_signals += arrivals.size();
     // Arrival numbers of the list, found through the arrivals sorted by address.
     std::vector<std::pair<const sig*, std::uint32_t>> byaddr(arrivals.size());
     for (std::size_t i = 0; i < arrivals.size(); ++i) byaddr[i] = {arrivals[i], std::uint32_t(i)};
@@ -120,7 +142,7 @@ sig* settleorder(const std::vector<sig*>& arrivals) {
     k.at.reserve(arrivals.size());
     for (const sig* g = head; g; g = g->next)
       k.at.push_back(std::lower_bound(byaddr.begin(), byaddr.end(), std::pair{g, std::uint32_t(0)})->second);
-    kept_orders.emplace(key, std::move(k));
+    st.kept_orders.emplace(key, std::move(k));
   }
   return head;
 }
@@ -131,7 +153,7 @@ sig* settleorder(const std::vector<sig*>& arrivals) {
 sigindex* index_of(network* net) {
   if (net->sigidx) return net->sigidx;
   sigindex* ix = new sigindex;
-  all_indexes.push_back(ix);
+  state<sigindexstate>().all_indexes.push_back(ix);
   net->sigidx = ix;
   // The placing structure is made by the first new signal that needs it
   // (a deferred network never does).
@@ -194,14 +216,6 @@ void sigs_settle(network* net, bool again) {
   ix->order = nullptr;
 }
 
-void reset_netlist() {
-  for (sigindex* ix : all_indexes) {
-    sigorder_free(ix->order);
-    delete ix;
-  }
-  all_indexes.clear();
-  kept_orders.clear();
-  kept_signals = 0;
-}
+void reset_netlist() { state<sigindexstate>().release(); }
 
 }  // namespace torvask

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/aloc.h"
+#include "support/context.h"
 #include "support/diag.h"
 #include "support/messages.h"
 #include "support/namemap.h"
@@ -24,23 +25,37 @@ struct poolchunk {
   char* text;
 };
 
-bool created = false;
-symitem* symblocks[NBLOCKS];
-int nblocks = 0;
-uint16_t symfree = 0;
-poolchunk* sympool = nullptr;  // every chunk, newest first
-char* poolat = nullptr;        // free space of the newest 512-byte chunk
-std::size_t poolleft = 0;
-
-symitem* item(int handle) { return &symblocks[handle / BLOCKITEMS][handle % BLOCKITEMS]; }
-
+// The name of an item, read through the item blocks of its table.
 struct itemname {
-  const char* operator()(uint16_t handle) const { return item(handle)->name; }
+  symitem* const* blocks;
+  const char* operator()(uint16_t handle) const {
+    return blocks[handle / BLOCKITEMS][handle % BLOCKITEMS].name;
+  }
 };
-// Every name in the table by its handle; names are unique under fstrcmp.
-namemap<uint16_t, itemname> byname;
 
-char* pool_copy(const char* name) {
+// The table of a run. Its blocks and pool chunks come from the record
+// allocator, which gives them back.
+struct symtblstate {
+  static constexpr stateslot slot = stateslot::symtbl;
+  bool created = false;
+  symitem* symblocks[NBLOCKS] = {};
+  int nblocks = 0;
+  uint16_t symfree = 0;
+  poolchunk* sympool = nullptr;  // every chunk, newest first
+  char* poolat = nullptr;        // free space of the newest 512-byte chunk
+  std::size_t poolleft = 0;
+  // Every name in the table by its handle; names are unique under fstrcmp.
+  namemap<uint16_t, itemname> byname{itemname{symblocks}};
+
+  symtblstate() = default;
+  // byname reads the blocks of its own table.
+  symtblstate(const symtblstate&) = delete;
+  symtblstate& operator=(const symtblstate&) = delete;
+
+  symitem* item(int handle) { return &symblocks[handle / BLOCKITEMS][handle % BLOCKITEMS]; }
+};
+
+char* pool_copy(symtblstate& st, const char* name) {
   std::size_t need = std::strlen(name) + 1;
   char* at;
   poolchunk* c;
@@ -50,68 +65,70 @@ char* pool_copy(const char* name) {
     c->text = static_cast<char*>(aloc(static_cast<unsigned>(need), 1));
     at = c->text;
   } else {
-    if (need > poolleft) {
+    if (need > st.poolleft) {
       c = alocT<poolchunk>();
       c->text = static_cast<char*>(aloc(POOLCHUNK, 1));
-      poolat = c->text;
-      poolleft = POOLCHUNK;
+      st.poolat = c->text;
+      st.poolleft = POOLCHUNK;
     } else {
       c = nullptr;
     }
-    at = poolat;
-    poolat += need;
-    poolleft -= need;
+    at = st.poolat;
+    st.poolat += need;
+    st.poolleft -= need;
   }
   if (c) {
-    c->next = sympool;
-    sympool = c;
+    c->next = st.sympool;
+    st.sympool = c;
   }
   std::memcpy(at, name, need);
   return at;
 }
 
-int take_item() {
-  if (!symfree && nblocks < NBLOCKS) {
-    int b = nblocks++;
-    symblocks[b] = static_cast<symitem*>(aloc(BLOCKITEMS, sizeof(symitem)));
+int take_item(symtblstate& st) {
+  if (!st.symfree && st.nblocks < NBLOCKS) {
+    int b = st.nblocks++;
+    st.symblocks[b] = static_cast<symitem*>(aloc(BLOCKITEMS, sizeof(symitem)));
     int firsth = b * BLOCKITEMS + (b == 0 ? 1 : 0);
     int lasth = b * BLOCKITEMS + BLOCKITEMS - 1;
-    for (int h = firsth; h < lasth; ++h) item(h)->next = static_cast<uint16_t>(h + 1);
-    item(lasth)->next = 0;
-    symfree = static_cast<uint16_t>(firsth);
+    for (int h = firsth; h < lasth; ++h) st.item(h)->next = static_cast<uint16_t>(h + 1);
+    st.item(lasth)->next = 0;
+    st.symfree = static_cast<uint16_t>(firsth);
   }
-  if (!symfree) {
+  if (!st.symfree) {
     say(msgs::NAME_TABLE_FULL);
     errexit(3);
   }
-  int h = symfree;
-  symfree = item(h)->next;
+  int h = st.symfree;
+  st.symfree = st.item(h)->next;
   return h;
 }
 
 }  // namespace
 
 int findsym(const char* name, int mask) {
-  if (!created || !name) return 0;
-  int h = byname.find(name);
-  return (h && (item(h)->flags & mask)) ? h : 0;
+  symtblstate& st = state<symtblstate>();
+  if (!st.created || !name) return 0;
+  int h = st.byname.find(name);
+  return (h && (st.item(h)->flags & mask)) ? h : 0;
 }
 
 int addsym(const char* name, int mask) {
-  created = true;
+  symtblstate& st = state<symtblstate>();
+  st.created = true;
   if (!name) name = "";
   const std::uint32_t hash = foldhash(name);
-  int h = byname.find(name, hash);
+  int h = st.byname.find(name, hash);
   if (h) {
-    item(h)->flags = static_cast<uint16_t>(item(h)->flags | mask);
+    st.item(h)->flags = static_cast<uint16_t>(st.item(h)->flags | mask);
     return h;
   }
-  h = take_item();
-  symitem* it = item(h);
+  h = take_item(st);
+  symitem* it = st.item(h);
   it->next = 0;
-  it->name = pool_copy(name);
+  it->name = pool_copy(st, name);
   it->flags = static_cast<uint16_t>(mask);
-  byname.insert(static_cast<uint16_t>(h), hash);
+  st.byname.insert(static_cast<uint16_t>(h), hash);
   return h;
 }
 
@@ -123,19 +140,21 @@ int symintable(const char* name) {
 }
 
 symitem* symitem_of(int handle) {
-  if (handle <= 0 || (handle & 0x8000) || handle / BLOCKITEMS >= nblocks) return nullptr;
-  return item(handle);
+  symtblstate& st = state<symtblstate>();
+  if (handle <= 0 || (handle & 0x8000) || handle / BLOCKITEMS >= st.nblocks) return nullptr;
+  return st.item(handle);
 }
 
 void reset_symtbl() {
-  created = false;
-  byname.clear();
-  std::memset(symblocks, 0, sizeof symblocks);
-  nblocks = 0;
-  symfree = 0;
-  sympool = nullptr;
-  poolat = nullptr;
-  poolleft = 0;
+  symtblstate& st = state<symtblstate>();
+  st.created = false;
+  st.byname.clear();
+  std::memset(st.symblocks, 0, sizeof st.symblocks);
+  st.nblocks = 0;
+  st.symfree = 0;
+  st.sympool = nullptr;
+  st.poolat = nullptr;
+  st.poolleft = 0;
 }
 
 }  // namespace torvask

@@ -18,6 +18,7 @@
 #include "output/report.h"
 #include "output/writeutil.h"
 #include "support/console.h"
+#include "support/context.h"
 #include "support/diag.h"
 #include "support/messages.h"
 #include "support/sysunix.h"
@@ -29,55 +30,51 @@ namespace {
 
 constexpr const char* stdout_name = "standard output";
 
-// Name of the work file of this run, and the names the disk check gives.
-std::string temp_fn;
-const char* check_name = stdout_name;  // the output as fcheck names it
-const char* error_name = stdout_name;  // where ERROR 250 says the data is
-
-// Whether the work file exists under temp_fn, and whether it stays when the
-// run stops: only ERROR 250 and a failed move keep it, and they name it.
-bool work_made = false;
-bool work_kept = false;
+// The output of a run: the name of its work file, and the names the disk
+// check gives.
+struct netwritestate {
+  static constexpr stateslot slot = stateslot::netwrite;
+  std::string temp_fn;
+  const char* check_name = stdout_name;  // the output as fcheck names it
+  const char* error_name = stdout_name;  // where ERROR 250 says the data is
+  // Whether the work file exists under temp_fn, and whether it stays when the
+  // run stops: only ERROR 250 and a failed move keep it, and they name it.
+  bool work_made = false;
+  bool work_kept = false;
+};
 
 // Ends the output on every way out of writeqel. What is still buffered
 // reaches the stream first, as an exit would flush a stream; a work file that
 // no message names is removed instead, so that a stop never leaves a fragment
 // that looks like a result.
 struct outclose {
+  netwritestate& st;
   outbuf& ob;
   FILE*& file;
   bool tostdout;
   ~outclose() {
-    bool discard = work_made && !work_kept;
+    bool discard = st.work_made && !st.work_kept;
     if (!discard) ob.drain();
     if (file && !tostdout) std::fclose(file);
     file = nullptr;
-    if (discard) unlink(hostpath(temp_fn.c_str()).c_str());
-    work_made = false;
+    if (discard) unlink(hostpath(st.temp_fn.c_str()).c_str());
+    st.work_made = false;
   }
-};
-
-// Makes the writer gather the report's data for the length of writeqel.
-struct gatherscope {
-  explicit gatherscope(wrgather* g) { gathering() = g; }
-  ~gatherscope() { gathering() = nullptr; }
-  gatherscope(const gatherscope&) = delete;
-  gatherscope& operator=(const gatherscope&) = delete;
 };
 
 // Creates the work file in the output's directory. A name that exists, a link
 // there included, is never opened: the next name is tried instead.
-FILE* makework(const char* outname) {
-  temp_fn = dirpart(outname) + "MRGXXXXX";
-  int fd = tc_mktemp_create(temp_fn.data());
+FILE* makework(netwritestate& st, const char* outname) {
+  st.temp_fn = dirpart(outname) + "MRGXXXXX";
+  int fd = tc_mktemp_create(st.temp_fn.data());
   if (fd < 0) return nullptr;
   FILE* file = fdopen(fd, "w");
   if (!file) {
     close(fd);
-    unlink(hostpath(temp_fn.c_str()).c_str());
+    unlink(hostpath(st.temp_fn.c_str()).c_str());
     return nullptr;
   }
-  work_made = true;
+  st.work_made = true;
   // The work file gets big chunks from the buffer; no second buffer between.
   std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
@@ -101,46 +98,47 @@ void takeattrs(FILE* file, const char* outname) {
 
 }  // namespace
 
-const char* worktempname() { return temp_fn.c_str(); }
+const char* worktempname() { return state<netwritestate>().temp_fn.c_str(); }
 
 void diskcheck(outbuf* fp) {
-  if (fcheck(fp->stream(), check_name)) writeerr();
+  if (fcheck(fp->stream(), state<netwritestate>().check_name)) writeerr();
 }
 
 void writeerr() {
-  say(msgs::E250_WRITE_FAILED, error_name);
-  work_kept = true;
+  netwritestate& st = state<netwritestate>();
+  say(msgs::E250_WRITE_FAILED, st.error_name);
+  st.work_kept = true;
   errexit(4);
 }
 
 void writeqel(options* opts, network* top, int* count) {
+  netwritestate& st = state<netwritestate>();
   // The buffer comes first: running out of memory for it must not leave a
   // work file behind.
   outbuf ob(nullptr);
   FILE* file = nullptr;
-  outclose closer{ob, file, opts->tostdout != 0};
+  outclose closer{st, ob, file, opts->tostdout != 0};
   const char* outname = nz(opts->outfile);
-  work_kept = false;
+  st.work_kept = false;
   if (opts->tostdout) {
-    temp_fn.clear();
-    check_name = stdout_name;
-    error_name = stdout_name;
+    st.temp_fn.clear();
+    st.check_name = stdout_name;
+    st.error_name = stdout_name;
     file = netlist_stream();
   } else {
     chkoutname(opts);
-    check_name = outname;
-    file = makework(outname);
-    error_name = temp_fn.c_str();
+    st.check_name = outname;
+    file = makework(st, outname);
+    st.error_name = st.temp_fn.c_str();
     if (!file) {
       // A long name is cut, never the closing quote and line feed.
-      say(msgs::E281_WORK_FILE, temp_fn.c_str());
+      say(msgs::E281_WORK_FILE, st.temp_fn.c_str());
       errexit(4);
     }
   }
   ob.setstream(file);
   outbuf* fp = &ob;
   wrgather gather{rptgather(), nullptr, {}};
-  gatherscope gatherer(&gather);
 
   diskcheck(fp);
   writehdr(fp, top, opts);
@@ -148,7 +146,7 @@ void writeqel(options* opts, network* top, int* count) {
   wrbreak(fp);
   if (opts->hierids) writehierg(fp, top);
   diskcheck(fp);
-  writenet(fp, opts, top, count);
+  writenet(fp, opts, top, count, &gather);
   fp->put("EOF\n", 4);
   // The top network was written last: the second level's bindings follow it.
   gather.data->bound.insert(gather.data->bound.end(), gather.below.begin(), gather.below.end());
@@ -172,13 +170,13 @@ void writeqel(options* opts, network* top, int* count) {
   if (std::fclose(done) != 0) writeerr();
 
   bool moved = tc_file_canwrite(outname) &&
-               std::rename(hostpath(temp_fn.c_str()).c_str(), hostpath(outname).c_str()) == 0;
+               std::rename(hostpath(st.temp_fn.c_str()).c_str(), hostpath(outname).c_str()) == 0;
   if (!moved) {
-    work_kept = true;
-    say(msgs::RENAME_FAILED, temp_fn.c_str(), outname, temp_fn.c_str());
+    st.work_kept = true;
+    say(msgs::RENAME_FAILED, st.temp_fn.c_str(), outname, st.temp_fn.c_str());
     errexit(4);
   }
-  work_made = false;
+  st.work_made = false;
   std::printf("Netlist written to file %s\n", outname);
 }
 
@@ -278,7 +276,7 @@ void writehierg(outbuf* fp, network* net) {
       });
 }
 
-void writenet(outbuf* fp, options* opts, network* net, int* count) {
+void writenet(outbuf* fp, options* opts, network* net, int* count, wrgather* gather) {
   // Every writer below moves this one way down the tree, so that a prefix is
   // never built twice.
   pathscope way(net);
@@ -291,18 +289,18 @@ void writenet(outbuf* fp, options* opts, network* net, int* count) {
         diskcheck(fp);
         writeuser(fp, n);
         diskcheck(fp);
-        writesym(fp, opts, n, count);
+        writesym(fp, opts, n, count, gather);
         diskcheck(fp);
         // A non-primitive symbol is written as the contents of its network,
         // which the walk visits next.
       },
       [&](network* n) {
-        if (gathering())
-          gathering()->boundsink = depth == 1   ? &gathering()->data->bound
-                                 : depth == 2 ? &gathering()->below
-                                              : nullptr;
+        if (gather)
+          gather->boundsink = depth == 1   ? &gather->data->bound
+                            : depth == 2 ? &gather->below
+                                         : nullptr;
         wrbreak(fp);
-        writesig(fp, n, count);
+        writesig(fp, n, count, gather);
         diskcheck(fp);
         writepwr(fp, n);
         diskcheck(fp);
@@ -328,12 +326,6 @@ void writeuser(outbuf* fp, network* net) {
   }
 }
 
-void reset_output() {
-  temp_fn.clear();
-  work_made = false;
-  work_kept = false;
-  check_name = stdout_name;
-  error_name = stdout_name;
-}
+void reset_output() { state<netwritestate>() = netwritestate{}; }
 
 }  // namespace torvask

@@ -13,6 +13,7 @@
 #include "netlist/netlist.h"
 #include "netlist/options.h"
 #include "netlist/prims.h"
+#include "support/context.h"
 #include "support/diag.h"
 #include "support/messages.h"
 #include "support/sysunix.h"
@@ -23,29 +24,49 @@ namespace torvask {
 
 namespace {
 
-// The report file this module opened (null while the report is standard
-// output or standard error), and, when it is written through a work file, the
-// work file's name (as the messages print it and as a host path) and the
-// report name it is moved to when finished. The host paths are kept ready, so
-// that finishing the report at exit needs no memory unless something failed.
-FILE* rpt_file = nullptr;
-std::string rpt_work;
-std::string rpt_workname;
-std::string rpt_name;
-// The report name chosen for the run, as the messages print it.
-std::string rpt_chosen;
+struct reportstate;
+void finish(reportstate& rs);
 
-// A report named like the output netlist: the netlist moved under that name
-// during the run wins over the report. The entry at the name when the report
-// was opened tells whether it did.
-bool rpt_outputname = false;
-bool rpt_had_entry = false;
-dev_t rpt_entry_dev = 0;
-ino_t rpt_entry_ino = 0;
+// The report of a run.
+struct reportstate {
+  static constexpr stateslot slot = stateslot::report;
+  // The report file this module opened (null while the report is standard
+  // output or standard error), and, when it is written through a work file,
+  // the work file's name (as the messages print it and as a host path) and
+  // the report name it is moved to when finished. The host paths are kept
+  // ready, so that finishing the report at exit needs no memory unless
+  // something failed.
+  FILE* rpt_file = nullptr;
+  std::string rpt_work;
+  std::string rpt_workname;
+  std::string rpt_name;
+  // The report name chosen for the run, as the messages print it.
+  std::string rpt_chosen;
 
-// Each header is written once per run.
-bool unresolved_header = true;
-bool unexpanded_header = true;
+  // A report named like the output netlist: the netlist moved under that
+  // name during the run wins over the report. The entry at the name when the
+  // report was opened tells whether it did.
+  bool rpt_outputname = false;
+  bool rpt_had_entry = false;
+  dev_t rpt_entry_dev = 0;
+  ino_t rpt_entry_ino = 0;
+
+  // Each header is written once per run.
+  bool unresolved_header = true;
+  bool unexpanded_header = true;
+
+  // Gathered by the writer for the tree it wrote last; filled by a walk for a
+  // tree that was not written.
+  reportdata gathered;
+  reportdata walked;
+
+  reportstate() = default;
+  reportstate(const reportstate&) = delete;
+  reportstate& operator=(const reportstate&) = delete;
+  reportstate& operator=(reportstate&&) = default;
+  // A run that ends finishes its report, as rptclose does.
+  ~reportstate() { finish(*this); }
+};
 
 // Whether two file names name the same file: the same text, or the same last
 // component in the same directory however that directory is spelled.
@@ -65,11 +86,11 @@ bool samefile(const char* a, const char* b) {
 
 // Whether the directory entry at the name is another one than when the
 // report was opened (or appeared since).
-bool entrychanged() {
+bool entrychanged(const reportstate& rs) {
   struct stat st;
-  const bool has = lstat(rpt_name.c_str(), &st) == 0;
-  if (has != rpt_had_entry) return true;
-  return has && (st.st_dev != rpt_entry_dev || st.st_ino != rpt_entry_ino);
+  const bool has = lstat(rs.rpt_name.c_str(), &st) == 0;
+  if (has != rs.rpt_had_entry) return true;
+  return has && (st.st_dev != rs.rpt_entry_dev || st.st_ino != rs.rpt_entry_ino);
 }
 
 // A name that resolves to a FIFO, device or socket (a target the user chose)
@@ -80,7 +101,7 @@ bool entrychanged() {
 // is replaced and never written through, and a second name of a netlist of
 // the run never empties that netlist. The report keeps the old report's
 // permission bits.
-FILE* openreport(const std::string& name, bool outputname) {
+FILE* openreport(reportstate& rs, const std::string& name, bool outputname) {
   const std::string host = hostpath(name.c_str());
   if (isspecialfile(name.c_str())) {
     const int fd = openspecialfile(name.c_str());
@@ -104,14 +125,14 @@ FILE* openreport(const std::string& name, bool outputname) {
     unlink(hostpath(work.c_str()).c_str());
     return nullptr;
   }
-  rpt_workname = work;
-  rpt_work = hostpath(work.c_str());
-  rpt_name = host;
-  rpt_outputname = outputname;
+  rs.rpt_workname = work;
+  rs.rpt_work = hostpath(work.c_str());
+  rs.rpt_name = host;
+  rs.rpt_outputname = outputname;
   struct stat entry;
-  rpt_had_entry = lstat(host.c_str(), &entry) == 0;
-  rpt_entry_dev = rpt_had_entry ? entry.st_dev : 0;
-  rpt_entry_ino = rpt_had_entry ? entry.st_ino : 0;
+  rs.rpt_had_entry = lstat(host.c_str(), &entry) == 0;
+  rs.rpt_entry_dev = rs.rpt_had_entry ? entry.st_dev : 0;
+  rs.rpt_entry_ino = rs.rpt_had_entry ? entry.st_ino : 0;
   return f;
 }
 
@@ -191,16 +212,38 @@ void putsymbols(rptlines& out, const std::vector<rptsym>& list, bool& heading, c
   }
 }
 
-// Gathered by the writer for the tree it wrote last; filled by a walk for a
-// tree that was not written.
-reportdata gathered;
-reportdata walked;
-
 bool unresolvedsym(const sym* s) {
   return primkind(s->prim) == KIND_MACRO && !s->rare().subnet && !s->rare().def;
 }
 
 bool unexpandedsym(const sym* s) { return primkind(s->prim) == KIND_MACRO && s->rare().def; }
+
+void finish(reportstate& rs) {
+  if (!rs.rpt_file) return;
+  FILE* f = rs.rpt_file;
+  rs.rpt_file = nullptr;
+  if (rptfp() == f) rptfp() = nullptr;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  if (!rs.rpt_work.empty()) ok = fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (rs.rpt_work.empty()) return;  // written in place: nothing to move
+  try {
+    if (!ok) {
+      // A report cut short never replaces the last finished one.
+      unlink(rs.rpt_work.c_str());
+      say(msgs::W296_REPORT_LOST, rs.rpt_chosen.c_str());
+    } else if (rs.rpt_outputname && entrychanged(rs)) {
+      unlink(rs.rpt_work.c_str());  // the netlist moved under the name wins
+    } else if (std::rename(rs.rpt_work.c_str(), rs.rpt_name.c_str()) != 0) {
+      say(msgs::W296_REPORT_KEPT, rs.rpt_workname.c_str());
+    }
+  } catch (const std::bad_alloc&) {
+    // No memory left to tell: the work file stays or is gone as decided.
+  }
+  rs.rpt_work.clear();
+  rs.rpt_workname.clear();
+  rs.rpt_name.clear();
+}
 
 }  // namespace
 
@@ -216,18 +259,19 @@ void rptopen(const options* opts) {
     if (dot != std::string::npos) name.erase(dot);
     name += ".mrg";
   }
-  rpt_chosen = name;
+  reportstate& rs = state<reportstate>();
+  rs.rpt_chosen = name;
 
   const bool outputname = !opts->tostdout && opts->outfile && samefile(name.c_str(), opts->outfile);
   FILE* f = nullptr;
-  if (tc_file_canwrite(name.c_str())) f = openreport(name, outputname);
+  if (tc_file_canwrite(name.c_str())) f = openreport(rs, name, outputname);
   if (!f) {
     rptfp() = nullptr;
     say(msgs::W282_REPORT, name.c_str());  // a long name is cut
     rptfp() = opts->tostdout ? stderr : stdout;
     return;
   }
-  rpt_file = f;
+  rs.rpt_file = f;
   rptfp() = f;
   std::fprintf(rptfp(), "%s Ver. %s \n", pgm_name, pgm_ver());
   std::fputs("Merges a hierarchy of QEL netlists into one flat netlist.\n", rptfp());
@@ -235,15 +279,16 @@ void rptopen(const options* opts) {
 
 void report(network* top, options* opts, int count) {
   if (!rptfp()) return;
+  reportstate& rs = state<reportstate>();
   const reportdata& data = reportlists(top);
   rptlines out;
   out.put("\nSignal Binding Report:\n");
   putbindings(out, data.bound);
   if (!opts->quiet) {
     out.put("\n");
-    putsymbols(out, data.unresolved, unresolved_header, "Report of unresolved symbols:\n");
+    putsymbols(out, data.unresolved, rs.unresolved_header, "Report of unresolved symbols:\n");
   }
-  putsymbols(out, data.unexpanded, unexpanded_header, "Report of symbols not expanded:\n");
+  putsymbols(out, data.unexpanded, rs.unexpanded_header, "Report of symbols not expanded:\n");
   out.put("\nItems in network:\n   ");
   out.putlong(count);
   out.put(" signals\n   ");
@@ -264,14 +309,16 @@ void reportdata::clear() {
 }
 
 const reportdata& reportlists(network* top) {
-  if (top && gathered.top == top) return gathered;
-  rptwalk(top, &walked);
-  return walked;
+  reportstate& rs = state<reportstate>();
+  if (top && rs.gathered.top == top) return rs.gathered;
+  rptwalk(top, &rs.walked);
+  return rs.walked;
 }
 
 reportdata* rptgather() {
-  gathered.clear();
-  return &gathered;
+  reportstate& rs = state<reportstate>();
+  rs.gathered.clear();
+  return &rs.gathered;
 }
 
 void rptgathered(reportdata* data, const network* top) { data->top = top; }
@@ -332,42 +379,14 @@ void rptwalk(network* top, reportdata* out) {
   out->top = top;
 }
 
-void rptclose() {
-  if (!rpt_file) return;
-  FILE* f = rpt_file;
-  rpt_file = nullptr;
-  if (rptfp() == f) rptfp() = nullptr;
-  bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  if (!rpt_work.empty()) ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (rpt_work.empty()) return;  // written in place: nothing to move
-  try {
-    if (!ok) {
-      // A report cut short never replaces the last finished one.
-      unlink(rpt_work.c_str());
-      say(msgs::W296_REPORT_LOST, rpt_chosen.c_str());
-    } else if (rpt_outputname && entrychanged()) {
-      unlink(rpt_work.c_str());  // the netlist moved under the name wins
-    } else if (std::rename(rpt_work.c_str(), rpt_name.c_str()) != 0) {
-      say(msgs::W296_REPORT_KEPT, rpt_workname.c_str());
-    }
-  } catch (const std::bad_alloc&) {
-    // No memory left to tell: the work file stays or is gone as decided.
-  }
-  rpt_work.clear();
-  rpt_workname.clear();
-  rpt_name.clear();
-}
+void rptclose() { finish(state<reportstate>()); }
 
-const char* rptname() { return rpt_chosen.c_str(); }
+const char* rptname() { return state<reportstate>().rpt_chosen.c_str(); }
 
 void reset_report() {
-  rptclose();
-  rpt_chosen.clear();
-  gathered.clear();
-  walked.clear();
-  unresolved_header = true;
-  unexpanded_header = true;
+  reportstate& rs = state<reportstate>();
+  finish(rs);
+  rs = reportstate{};
 }
 
 }  // namespace torvask

@@ -5,11 +5,11 @@
 
 namespace torvask {
 
-void writesig(outbuf* fp, network* net, int* count) {
+void writesig(outbuf* fp, network* net, int* count, wrgather* gather) {
   pathscope way(net);
   const char* netpfx = netprefix(net);
   // The report lists the bound signals of the top two levels.
-  std::vector<const sig*>* bound = gathering() ? gathering()->boundsink : nullptr;
+  std::vector<const sig*>* bound = gather ? gather->boundsink : nullptr;
   for (sig* s = net->sigs; s; s = s->next) {
     wrbreak(fp);
     if (s->boundto) {
@@ -25,7 +25,7 @@ void writesig(outbuf* fp, network* net, int* count) {
           s->rare().w > -1 || s->rare().sigparms))
       continue;
     fp->put("SIG, ", 5);
-    putname(fp, s->prefix ? prefixtext(s->prefix) : netpfx, s->name);
+    putname(fp, s->prefix ? way.text(s->prefix) : netpfx, s->name);
     if (s->xflag) fp->put(", X", 3);
     if (s->cflag) fp->put(", C", 3);
     if (s->nflag) fp->put(", N", 3);
@@ -50,7 +50,7 @@ void writesig(outbuf* fp, network* net, int* count) {
 void writeext(outbuf* fp, sig* s, network* net) {
   pathscope way(net);
   fp->put("EXT, ", 5);
-  putname(fp, s->prefix ? prefixtext(s->prefix) : netprefix(net), s->name);
+  putname(fp, s->prefix ? way.text(s->prefix) : netprefix(net), s->name);
   fp->put(", ", 2);
   fp->putc(s->dir);
   fp->put(", ", 2);

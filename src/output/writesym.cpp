@@ -43,13 +43,13 @@ void putpin(outbuf* fp, const sym* owner, pin* p, const char* prefix, const ownp
 
 }  // namespace
 
-void writesym(outbuf* fp, options* opts, network* net, int* /*count*/) {
+void writesym(outbuf* fp, options* opts, network* net, int* /*count*/, wrgather* gather) {
   pathscope way(net);
   const char* netpfx = netprefix(net);
-  const ownprefix own{net->prefix, netpfx};
+  const ownprefix own{net->prefix, netpfx, &way};
   // The report counts every symbol written and lists the non-primitive ones,
   // in the order written here.
-  reportdata* rd = gathering() ? gathering()->data : nullptr;
+  reportdata* rd = gather ? gather->data : nullptr;
   for (sym* s = net->syms; s; s = s->next) {
     wrbreak(fp);
     // The signals of the next symbol's pins lie anywhere in memory: they are

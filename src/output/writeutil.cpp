@@ -2,17 +2,20 @@
 
 #include "location/locutil.h"
 #include "netlist/prims.h"
+#include "support/context.h"
 
 namespace torvask {
-
 
 namespace {
 
 // The way of the writer call in progress (null outside the writers), and the
 // texts of nodes looked up while there is none.
-prefixpath* curpath = nullptr;
-std::string loose;
-std::string loosenet;
+struct writeutilstate {
+  static constexpr stateslot slot = stateslot::writeutil;
+  prefixpath* curpath = nullptr;
+  std::string loose;
+  std::string loosenet;
+};
 
 }  // namespace
 
@@ -52,26 +55,29 @@ std::string_view prefixpath::text(const prefixnode* node) {
   return offway_;
 }
 
-pathscope::pathscope(const network* net) : saved_(curpath) {
-  if (!curpath) curpath = &own_;
-  curpath->enter(net ? net->prefix : nullptr);
+pathscope::pathscope(const network* net)
+    : cur_(&state<writeutilstate>().curpath), saved_(*cur_) {
+  if (!*cur_) *cur_ = &own_;
+  (*cur_)->enter(net ? net->prefix : nullptr);
 }
 
-pathscope::~pathscope() { curpath = saved_; }
+pathscope::~pathscope() { *cur_ = saved_; }
 
 std::string_view prefixtext(const prefixnode* p) {
   if (!p) return {};
-  if (curpath) return curpath->text(p);
-  loose = prefixstr(p);
-  return loose;
+  writeutilstate& st = state<writeutilstate>();
+  if (st.curpath) return st.curpath->text(p);
+  st.loose = prefixstr(p);
+  return st.loose;
 }
 
 const char* netprefix(const network* net) {
   if (!net || !net->prefix) return "";
-  if (curpath)
-    if (const char* text = curpath->innermost(net->prefix)) return text;
-  loosenet = prefixstr(net->prefix);
-  return loosenet.c_str();
+  writeutilstate& st = state<writeutilstate>();
+  if (st.curpath)
+    if (const char* text = st.curpath->innermost(net->prefix)) return text;
+  st.loosenet = prefixstr(net->prefix);
+  return st.loosenet.c_str();
 }
 
 void putname(outbuf* fp, std::string_view prefix, const char* name) {

@@ -1,7 +1,6 @@
 // Pieces shared by the netlist writers: names with prefixes, LOC lists,
 // parameter fields and the break and disk checks.
 #pragma once
-#include "support/context.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,17 +20,13 @@ struct reportdata;
 // tree, so that the report needs no walks of its own: the data to fill, and
 // where the bound signals of the network being written go (the report lists
 // those of the top network and of the networks right below it only).
+// writeqel hands one down to the writers; a writer called on its own is
+// given none and gathers nothing.
 struct wrgather {
   reportdata* data;
   std::vector<const sig*>* boundsink = nullptr;  // null below the second level
   std::vector<const sig*> below;                 // second level, in walk order
 };
-// Null outside writeqel (a writer called on its own gathers nothing).
-struct gatherstate {
-  static constexpr stateslot slot = stateslot::gather;
-  wrgather* gathering = nullptr;
-};
-inline wrgather*& gathering() { return state<gatherstate>().gathering; }
 
 // The prefix texts of the networks on the writer's way down the tree, kept in
 // one growing string: entering a network appends its instance name and "/",
@@ -74,9 +69,14 @@ class pathscope {
   ~pathscope();
   pathscope(const pathscope&) = delete;
   pathscope& operator=(const pathscope&) = delete;
+  // What prefixtext gives while this scope lasts, without looking the way up.
+  std::string_view text(const prefixnode* p) {
+    return p ? (*cur_)->text(p) : std::string_view{};
+  }
 
  private:
   prefixpath own_;
+  prefixpath** cur_;  // the run's way of the writer call in progress
   prefixpath* saved_;
 };
 
@@ -92,12 +92,15 @@ void putname(outbuf* fp, std::string_view prefix, const char* name);
 // a signal without a prefix node takes `fallback`.
 void putsigname(outbuf* fp, const sig* s, const char* fallback);
 // The prefix node of the network being written, with its text: most names a
-// network writes are of its own records, which then need no lookup.
+// network writes are of its own records, which then need no lookup; the
+// others are found on the way of the writer call, when it is at hand.
 struct ownprefix {
   const prefixnode* node;  // null: no shortcut
   std::string_view text;
+  pathscope* way = nullptr;  // null: the way of the call in progress
   std::string_view of(const prefixnode* p) const {
-    return p == node && node ? text : prefixtext(p);
+    if (p == node && node) return text;
+    return way ? way->text(p) : prefixtext(p);
   }
 };
 // The same name, with the network's own prefix text at hand.

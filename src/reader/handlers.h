@@ -42,15 +42,15 @@ void rdmodsym(qelfile* fp, network* net, sym* s);
 void rdmodsymparms(qelfile* fp, modsym* m);
 void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s);
 void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s);
-void rdmodpinparms(qelfile* fp, modpin* mp);
+void rdmodpinparms(qelfile* fp, modpin* mp, const modsym* m);
 // Run state of the model reader (in the run's context): the index of the
 // external signals that pad pins claimed in the network being read.
 void reset_rdmodel();
 
 // Pin, CFG and timing records (rdpin.cpp).
 void rdpin(qelfile* fp, network* net, sym* s);
-void rdpinparms(qelfile* fp, pin* p);
-void rdmappinparms(qelfile* fp, pin* p);
+// The parameters of a pin of the symbol s (a map symbol's pins take fewer).
+void rdpinparms(qelfile* fp, pin* p, const sym* s);
 void rdcfg(qelfile* fp, sym* s);
 void rdsetup(qelfile* fp, sym* s, modsym* m);
 void rdpulse(qelfile* fp, sym* s, modsym* m);

@@ -35,6 +35,7 @@
 #endif
 
 #include "reader/cfgorder.h"
+#include "reader/grammar.h"
 #include "reader/keptfiles.h"
 #include "support/aloc.h"
 #include "support/context.h"
@@ -342,18 +343,92 @@ template <bool Comma>
 // The comma-separated field reader, inline in the typed field readers.
 [[gnu::always_inline]] inline char* commafield(qelfile* fp) { return getfield<true>(fp); }
 
-// A keyword of at most eight characters as one word, byte i of the text in
-// bits 8*i.
+// The keyword lookup, made from the grammar's rows (reader/grammar.h) at
+// compile time. A keyword of at most eight characters is one word, byte i of
+// the text in bits 8*i; a multiplicative hash of the word gives its slot. The
+// multiplier and the number of slots are searched for here, so that the words
+// of the rows land in slots of their own, whatever the rows are.
 constexpr uint64_t kwword(const char* k) {
   uint64_t w = 0;
   for (int i = 0; k[i]; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(k[i])) << (8 * i);
   return w;
 }
 
-// The record keywords, each in the slot that its word hashes to: the
-// multiplier gives the nineteen words nineteen different slots.
-constexpr uint64_t KWMUL = 0xf91c85fda0a59519ull;
-constexpr int kwslot(uint64_t w) { return static_cast<int>((w * KWMUL) >> 59); }
+constexpr int kwlen(const char* k) {
+  int n = 0;
+  while (k[n]) ++n;
+  return n;
+}
+
+// A keyword is one to eight printable characters, none of them a lower-case
+// letter, a blank or a comma: the lookup folds the field's letters to upper
+// case and compares whole words.
+static_assert([] {
+  for (const recordrule& r : records) {
+    const int n = kwlen(r.word);
+    if (n < 1 || n > 8) return false;
+    for (int i = 0; i < n; ++i) {
+      const char c = r.word[i];
+      if (c <= ' ' || c > '~' || c == ',' || (c >= 'a' && c <= 'z')) return false;
+    }
+  }
+  return true;
+}(), "a record keyword is 1 to 8 characters, upper case, without blanks or commas");
+
+constexpr int KWMINLEN = [] {
+  int n = 8;
+  for (const recordrule& r : records) n = kwlen(r.word) < n ? kwlen(r.word) : n;
+  return n;
+}();
+constexpr int KWMAXLEN = [] {
+  int n = 1;
+  for (const recordrule& r : records) n = kwlen(r.word) > n ? kwlen(r.word) : n;
+  return n;
+}();
+
+struct kwhash {
+  uint64_t mul;
+  int bits;  // 2^bits slots; 0 when no multiplier was found
+};
+
+// Whether the multiplier gives every keyword a slot of its own.
+constexpr bool kwspreads(uint64_t mul, int bits) {
+  bool used[256] = {};
+  for (const recordrule& r : records) {
+    const auto slot = static_cast<unsigned>((kwword(r.word) * mul) >> (64 - bits));
+    if (used[slot]) return false;
+    used[slot] = true;
+  }
+  return true;
+}
+
+// The first odd multiplier of a fixed pseudo-random sequence that spreads the
+// keywords, in the smallest table where one is found among the first tries,
+// starting at twice as many slots as keywords (in a fuller table a multiplier
+// that spreads them is rare, and the search at compile time would be long).
+constexpr kwhash findkwhash() {
+  int bits = 1;
+  while ((size_t{1} << bits) < 2 * NRECORDS) ++bits;
+  for (; bits <= 8; ++bits) {
+    uint64_t seed = 0x243f6a8885a308d3ull;
+    for (int tries = 0; tries < 512; ++tries) {
+      uint64_t z = (seed += 0x9e3779b97f4a7c15ull);
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+      const uint64_t mul = (z ^ (z >> 31)) | 1;
+      if (kwspreads(mul, bits)) return {mul, bits};
+    }
+  }
+  return {0, 0};
+}
+
+constexpr kwhash KWHASH = findkwhash();
+static_assert(KWHASH.bits > 0, "no multiplier spreads the record keywords: add tries or slots");
+
+constexpr int KWSLOTS = 1 << KWHASH.bits;
+constexpr int kwslot(uint64_t w) {
+  return static_cast<int>((w * KWHASH.mul) >> (64 - KWHASH.bits));
+}
 
 struct keyword {
   uint64_t word;
@@ -361,34 +436,35 @@ struct keyword {
 };
 
 struct kwtable {
-  keyword slot[32];
+  keyword slot[KWSLOTS];
   constexpr kwtable() : slot{} {
-    const keyword all[] = {
-        {kwword("ZEBNET"), R_ZEBNET}, {kwword("PROG"), R_PROG},     {kwword("PART"), R_PART},
-        {kwword("SYM"), R_SYM},       {kwword("PIN"), R_PIN},       {kwword("SETUP"), R_SETUP},
-        {kwword("PULSE"), R_PULSE},   {kwword("CFG"), R_CFG},       {kwword("END"), R_END},
-        {kwword("SIG"), R_SIG},       {kwword("PWR"), R_PWR},       {kwword("EXT"), R_EXT},
-        {kwword("USER"), R_USER},     {kwword("EOF"), R_EOF},       {kwword("MODEL"), R_MODEL},
-        {kwword("ENDMOD"), R_ENDMOD}, {kwword("HIER"), R_HIER},     {kwword("BUS"), R_BUS},
-        {kwword("HIERG"), R_HIERG},
-    };
     for (keyword& k : slot) k = {0, R_UNKNOWN};
-    for (const keyword& k : all) slot[kwslot(k.word)] = k;
+    for (const recordrule& r : records)
+      slot[kwslot(kwword(r.word))] = {kwword(r.word), static_cast<signed char>(r.code)};
   }
 };
 constexpr kwtable keywords;
+
+// Proof that no two keywords share a slot: each row finds its own word and
+// code where the lookup looks, and the other slots are empty.
 static_assert([] {
   int used = 0;
   for (const keyword& k : keywords.slot) used += k.code != R_UNKNOWN;
-  return used == 19;
-}(), "two record keywords share a slot");
+  if (used != static_cast<int>(NRECORDS)) return false;
+  for (const recordrule& r : records) {
+    const keyword& k = keywords.slot[kwslot(kwword(r.word))];
+    if (k.word != kwword(r.word) || k.code != r.code) return false;
+  }
+  return true;
+}(), "two record keywords share a slot of the lookup");
 
 // The record code of a field of n characters (equality ignoring ASCII letter
-// case, which is what name comparison equality means), or R_UNKNOWN. Keywords
-// are three to six characters long and the words of different texts differ,
-// so one slot comparison decides. The field buffer is longer than a word.
-int kwcode(const char* f, int n) {
-  if (n < 3 || n > 6) return R_UNKNOWN;
+// case, which is what name comparison equality means), or R_UNKNOWN. Texts
+// shorter or longer than every keyword are none; the words of different
+// texts differ, so one slot comparison decides. The field buffer is longer
+// than a word.
+inline int kwcode(const char* f, int n) {
+  if (n < KWMINLEN || n > KWMAXLEN) return R_UNKNOWN;
   uint64_t w;
   std::memcpy(&w, f, sizeof w);
   if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
@@ -579,6 +655,13 @@ int nextrec(qelfile* fp) {
     return 0;
   }
   return nextrec_rest(fp);
+}
+
+int recordcode(const char* text, size_t n) {
+  if (n < static_cast<size_t>(KWMINLEN) || n > static_cast<size_t>(KWMAXLEN)) return R_UNKNOWN;
+  char word[8] = {};
+  std::memcpy(word, text, n);
+  return kwcode(word, static_cast<int>(n));
 }
 
 int rectype(qelfile* fp) {

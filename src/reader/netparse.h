@@ -96,7 +96,13 @@ enum rectypes {
 
 char* nextfield(qelfile* fp);
 char* lastfield(qelfile* fp);
+// Reads the record keyword (the first field of a line, passing over lines
+// whose first field is empty) and gives its code; R_UNKNOWN after ERROR 10
+// for a field that is no keyword (its line dropped), or when the input ends.
 int rectype(qelfile* fp);
+// The record code of a keyword given as n characters, letter case ignored, or
+// R_UNKNOWN: the lookup rectype makes (keywords come from reader/grammar.h).
+int recordcode(const char* text, size_t n);
 int nextrec(qelfile* fp);
 int intfield(qelfile* fp, int* value);
 int floatfield(qelfile* fp, double* value);

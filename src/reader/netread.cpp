@@ -3,13 +3,13 @@
 #include "reader/netread.h"
 
 #include "netlist/netlist.h"
+#include "reader/grammar.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/messages.h"
-#include "support/progress.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -84,67 +84,9 @@ int readnet(network* net, qelfile* fp) {
   if (!chkvers(version)) return -1;
   net->version = version;
 
-  for (;;) {
-    if (nextrec(fp) == -1) {
-      say(msgs::E9_NO_EOF);
-      return 1;
-    }
-    chkbreak();
-    progress_record();
-    qelshed(fp);
-    switch (rectype(fp)) {
-      case R_UNKNOWN:
-        break;
-      case R_ZEBNET:
-        say(msgs::E2_ZEBNET_AGAIN);
-        lastfield(fp);
-        break;
-      case R_PROG:
-        rdprog(fp, net);
-        break;
-      case R_PART:
-        rdpart(fp, net);
-        break;
-      case R_SYM:
-        rdsym(fp, net);
-        break;
-      case R_PIN:
-      case R_SETUP:
-      case R_PULSE:
-      case R_CFG:
-      case R_END:
-      case R_MODEL:
-      case R_ENDMOD:
-        say(msgs::E4_OUTSIDE_SYM);
-        lastfield(fp);
-        break;
-      case R_SIG:
-        rdsig(fp, net);
-        break;
-      case R_PWR:
-        rdpwr(fp, net);
-        break;
-      case R_EXT:
-        rdext(fp, net);
-        break;
-      case R_USER:
-        rduser(fp, net);
-        break;
-      case R_EOF:
-        return errcnt() > 0 ? -1 : 0;
-      case R_HIER:
-        lastfield(fp);
-        break;
-      case R_BUS:
-        rdbus(fp, net);
-        break;
-      case R_HIERG:
-        rdhierg(fp, net);
-        break;
-      default:
-        break;
-    }
-  }
+  recctx c{fp, net, nullptr, nullptr};
+  if (!readgroup<place::file>(c)) return 1;  // no EOF record: ERROR 9
+  return errcnt() > 0 ? -1 : 0;
 }
 
 }  // namespace torvask

@@ -6,9 +6,11 @@
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
+#include "reader/grammar.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "reader/parmtable.h"
 #include "reader/setpart.h"
 #include "support/context.h"
 #include "support/diag.h"
@@ -76,83 +78,84 @@ void modpinerror(qelfile* fp, M m) {
   lastfield(fp);
 }
 
-void rdmodgroup(qelfile* fp, network* net, sym* s);
+// Every model symbol takes each of its parameters; one whose value is
+// missing counts as unknown.
+template <float modsym::*Field>
+void setduty(modsym* m, char* value, int) {
+  int ns = 0;
+  float v = getdutycycle("Symbol", m->name, value, &ns);
+  m->*Field = v;
+  m->ns = ns ? 1 : 0;
+}
+
+template <char* modsym::*Field>
+void settext(modsym* m, char* value, int) {
+  m->*Field = stralloc(value);
+}
+
+using parmset::setflag;
+using parmset::setspeed;
+
+constexpr parmrule<modsym> modsymparms[] = {
+    {"INTERNAL", anysym, false, setflag<modsym, parmset::INTERNAL>},
+    {"FAST", anysym, false, setspeed<modsym, parmset::FAST>},
+    {"MEDFAST", anysym, false, setspeed<modsym, parmset::MEDFAST>},
+    {"SLOW", anysym, false, setspeed<modsym, parmset::SLOW>},
+    {"MEDSLOW", anysym, false, setspeed<modsym, parmset::MEDSLOW>},
+    {"NODELAY", anysym, false, setflag<modsym, parmset::NODELAY>},
+    {"LOC", anysym, true, [](modsym* m, char* v, int excl) { setmodloc(m, excl, v); }},
+    {"BLKNM", anysym, true, settext<&modsym::blknm>},
+    {"INIT", anysym, true, settext<&modsym::init>},
+    {"EQN", anysym, true, settext<&modsym::eqn>},
+    {"FREQ", anysym, true, [](modsym* m, char* v, int) { m->freq = tofloat(decval(v)); }},
+    {"PERIOD", anysym, true, [](modsym* m, char* v, int) { m->period = tofloat(decval(v)); }},
+    {"THI", anysym, true, setduty<&modsym::thi>},
+    {"TLO", anysym, true, setduty<&modsym::tlo>},
+    {"MODE", anysym, true, [](modsym* m, char* v, int) { m->mode = intval(v); }},
+    {"GROUP", anysym, true, settext<&modsym::group>},
+    {"SIZE", anysym, true, settext<&modsym::size>},
+    {"ALIGN", anysym, true, settext<&modsym::align>},
+    // A model symbol names no file of its own.
+    {"FILE", anysym, true, [](modsym*, char*, int) { say(msgs::W30_MODEL_SYM_FILE); }},
+};
+static_assert(namesdiffer(modsymparms));
+
+void unknownmodparm(modsym*, const char* name) { say(msgs::W30_SYM_UNKNOWN, name); }
+
+constexpr parmrecord<modsym> modsymrecord = {
+    [](modsym* m, char* value) { addparm(&m->parms, value); },
+    [](modsym* m, char* name, char*, const parmowner&) { unknownmodparm(m, name); },
+    unknownmodparm,
+    unknownmodparm,
+};
+
+constexpr parmrule<modpin> modpinparms[] = {
+    {"INV", anysym, false, setflag<modpin, parmset::INV>},
+    {"I", anysym, false, setflag<modpin, parmset::IFLAG>},
+    {"K", anysym, false, setflag<modpin, parmset::KFLAG>},
+    {"G", anysym, false, setflag<modpin, parmset::GFLAG>},
+};
+static_assert(namesdiffer(modpinparms));
+
+void unknownpinparm(modpin*, const char* name) { say(msgs::W30_PIN_UNKNOWN, name); }
+
+constexpr parmrecord<modpin> modpinrecord = {
+    [](modpin* mp, char* value) { addparm(&mp->parms, value); },
+    [](modpin* mp, char* name, char* value, const parmowner&) {
+      if (!rddsparm(name, value, &mp->dsparms)) unknownpinparm(mp, name);
+    },
+    unknownpinparm,
+    unknownpinparm,
+};
 
 }  // namespace
 
 void rdmodsymparms(qelfile* fp, modsym* m) {
-  char* name;
-  char* value;
-  int excl = 0;
-  while (parmfield(fp, &name, &value, &excl)) {
-    if (name[0] == '\0') {
-      addparm(&m->parms, value);
-    } else if (fstrcmp(name, "INTERNAL") == 0) {
-      m->internal = 1;
-    } else if (fstrcmp(name, "FAST") == 0) {
-      m->fast = 1, m->medfast = 0, m->slow = 0, m->medslow = 0;
-    } else if (fstrcmp(name, "MEDFAST") == 0) {
-      m->fast = 0, m->medfast = 1, m->slow = 0, m->medslow = 0;
-    } else if (fstrcmp(name, "SLOW") == 0) {
-      m->fast = 0, m->medfast = 0, m->slow = 1, m->medslow = 0;
-    } else if (fstrcmp(name, "MEDSLOW") == 0) {
-      m->fast = 0, m->medfast = 0, m->slow = 0, m->medslow = 1;
-    } else if (fstrcmp(name, "NODELAY") == 0) {
-      m->nodelay = 1;
-    } else if (value && fstrcmp(name, "LOC") == 0) {
-      setmodloc(m, excl, value);
-    } else if (value && fstrcmp(name, "BLKNM") == 0) {
-      m->blknm = stralloc(value);
-    } else if (value && fstrcmp(name, "INIT") == 0) {
-      m->init = stralloc(value);
-    } else if (value && fstrcmp(name, "EQN") == 0) {
-      m->eqn = stralloc(value);
-    } else if (value && fstrcmp(name, "FREQ") == 0) {
-      m->freq = tofloat(decval(value));
-    } else if (value && fstrcmp(name, "PERIOD") == 0) {
-      m->period = tofloat(decval(value));
-    } else if (value && (fstrcmp(name, "THI") == 0 || fstrcmp(name, "TLO") == 0)) {
-      int ns = 0;
-      float v = getdutycycle("Symbol", m->name, value, &ns);
-      if (fstrcmp(name, "THI") == 0)
-        m->thi = v;
-      else
-        m->tlo = v;
-      m->ns = ns ? 1 : 0;
-    } else if (value && fstrcmp(name, "MODE") == 0) {
-      m->mode = intval(value);
-    } else if (value && fstrcmp(name, "GROUP") == 0) {
-      m->group = stralloc(value);
-    } else if (value && fstrcmp(name, "SIZE") == 0) {
-      m->size = stralloc(value);
-    } else if (value && fstrcmp(name, "ALIGN") == 0) {
-      m->align = stralloc(value);
-    } else if (value && fstrcmp(name, "FILE") == 0) {
-      say(msgs::W30_MODEL_SYM_FILE);
-    } else {
-      say(msgs::W30_SYM_UNKNOWN, name);
-    }
-  }
+  readparms(fp, m, modsymparms, modsymrecord, {m->prim, false});
 }
 
-void rdmodpinparms(qelfile* fp, modpin* mp) {
-  char* name;
-  char* value;
-  int excl = 0;
-  while (parmfield(fp, &name, &value, &excl)) {
-    if (name[0] == '\0')
-      addparm(&mp->parms, value);
-    else if (fstrcmp(name, "INV") == 0)
-      mp->inv = !mp->inv;
-    else if (fstrcmp(name, "I") == 0)
-      mp->iflag = 1;
-    else if (fstrcmp(name, "K") == 0)
-      mp->kflag = 1;
-    else if (fstrcmp(name, "G") == 0)
-      mp->gflag = 1;
-    else if (!rddsparm(name, value, &mp->dsparms))
-      say(msgs::W30_PIN_UNKNOWN, name);
-  }
+void rdmodpinparms(qelfile* fp, modpin* mp, const modsym* m) {
+  readparms(fp, mp, modpinparms, modpinrecord, {m->prim, false});
 }
 
 void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
@@ -194,7 +197,7 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
   mp->signame = stralloc(signame.c_str());
   mp->dlymin = dmin;
   mp->dlymax = dmax;
-  rdmodpinparms(fp, mp);
+  rdmodpinparms(fp, mp, m);
 
   if (const prim* row = primrow(m->prim)) {
     const char* pad = row->padpin;
@@ -203,42 +206,8 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
 }
 
 void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s) {
-  for (;;) {
-    if (nextrec(fp) == -1) return;
-    const int code = rectype(fp);
-    switch (code) {
-      case R_UNKNOWN:
-        break;
-      case R_PIN:
-        rdmodpin(fp, net, m, s);
-        break;
-      case R_SETUP:
-        rdsetup(fp, nullptr, m);
-        break;
-      case R_PULSE:
-        rdpulse(fp, nullptr, m);
-        break;
-      case R_END:
-        return;
-      case R_PWR:
-        rdpwr(fp, net);
-        break;
-      case R_USER:
-        rduser(fp, net);
-        break;
-      case R_EOF:
-        say(msgs::E8_EOF_IN_MODEL);
-        break;
-      case R_HIER:
-      case R_BUS:
-        say(msgs::INTERNAL_RECTYPE, code);
-        break;
-      default:  // ZEBNET, PROG, PART, SYM, CFG, SIG, EXT, MODEL, ENDMOD, HIERG
-        say(msgs::E7_IN_MODEL);
-        lastfield(fp);
-        break;
-    }
-  }
+  recctx c{fp, net, s, m};
+  readgroup<place::modsym>(c);
 }
 
 void rdmodsym(qelfile* fp, network* net, sym* s) {
@@ -259,48 +228,10 @@ void rdmodsym(qelfile* fp, network* net, sym* s) {
   rdmodgrp(fp, net, m, s);
 }
 
-void rdmod(qelfile* fp, network* net, sym* s) { rdmodgroup(fp, net, s); }
-
-namespace {
-
-void rdmodgroup(qelfile* fp, network* net, sym* s) {
-  for (;;) {
-    if (nextrec(fp) == -1) {
-      say(msgs::E9_NO_EOF);
-      return;
-    }
-    const int code = rectype(fp);
-    switch (code) {
-      case R_UNKNOWN:
-        break;
-      case R_SYM:
-        rdmodsym(fp, net, s);
-        break;
-      case R_PWR:
-        rdpwr(fp, net);
-        break;
-      case R_USER:
-        rduser(fp, net);
-        break;
-      case R_ENDMOD:
-      case R_MODEL:
-      case R_EOF:
-        return;
-      case R_HIER:
-        lastfield(fp);
-        break;
-      case R_BUS:
-        say(msgs::INTERNAL_MODEL_RECTYPE, code);
-        break;
-      default:  // ZEBNET, PROG, PART, PIN, SETUP, PULSE, CFG, END, SIG, EXT, HIERG
-        say(msgs::E4_OUTSIDE_SYM);
-        lastfield(fp);
-        break;
-    }
-  }
+void rdmod(qelfile* fp, network* net, sym* s) {
+  recctx c{fp, net, s, nullptr};
+  readgroup<place::model>(c);
 }
-
-}  // namespace
 
 void reset_rdmodel() {
   rdmodelstate& idx = state<rdmodelstate>();

@@ -7,6 +7,7 @@
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "reader/parmtable.h"
 #include "support/aloc.h"
 #include "support/diag.h"
 #include "support/messages.h"
@@ -24,9 +25,43 @@ void recorderror(qelfile* fp, M m) {
 }
 
 // An unnamed parameter; an empty one is dropped without making the rare record.
-void addpinparm(pin* p, const char* value) {
+void addpinparm(pin* p, char* value) {
   if (value && *value) addparm(&p->setrare().parms, value);
 }
+
+// The pins of a map symbol take only P (and unnamed parameters).
+constexpr takers nomaps = allbut({KIND_CLBMAP, KIND_FMAP, KIND_HMAP});
+
+void onmap(pin*, const char* name) { say(msgs::W30_PIN_ON_MAP, name); }
+
+using parmset::setflag;
+
+constexpr parmrule<pin> pinparms[] = {
+    {"INV", nomaps, false, setflag<pin, parmset::INV>},
+    {"I", nomaps, false, setflag<pin, parmset::IFLAG>},
+    {"K", nomaps, false, setflag<pin, parmset::KFLAG>},
+    {"G", nomaps, false, setflag<pin, parmset::GFLAG>},
+    {"P", anysym, false, setflag<pin, parmset::PFLAG>},
+};
+static_assert(namesdiffer(pinparms));
+
+void unknownpinparm(pin*, const char* name) { say(msgs::W30_PIN_UNKNOWN, name); }
+
+constexpr parmrecord<pin> pinrecord = {
+    addpinparm,
+    // DS-, DE-, S- and E- names, on the pins of other than map symbols.
+    [](pin* p, char* name, char* value, const parmowner& owner) {
+      dsparm* ds = p->rare().dsparms;
+      if (!nomaps.has(owner))
+        onmap(p, name);
+      else if (rddsparm(name, value, &ds))
+        p->setrare().dsparms = ds;
+      else
+        unknownpinparm(p, name);
+    },
+    onmap,
+    unknownpinparm,
+};
 
 }  // namespace
 
@@ -53,43 +88,8 @@ bool rddsparm(const char* name, const char* value, dsparm** list) {
   return true;
 }
 
-void rdpinparms(qelfile* fp, pin* p) {
-  char* name;
-  char* value;
-  int excl = 0;
-  while (parmfield(fp, &name, &value, &excl)) {
-    dsparm* ds = p->rare().dsparms;
-    if (name[0] == '\0')
-      addpinparm(p, value);
-    else if (fstrcmp(name, "INV") == 0)
-      p->inv = !p->inv;
-    else if (fstrcmp(name, "I") == 0)
-      p->iflag = 1;
-    else if (fstrcmp(name, "K") == 0)
-      p->kflag = 1;
-    else if (fstrcmp(name, "G") == 0)
-      p->gflag = 1;
-    else if (fstrcmp(name, "P") == 0)
-      p->pflag = 1;
-    else if (rddsparm(name, value, &ds))
-      p->setrare().dsparms = ds;
-    else
-      say(msgs::W30_PIN_UNKNOWN, name);
-  }
-}
-
-void rdmappinparms(qelfile* fp, pin* p) {
-  char* name;
-  char* value;
-  int excl = 0;
-  while (parmfield(fp, &name, &value, &excl)) {
-    if (name[0] == '\0')
-      addpinparm(p, value);
-    else if (fstrcmp(name, "P") == 0)
-      p->pflag = 1;
-    else
-      say(msgs::W30_PIN_ON_MAP, name);
-  }
+void rdpinparms(qelfile* fp, pin* p, const sym* s) {
+  readparms(fp, p, pinparms, pinrecord, {s->prim, s->macro != 0});
 }
 
 void rdpin(qelfile* fp, network* net, sym* s) {
@@ -141,11 +141,7 @@ void rdpin(qelfile* fp, network* net, sym* s) {
     r.dlymin = dmin;
     r.dlymax = dmax;
   }
-  const int kind = primkind(s->prim);
-  if (kind == KIND_CLBMAP || kind == KIND_FMAP || kind == KIND_HMAP)
-    rdmappinparms(fp, p);
-  else
-    rdpinparms(fp, p);
+  rdpinparms(fp, p, s);
 }
 
 void rdcfg(qelfile* fp, sym* s) {

@@ -8,9 +8,11 @@
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
 #include "reader/cfgorder.h"
+#include "reader/grammar.h"
 #include "reader/handlers.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "reader/parmtable.h"
 #include "reader/setpart.h"
 #include "support/aloc.h"
 #include "support/diag.h"
@@ -20,17 +22,6 @@
 namespace torvask {
 
 namespace {
-
-// The I/O primitives take the pad speed and INTERNAL parameters; a
-// non-primitive symbol accepts them too.
-bool iokind(int kind) { return kindin(kind, {KIND_IOREG, KIND_IOBUF, KIND_IOB, KIND_MACRO}); }
-
-bool typein(const sym* s, std::initializer_list<const char*> names) {
-  const char* row = primname(s->prim);
-  for (const char* n : names)
-    if (fstrcmp(row, n) == 0) return true;
-  return false;
-}
 
 void defaultmap(sym* s) {
   say(msgs::W30_MAP_DEFAULT, "PUC");
@@ -59,6 +50,89 @@ void setloc(sym* s, int excl, const char* value) {
   if (entries && s->loc) s->loc->locs = entries;
 }
 
+// The I/O primitives take the pad speed and INTERNAL parameters; a
+// non-primitive symbol accepts them too.
+constexpr takers iokinds = kindsof({KIND_IOREG, KIND_IOBUF, KIND_IOB, KIND_MACRO});
+// The clocked symbols take FREQ, PERIOD, THI and TLO.
+constexpr takers clocked = kindsof({KIND_FLIPFLOP, KIND_CLB, KIND_IOB, KIND_MACRO, KIND_GLOBALBUF},
+                                   {"IBUF", "INREG", "INFF"});
+
+// THI or TLO: a duty cycle, and whether it was given in nanoseconds.
+template <float symrare::*Field>
+void setduty(sym* s, char* value, int) {
+  int ns = 0;
+  float v = getdutycycle("Symbol", s->name, value, &ns);
+  s->setrare().*Field = v;
+  s->ns = ns ? 1 : 0;
+}
+
+template <char* sym::*Field>
+void settext(sym* s, char* value, int) {
+  s->*Field = stralloc(value);
+}
+
+template <char* symrare::*Field>
+void setraretext(sym* s, char* value, int) {
+  s->setrare().*Field = stralloc(value);
+}
+
+// A parameter the symbol does not take, or one without its value.
+void ignored(sym* s, const char* name) { ignparm(name, s); }
+
+using parmset::setflag;
+using parmset::setspeed;
+
+constexpr parmrule<sym> symparms[] = {
+    {"LOC", anysym, true, [](sym* s, char* v, int excl) { setloc(s, excl, v); }},
+    {"BLKNM", allbut({KIND_GATE, KIND_OSC, KIND_CLKBUF}), true, settext<&sym::blknm>},
+    {"INTERNAL", iokinds, false, setflag<sym, parmset::INTERNAL>},
+    {"FAST", iokinds, false, setspeed<sym, parmset::FAST>},
+    {"MEDFAST", iokinds, false, setspeed<sym, parmset::MEDFAST>},
+    {"SLOW", iokinds, false, setspeed<sym, parmset::SLOW>},
+    {"MEDSLOW", iokinds, false, setspeed<sym, parmset::MEDSLOW>},
+    {"DOUBLE", kindsof({KIND_PULLUP, KIND_MACRO}), false, setflag<sym, parmset::DOUBLE>},
+    {"DECODE", kindsof({KIND_WIREDAND, KIND_MACRO}), false, setflag<sym, parmset::DECODE>},
+    {"NODELAY", kindsof({KIND_MACRO}, {"INFF", "INLAT", "INREG"}), false,
+     setflag<sym, parmset::NODELAY>},
+    // Only a non-primitive names the file that defines it; a primitive
+    // refuses FILE with a message of its own, value or not.
+    {"FILE", nonprims, true, setraretext<&symrare::file>,
+     [](sym* s, const char*) { say(msgs::W30_SYM_FILE, nz(s->name), primname(s->prim)); }},
+    {"MAP", kindsof({KIND_CLBMAP, KIND_FMAP, KIND_HMAP}), true,
+     [](sym* s, char* v, int) { setmap(s, v); }},
+    {"INIT", kindsof({KIND_FLIPFLOP, KIND_IOREG, KIND_MACRO, KIND_MEMORY}), true,
+     settext<&sym::init>},
+    {"EQN", kindsof({KIND_EQN, KIND_MACRO}), true, setraretext<&symrare::eqn>},
+    {"FREQ", clocked, true, [](sym* s, char* v, int) { s->setrare().freq = tofloat(decval(v)); }},
+    {"PERIOD", clocked, true,
+     [](sym* s, char* v, int) { s->setrare().period = tofloat(decval(v)); }},
+    {"THI", clocked, true, setduty<&symrare::thi>},
+    {"TLO", clocked, true, setduty<&symrare::tlo>},
+    {"MODE", kindsof({KIND_CARRY, KIND_MACRO}), true,
+     [](sym* s, char* v, int) { s->setrare().mode = intval(v); }},
+    {"DEF", kindsof({KIND_MACRO}), true, setraretext<&symrare::def>},
+    {"GROUP", anysym, true, setraretext<&symrare::group>},
+    {"SIZE", anysym, true, setraretext<&symrare::size>},
+    {"ALIGN", anysym, true, setraretext<&symrare::align>},
+    // An id below 1 leaves the symbol's own.
+    {"HIERG", anysym, true,
+     [](sym* s, char* v, int) {
+       int id = intval(v);
+       if (id >= 1) s->hierg = id;
+     }},
+};
+static_assert(namesdiffer(symparms));
+
+constexpr parmrecord<sym> symrecord = {
+    // An empty one is dropped without making the rare record.
+    [](sym* s, char* value) {
+      if (value && *value) addparm(&s->setrare().parms, value);
+    },
+    [](sym*, char* name, char*, const parmowner&) { say(msgs::W30_SYM_UNKNOWN, name); },
+    ignored,
+    ignored,
+};
+
 }  // namespace
 
 void skipsymgrp(qelfile* fp) {
@@ -73,112 +147,7 @@ void ignparm(const char* text, sym* s) {
 }
 
 void rdsymparms(qelfile* fp, sym* s) {
-  char* name;
-  char* value;
-  int excl = 0;
-  while (parmfield(fp, &name, &value, &excl)) {
-    const int kind = primkind(s->prim);
-    if (name[0] == '\0') {
-      if (value && *value) addparm(&s->setrare().parms, value);
-      continue;
-    }
-    bool applies;
-    if (fstrcmp(name, "LOC") == 0) {
-      if (value)
-        setloc(s, excl, value);
-      else
-        ignparm(name, s);
-      continue;
-    } else if (fstrcmp(name, "BLKNM") == 0) {
-      applies = value && !kindin(kind, {KIND_GATE, KIND_OSC, KIND_CLKBUF});
-      if (applies) s->blknm = stralloc(value);
-    } else if (fstrcmp(name, "INTERNAL") == 0) {
-      applies = iokind(kind);
-      if (applies) s->internal = 1;
-    } else if (fstrcmp(name, "FAST") == 0) {
-      applies = iokind(kind);
-      if (applies) s->fast = 1, s->medfast = 0, s->slow = 0, s->medslow = 0;
-    } else if (fstrcmp(name, "MEDFAST") == 0) {
-      applies = iokind(kind);
-      if (applies) s->fast = 0, s->medfast = 1, s->slow = 0, s->medslow = 0;
-    } else if (fstrcmp(name, "SLOW") == 0) {
-      applies = iokind(kind);
-      if (applies) s->fast = 0, s->medfast = 0, s->slow = 1, s->medslow = 0;
-    } else if (fstrcmp(name, "MEDSLOW") == 0) {
-      applies = iokind(kind);
-      if (applies) s->fast = 0, s->medfast = 0, s->slow = 0, s->medslow = 1;
-    } else if (fstrcmp(name, "DOUBLE") == 0) {
-      applies = kindin(kind, {KIND_PULLUP, KIND_MACRO});
-      if (applies) s->dbl = 1;
-    } else if (fstrcmp(name, "DECODE") == 0) {
-      applies = kindin(kind, {KIND_WIREDAND, KIND_MACRO});
-      if (applies) s->decode = 1;
-    } else if (fstrcmp(name, "NODELAY") == 0) {
-      applies = kind == KIND_MACRO || typein(s, {"INFF", "INLAT", "INREG"});
-      if (applies) s->nodelay = 1;
-    } else if (fstrcmp(name, "FILE") == 0) {
-      if (!s->macro) {
-        say(msgs::W30_SYM_FILE, nz(s->name), primname(s->prim));
-        continue;
-      }
-      applies = value != nullptr;
-      if (applies) s->setrare().file = stralloc(value);
-    } else if (fstrcmp(name, "MAP") == 0) {
-      applies = value && kindin(kind, {KIND_CLBMAP, KIND_FMAP, KIND_HMAP});
-      if (applies) setmap(s, value);
-    } else if (fstrcmp(name, "INIT") == 0) {
-      applies = value && kindin(kind, {KIND_FLIPFLOP, KIND_IOREG, KIND_MACRO, KIND_MEMORY});
-      if (applies) s->init = stralloc(value);
-    } else if (fstrcmp(name, "EQN") == 0) {
-      applies = value && kindin(kind, {KIND_EQN, KIND_MACRO});
-      if (applies) s->setrare().eqn = stralloc(value);
-    } else if (fstrcmp(name, "FREQ") == 0 || fstrcmp(name, "PERIOD") == 0 ||
-               fstrcmp(name, "THI") == 0 || fstrcmp(name, "TLO") == 0) {
-      applies = value &&
-                (kindin(kind, {KIND_FLIPFLOP, KIND_CLB, KIND_IOB, KIND_MACRO, KIND_GLOBALBUF}) ||
-                 typein(s, {"IBUF", "INREG", "INFF"}));
-      if (applies) {
-        if (fstrcmp(name, "FREQ") == 0) {
-          s->setrare().freq = tofloat(decval(value));
-        } else if (fstrcmp(name, "PERIOD") == 0) {
-          s->setrare().period = tofloat(decval(value));
-        } else {
-          int ns = 0;
-          float v = getdutycycle("Symbol", s->name, value, &ns);
-          if (fstrcmp(name, "THI") == 0)
-            s->setrare().thi = v;
-          else
-            s->setrare().tlo = v;
-          s->ns = ns ? 1 : 0;
-        }
-      }
-    } else if (fstrcmp(name, "MODE") == 0) {
-      applies = value && kindin(kind, {KIND_CARRY, KIND_MACRO});
-      if (applies) s->setrare().mode = intval(value);
-    } else if (fstrcmp(name, "DEF") == 0) {
-      applies = value && kind == KIND_MACRO;
-      if (applies) s->setrare().def = stralloc(value);
-    } else if (fstrcmp(name, "GROUP") == 0) {
-      applies = value != nullptr;
-      if (applies) s->setrare().group = stralloc(value);
-    } else if (fstrcmp(name, "SIZE") == 0) {
-      applies = value != nullptr;
-      if (applies) s->setrare().size = stralloc(value);
-    } else if (fstrcmp(name, "ALIGN") == 0) {
-      applies = value != nullptr;
-      if (applies) s->setrare().align = stralloc(value);
-    } else if (fstrcmp(name, "HIERG") == 0) {
-      applies = value != nullptr;
-      if (applies) {
-        int id = intval(value);
-        if (id >= 1) s->hierg = id;
-      }
-    } else {
-      say(msgs::W30_SYM_UNKNOWN, name);
-      continue;
-    }
-    if (!applies) ignparm(name, s);
-  }
+  readparms(fp, s, symparms, symrecord, {s->prim, s->macro != 0});
 }
 
 void rdbitcfg(qelfile* fp, sym* s) {
@@ -200,52 +169,8 @@ void rdsymgrp(qelfile* fp, network* net, sym* s) {
     rdbitcfg(fp, s);
     return;
   }
-  for (;;) {
-    if (nextrec(fp) == -1) return;
-    chkbreak();
-    const int code = rectype(fp);
-    switch (code) {
-      case R_UNKNOWN:
-        break;
-      case R_PIN:
-        rdpin(fp, net, s);
-        break;
-      case R_SETUP:
-        rdsetup(fp, s, nullptr);
-        break;
-      case R_PULSE:
-        rdpulse(fp, s, nullptr);
-        break;
-      case R_CFG:
-        rdcfg(fp, s);
-        break;
-      case R_END:
-        return;
-      case R_PWR:
-        rdpwr(fp, net);
-        break;
-      case R_USER:
-        rduser(fp, net);
-        break;
-      case R_MODEL:
-        rdmod(fp, net, s);
-        break;
-      case R_ENDMOD:
-        say(msgs::E3_ENDMOD_ALONE);
-        break;
-      case R_EOF:
-        say(msgs::E6_EOF_IN_SYM);
-        break;
-      case R_HIER:
-      case R_BUS:
-        say(msgs::INTERNAL_RECTYPE, code);
-        break;
-      default:  // ZEBNET, PROG, PART, SYM, SIG, EXT, HIERG
-        say(msgs::E5_IN_SYM);
-        lastfield(fp);
-        break;
-    }
-  }
+  recctx c{fp, net, s, nullptr};
+  readgroup<place::sym>(c);
 }
 
 char* rdsymhead(qelfile* fp, char** type) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/aloc.h"
+#include "support/context.h"
 #include "support/diag.h"
 #include "support/guard.h"
 #include "support/messages.h"
@@ -38,14 +39,37 @@ constexpr std::size_t BIG_REQUEST = 0;
 constexpr std::size_t BIG_REQUEST = CHUNK_SIZE / 4;
 #endif
 
-bool first_call = true;
-bool check_mode = false;
+// The allocator of a run: its chunks, and the blocks of check mode. A new run
+// starts without any; the run's end gives them all back.
+struct alocstate {
+  static constexpr stateslot slot = stateslot::aloc;
+  bool first_call = true;
+  bool check_mode = false;
+  chunk* chunks = nullptr;        // every chunk and big block, newest first
+  unsigned char* bump = nullptr;  // free space of the newest chunk
+  std::size_t bump_left = 0;
+  guard_list blocks;  // check-mode blocks in allocation order
 
-chunk* chunks = nullptr;      // every chunk and big block, newest first
-unsigned char* bump = nullptr;  // free space of the newest chunk
-std::size_t bump_left = 0;
+  alocstate() = default;
+  alocstate(const alocstate&) = delete;
+  alocstate& operator=(const alocstate&) = delete;
+  ~alocstate() { release(); }
 
-guard_list blocks;  // check-mode blocks in allocation order
+  // Gives back every chunk and block, and starts afresh (the next call reads
+  // the environment again).
+  void release() {
+    while (chunks) {
+      chunk* next = chunks->next;
+      std::free(chunks);
+      chunks = next;
+    }
+    bump = nullptr;
+    bump_left = 0;
+    guard_release_all(&blocks);
+    first_call = true;
+    check_mode = false;
+  }
+};
 
 // Zero-filled heap memory, or null. Requests that no heap can satisfy are
 // refused here rather than handed to calloc.
@@ -54,29 +78,29 @@ void* heap_zalloc(std::size_t bytes) {
   return std::calloc(1, bytes);
 }
 
-void* new_block(std::size_t bytes) {
+void* new_block(alocstate& st, std::size_t bytes) {
   void* raw = heap_zalloc(sizeof(chunk) + bytes);
   if (!raw) return nullptr;
   chunk* c = static_cast<chunk*>(raw);
-  c->next = chunks;
-  chunks = c;
+  c->next = st.chunks;
+  st.chunks = c;
   return c + 1;
 }
 
-void* bump_alloc(std::size_t bytes, std::size_t align) {
-  if (bytes > BIG_REQUEST) return new_block(bytes);
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(bump);
+void* bump_alloc(alocstate& st, std::size_t bytes, std::size_t align) {
+  if (bytes > BIG_REQUEST) return new_block(st, bytes);
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(st.bump);
   std::size_t skip = (align - (at & (align - 1))) & (align - 1);
-  if (!bump || skip + bytes > bump_left) {
-    void* fresh = new_block(CHUNK_SIZE);
+  if (!st.bump || skip + bytes > st.bump_left) {
+    void* fresh = new_block(st, CHUNK_SIZE);
     if (!fresh) return nullptr;
-    bump = static_cast<unsigned char*>(fresh);
-    bump_left = CHUNK_SIZE;
+    st.bump = static_cast<unsigned char*>(fresh);
+    st.bump_left = CHUNK_SIZE;
     skip = 0;
   }
-  unsigned char* p = bump + skip;
-  bump += skip + bytes;
-  bump_left -= skip + bytes;
+  unsigned char* p = st.bump + skip;
+  st.bump += skip + bytes;
+  st.bump_left -= skip + bytes;
   return p;
 }
 
@@ -93,18 +117,19 @@ void aloc_error(unsigned count, unsigned size) {
 }
 
 void* aloc(unsigned count, unsigned size) {
-  if (first_call) {
-    first_call = false;
-    check_mode = std::getenv("ALOC_CHECK") != nullptr;
+  alocstate& st = state<alocstate>();
+  if (st.first_call) {
+    st.first_call = false;
+    st.check_mode = std::getenv("ALOC_CHECK") != nullptr;
   }
   if (count == 0 || size == 0) count = size = 1;
   std::size_t bytes = std::size_t(count) * std::size_t(size);
-  if (!check_mode) {
+  if (!st.check_mode) {
     // An object's alignment divides its size, so the lowest set bit of the
     // byte count suits any object a request can hold; 16 is the most any needs.
     std::size_t align = bytes & (~bytes + 1u);
     if (align > 16) align = 16;
-    void* p = bump_alloc(bytes, align);
+    void* p = bump_alloc(st, bytes, align);
     if (!p) {
       aloc_error(count, size);
       errexit(3);
@@ -118,7 +143,7 @@ void* aloc(unsigned count, unsigned size) {
     aloc_error(static_cast<unsigned>(total), 1);
     errexit(3);
   }
-  return guard_link(&blocks, raw, bytes);
+  return guard_link(&st.blocks, raw, bytes);
 }
 
 void aloc_check_node(const char* tag, void* block) {
@@ -126,32 +151,26 @@ void aloc_check_node(const char* tag, void* block) {
 }
 
 void aloc_check_list(const char* tag) {
-  for (guard_header* h = blocks.head; h; h = h->next) guard_check(tag, h, report_guard);
+  for (guard_header* h = state<alocstate>().blocks.head; h; h = h->next)
+    guard_check(tag, h, report_guard);
 }
 
 void xfree(void* p) {
-  if (!p || !check_mode) return;
+  if (!p) return;
+  alocstate& st = state<alocstate>();
+  if (!st.check_mode) return;
   guard_header* h = guard_header_of(p);
-  if (!guard_contains(&blocks, h)) {
+  if (!guard_contains(&st.blocks, h)) {
     say(msgs::HEAP_NOT_FOUND, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)));
     return;
   }
   aloc_check_node("xfree: node", h);
   aloc_check_list("xfree: list");
-  guard_release(&blocks, h);
+  guard_release(&st.blocks, h);
 }
 
 void reset_aloc() {
-  while (chunks) {
-    chunk* next = chunks->next;
-    std::free(chunks);
-    chunks = next;
-  }
-  bump = nullptr;
-  bump_left = 0;
-  guard_release_all(&blocks);
-  first_call = true;
-  check_mode = false;
+  state<alocstate>().release();
   reset_xmem();
 }
 

@@ -4,8 +4,6 @@
 namespace torvask {
 
 namespace detail {
-thread_local context* current = nullptr;
-
 context& threadcontext() {
   thread_local context own;
   current = &own;

@@ -31,7 +31,7 @@ enum class stateslot : unsigned char {
   // merge
   filesearch, binding, hier, subnet,
   // output
-  report, netwrite, writeutil, gather,
+  report, netwrite, writeutil,
   // driver
   driver,
   count
@@ -73,7 +73,9 @@ class context {
 };
 
 namespace detail {
-extern thread_local context* current;
+// Defined here with its constant start value, so that reading it needs no
+// thread-local initialisation check.
+inline thread_local context* current = nullptr;
 context& threadcontext();
 }  // namespace detail
 

@@ -11,8 +11,8 @@ struct guard_header {
 };
 
 struct guard_list {
-  guard_header* head;
-  guard_header* tail;
+  guard_header* head = nullptr;
+  guard_header* tail = nullptr;
 };
 
 constexpr unsigned char GUARD_BYTE = 0xEE;

@@ -5,15 +5,19 @@
 #include <set>
 #include <utility>
 
+#include "support/context.h"
 #include "support/sysunix.h"
 
 namespace torvask {
 
 namespace {
 
-// One entry per file, however often it was read (a file used by many
-// instances is read once for each).
-std::set<std::pair<dev_t, ino_t>> inputs;
+// The files of a run: one entry per file, however often it was read (a file
+// used by many instances is read once for each).
+struct inputfilesstate {
+  static constexpr stateslot slot = stateslot::inputfiles;
+  std::set<std::pair<dev_t, ino_t>> inputs;
+};
 
 bool statname(const char* name, struct stat* st) {
   return name && ::stat(hostpath(name).c_str(), st) == 0;
@@ -21,11 +25,12 @@ bool statname(const char* name, struct stat* st) {
 
 }  // namespace
 
-void noteinput(dev_t dev, ino_t ino) { inputs.emplace(dev, ino); }
+void noteinput(dev_t dev, ino_t ino) { state<inputfilesstate>().inputs.emplace(dev, ino); }
 
 bool isinputfile(const char* name) {
   struct stat st;
-  return statname(name, &st) && inputs.count({st.st_dev, st.st_ino}) != 0;
+  return statname(name, &st) &&
+         state<inputfilesstate>().inputs.count({st.st_dev, st.st_ino}) != 0;
 }
 
 bool samefileid(const char* a, const char* b) {
@@ -34,6 +39,6 @@ bool samefileid(const char* a, const char* b) {
          sa.st_ino == sb.st_ino;
 }
 
-void reset_inputfiles() { inputs.clear(); }
+void reset_inputfiles() { state<inputfilesstate>() = inputfilesstate{}; }
 
 }  // namespace torvask

@@ -8,82 +8,83 @@
 
 namespace torvask {
 
-bool progress_live = false;
-unsigned long long progress_records = 0;
-
 namespace {
 
-using mono = std::chrono::steady_clock;
+using mono = progressstate::mono;
 
-bool on = false;
-mono::time_point phase_start;
-mono::time_point last_draw;
-unsigned long long files = 0;
-int drawn = 0;  // width of the live line on the terminal; 0 when none is shown
+// Takes the live line off the terminal, so that the next line starts clean.
+void clearline(progressstate& st) {
+  if (st.drawn == 0) return;
+  std::fprintf(stderr, "\r%*s\r", st.drawn, "");
+  std::fflush(stderr);
+  st.drawn = 0;
+}
 
 long peakkib() {
   struct rusage ru;
   return getrusage(RUSAGE_SELF, &ru) == 0 ? ru.ru_maxrss : 0;  // KiB on this host
 }
 
-void draw() {
-  progress_clearline();
+void draw(progressstate& st) {
+  clearline(st);
   std::fflush(stdout);  // the console's lines so far come first in a shared log
-  const int n = std::fprintf(stderr, "torvask: read %llu files, %llu records", files,
-                             progress_records);
+  const int n = std::fprintf(stderr, "torvask: read %llu files, %llu records", st.files,
+                             st.records);
   std::fflush(stderr);
-  drawn = n > 0 ? n : 0;
-  last_draw = mono::now();
+  st.drawn = n > 0 ? n : 0;
+  st.last_draw = mono::now();
 }
 
 }  // namespace
 
+progressstate::~progressstate() { clearline(*this); }
+
 void progress_begin(bool want) {
-  on = want;
-  progress_live = want && isatty(2);
-  progress_records = 0;
-  files = 0;
-  drawn = 0;
-  phase_start = mono::now();
-  last_draw = phase_start - std::chrono::seconds(1);
+  progressstate& st = state<progressstate>();
+  st.on = want;
+  st.live = want && isatty(2);
+  st.records = 0;
+  st.files = 0;
+  st.drawn = 0;
+  st.phase_start = mono::now();
+  st.last_draw = st.phase_start - std::chrono::seconds(1);
 }
 
 void progress_phase(const char* name) {
-  if (!on) return;
+  progressstate& st = state<progressstate>();
+  if (!st.on) return;
   const auto now = mono::now();
-  const double secs = std::chrono::duration<double>(now - phase_start).count();
-  progress_clearline();
+  const double secs = std::chrono::duration<double>(now - st.phase_start).count();
+  clearline(st);
   std::fflush(stdout);  // the console's lines so far come first in a shared log
   std::fprintf(stderr, "torvask: phase %s %.3f s, peak %ld KiB\n", name, secs, peakkib());
   std::fflush(stderr);
-  phase_start = mono::now();
+  st.phase_start = mono::now();
 }
 
 void progress_file() {
-  ++files;
-  if (progress_live) progress_tick();
+  progressstate& st = state<progressstate>();
+  ++st.files;
+  if (st.live) progress_tick();
 }
 
 void progress_tick() {
-  if (!progress_live) return;
+  progressstate& st = state<progressstate>();
+  if (!st.live) return;
   // At most about ten times a second.
-  if (mono::now() - last_draw < std::chrono::milliseconds(100)) return;
-  draw();
+  if (mono::now() - st.last_draw < std::chrono::milliseconds(100)) return;
+  draw(st);
 }
 
-void progress_clearline() {
-  if (drawn == 0) return;
-  std::fprintf(stderr, "\r%*s\r", drawn, "");
-  std::fflush(stderr);
-  drawn = 0;
-}
+void progress_clearline() { clearline(state<progressstate>()); }
 
 void reset_progress() {
-  progress_clearline();
-  on = false;
-  progress_live = false;
-  progress_records = 0;
-  files = 0;
+  progressstate& st = state<progressstate>();
+  clearline(st);
+  st.on = false;
+  st.live = false;
+  st.records = 0;
+  st.files = 0;
 }
 
 }  // namespace torvask

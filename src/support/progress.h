@@ -3,8 +3,30 @@
 // rewritten in place. Off unless the driver turns it on; never on standard
 // output.
 #pragma once
+#include <chrono>
+
+#include "support/context.h"
 
 namespace torvask {
+
+// The progress of a run: whether the lines are on, the clock, the counts and
+// the live line on the terminal (taken off when the run ends).
+struct progressstate {
+  static constexpr stateslot slot = stateslot::progress;
+  using mono = std::chrono::steady_clock;
+  bool on = false;
+  bool live = false;  // the live line is kept: on, and standard error is a terminal
+  unsigned long long records = 0;
+  unsigned long long files = 0;
+  mono::time_point phase_start{};
+  mono::time_point last_draw{};
+  int drawn = 0;  // width of the live line on the terminal; 0 when none is shown
+
+  progressstate() = default;
+  progressstate(const progressstate&) = delete;
+  progressstate& operator=(const progressstate&) = delete;
+  ~progressstate();
+};
 
 // Starts the clock of the first phase; `on` turns the lines on.
 void progress_begin(bool on);
@@ -14,11 +36,10 @@ void progress_phase(const char* name);
 // Counts of what has been read, for the live line.
 void progress_file();
 void progress_tick();  // sometimes redraws the live line
-extern bool progress_live;
-extern unsigned long long progress_records;
 // A record was read: cheap enough for the reader's loop.
 inline void progress_record() {
-  if (progress_live && (++progress_records & 1023u) == 0) progress_tick();
+  progressstate& st = state<progressstate>();
+  if (st.live && (++st.records & 1023u) == 0) progress_tick();
 }
 
 // Takes the live line off the terminal, so that the next line starts clean.

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "support/context.h"
 #include "support/progress.h"
 
 namespace torvask {
@@ -18,25 +19,31 @@ struct place {
 
 constexpr std::size_t NOWHERE = static_cast<std::size_t>(-1);
 
-bool on = false;
-std::vector<loggedmsg> messages;
-std::vector<loggedfile> files;
-std::vector<place> places;
-std::unordered_map<const void*, std::size_t> placeof;
+// The log of a run.
+struct runlogstate {
+  static constexpr stateslot slot = stateslot::runlog;
+  bool on = false;
+  std::vector<loggedmsg> messages;
+  std::vector<loggedfile> files;
+  std::vector<place> places;
+  std::unordered_map<const void*, std::size_t> placeof;
+};
 
-std::size_t addplace(const void* net, std::size_t up, const char* seg) {
-  places.push_back({up, seg ? seg : ""});
-  if (net) placeof[net] = places.size() - 1;
-  return places.size() - 1;
+std::size_t addplace(runlogstate& st, const void* net, std::size_t up, const char* seg) {
+  st.places.push_back({up, seg ? seg : ""});
+  if (net) st.placeof[net] = st.places.size() - 1;
+  return st.places.size() - 1;
 }
 
 }  // namespace
 
-void runlog_start() { on = true; }
-bool runlog_on() { return on; }
+void runlog_start() { state<runlogstate>().on = true; }
+bool runlog_on() { return state<runlogstate>().on; }
 
 void runlog_msg(msgkind kind, int number, const char* text, long long line) {
-  if (!on) return;
+  runlogstate& st = state<runlogstate>();
+  if (!st.on) return;
+  std::vector<loggedmsg>& messages = st.messages;
   if (kind == msgkind::CONT) {
     if (!messages.empty() && messages.back().number == number) messages.back().text += text;
     return;
@@ -47,25 +54,28 @@ void runlog_msg(msgkind kind, int number, const char* text, long long line) {
 
 void runlog_topfile(const void* net, const char* file, bool opened) {
   progress_file();
-  if (!on) return;
-  files.push_back({file ? file : "", addplace(net, NOWHERE, nullptr), opened});
+  runlogstate& st = state<runlogstate>();
+  if (!st.on) return;
+  st.files.push_back({file ? file : "", addplace(st, net, NOWHERE, nullptr), opened});
 }
 
 void runlog_subfile(const void* net, const void* parent, const char* seg, const char* file,
                     bool opened) {
   progress_file();
-  if (!on) return;
-  auto it = placeof.find(parent);
-  const std::size_t up = it == placeof.end() ? NOWHERE : it->second;
+  runlogstate& st = state<runlogstate>();
+  if (!st.on) return;
+  auto it = st.placeof.find(parent);
+  const std::size_t up = it == st.placeof.end() ? NOWHERE : it->second;
   // A network that could not be opened is dropped by the reader: its record
   // may be reused, so it is not remembered as a place.
-  files.push_back({file ? file : "", addplace(opened ? net : nullptr, up, seg), opened});
+  st.files.push_back({file ? file : "", addplace(st, opened ? net : nullptr, up, seg), opened});
 }
 
-const std::vector<loggedmsg>& runlog_messages() { return messages; }
-const std::vector<loggedfile>& runlog_files() { return files; }
+const std::vector<loggedmsg>& runlog_messages() { return state<runlogstate>().messages; }
+const std::vector<loggedfile>& runlog_files() { return state<runlogstate>().files; }
 
 std::string runlog_instance(std::size_t where) {
+  const std::vector<place>& places = state<runlogstate>().places;
   std::vector<const std::string*> way;
   for (std::size_t at = where; at != NOWHERE && at < places.size(); at = places[at].up)
     if (places[at].up != NOWHERE) way.push_back(&places[at].seg);
@@ -77,12 +87,6 @@ std::string runlog_instance(std::size_t where) {
   return path;
 }
 
-void reset_runlog() {
-  on = false;
-  messages.clear();
-  files.clear();
-  places.clear();
-  placeof.clear();
-}
+void reset_runlog() { state<runlogstate>() = runlogstate{}; }
 
 }  // namespace torvask

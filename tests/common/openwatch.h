@@ -1,9 +1,10 @@
-// Sees every open of chosen files, FIFOs or directories, by any thread of the
-// test binary and by any means (open, opendir, fopen...): the kernel queues
-// one inotify IN_OPEN event for each open that succeeds, by the time the open
-// returns. A test can so check that code never opens a file, or lists a
-// directory only once, and block on the first open instead of waiting a
-// while to see whether one comes. stat() and the like queue nothing.
+// Sees the opens of chosen files, FIFOs or directories, by any thread of the
+// test binary and by any means (open, opendir, fopen...): the kernel queues an
+// inotify IN_OPEN event for each open that succeeds by the time the open
+// returns (an open of a watched directory's entries counts too; stat() and
+// the like queue nothing). A test can so check that code never opens a file,
+// or lists a directory only once, and block on the first open instead of
+// waiting a while to see whether one comes.
 #pragma once
 #include <poll.h>
 #include <sys/inotify.h>

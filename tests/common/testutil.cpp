@@ -13,10 +13,16 @@
 
 namespace torvask::test {
 
-void RunTest::SetUp() { reset_run(); }
+void RunTest::SetUp() {
+  run_ = std::make_unique<context>();
+  use_.emplace(*run_);
+  reset_run();  // what still lives outside the context
+}
+
 void RunTest::TearDown() {
   std::fflush(stdout);
-  reset_run();
+  use_.reset();
+  run_.reset();
 }
 
 int exit_code_of(const std::function<void()>& fn) {

@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "support/context.h"
+
 namespace torvask::test {
 
-// Every test starts from a fresh run state.
+// Every test is a run of its own: a fresh context, current while the test
+// runs and gone when it ends.
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+ private:
+  std::unique_ptr<context> run_;
+  std::optional<usecontext> use_;
 };
 
 // Runs fn; returns the exit code given to errexit, or -1 when fn returned.

@@ -1,11 +1,14 @@
 // The same cell instantiated many times must merge in time proportional to
 // the size of the design.
-#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "common/accesscount.h"
 #include "common/testutil.h"
+#include "common/workcount.h"
 #include "driver/run.h"
 #include "merge/binding.h"
 #include "merge/hier.h"
@@ -82,26 +85,50 @@ network* builddesign(int n) {
   return top;
 }
 
-double mergeseconds(int n, network** out) {
+// The work of merging a design of n instances, counted: the name comparisons
+// and the memory asked for, and the visits to the start of each list of the
+// top that grows with the instances (the parameters of G0, the prefixes of
+// the children, the macros) or that the merge has no need to walk (the
+// signals). A walk along one of them for every instance visits its start once
+// per instance; the merge itself visits each a few times, however large the
+// design. `nowatch` tells why the visits could not be counted.
+struct mergework {
+  test::workcount work;
+  std::vector<std::uint64_t> visits;
+  std::string nowatch;
+};
+
+mergework mergecounted(int n, network** out) {
   network* top = builddesign(n);
-  auto t0 = Clock::now();
-  movemac(top, MOVE_UNEXPANDED);
-  dobinding(top);
-  dohier(top);
-  auto t1 = Clock::now();
+  sig* g0 = lookupsig(top, "G0");
+  g0->setrare();  // the field that holds the start of its parameters, from now on
+  test::accesscount visits;
+  mergework m;
+  const bool watched = visits.watch(&g0->rare().sigparms) && visits.watch(&top->prefixes) &&
+                       visits.watch(&top->macros) && visits.watch(&top->sigs);
+  auto merge = [&] {
+    m.work = test::work_of([&] {
+      movemac(top, MOVE_UNEXPANDED);
+      dobinding(top);
+      dohier(top);
+    });
+  };
+  if (watched) {
+    m.visits = visits.during(merge);
+  } else {
+    m.nowatch = visits.why();
+    merge();
+  }
   *out = top;
-  return std::chrono::duration<double>(t1 - t0).count();
+  return m;
 }
 
 TEST_F(Scale, ManyInstancesOfOneCellMergeInLinearTime) {
-  double small = 1e9, large = 1e9;
   network* top = nullptr;
-  for (int round = 0; round < 3; ++round) {
-    reset_run();
-    small = std::min(small, mergeseconds(2500, &top));
-    reset_run();
-    large = std::min(large, mergeseconds(10000, &top));
-  }
+  reset_run();
+  const mergework small = mergecounted(2500, &top);
+  reset_run();
+  const mergework large = mergecounted(10000, &top);
   // Every instance is bound, and each global net holds one copy per instance.
   int parms = 0;
   sig* g0 = lookupsig(top, "G0");
@@ -111,11 +138,12 @@ TEST_F(Scale, ManyInstancesOfOneCellMergeInLinearTime) {
   for (sym* s = top->macros; s; s = s->next)
     for (sig* g = s->rare().subnet->sigs; g; g = g->next) bound += g->boundto != nullptr;
   EXPECT_EQ(bound, 10000 * kPins);
-  std::printf("merge of 2500 instances: %.1f ms, of 10000 instances: %.1f ms\n", small * 1e3,
-              large * 1e3);
-  RecordProperty("merge_ms_10000", std::to_string(large * 1e3));
-  // Four times the design: linear growth gives about four times the time.
-  EXPECT_LT(large, 8 * small + 0.05);
+  // Four times the design: linear growth gives four times the work, and the
+  // visits to the start of each list stay as they were.
+  EXPECT_LE(large.work.compares, 6 * small.work.compares) << small.work << "\n" << large.work;
+  EXPECT_LT(large.work.bytes, 6 * small.work.bytes) << small.work << "\n" << large.work;
+  if (!small.nowatch.empty()) GTEST_SKIP() << small.nowatch;
+  EXPECT_EQ(large.visits, small.visits);
 }
 
 TEST_F(Scale, ReadingTenThousandInstancesOfOneCellFile) {

@@ -401,5 +401,43 @@ TEST_F(NetutilTest, DeferredListsEqualTheWalkAlsoWhenReplayed) {
   }
 }
 
+// Two runs alive at once: the pin names and the orders kept for replaying
+// are each run's own, and nothing of a run that ended (its records are
+// gone) is used by the run that goes on.
+TEST_F(NetutilTest, RunsAliveAtOnceKeepTheirOwnNamesAndOrders) {
+  const std::vector<std::string> names = {"B", "a", "N10", "n9", "N1", "D<0>", "c", "N01"};
+  // A deferred network of those names, settled so that its order is kept.
+  auto settled = [&] {
+    network* net = initnetwork(nullptr);
+    sigs_defer(net);
+    for (const std::string& n : names) findsig(net, n.c_str());
+    sigs_settle(net);
+    return listed(net);
+  };
+  network* ref = initnetwork(nullptr);
+  for (const std::string& n : names) {
+    sig* r = alocT<sig>();
+    r->name = stralloc(n.c_str());
+    sigs_insert_walk(ref, r);
+  }
+  const std::vector<std::string> want = listed(ref);
+
+  char* d = pinname("D");
+  {
+    context other;
+    usecontext use(other);
+    char* theirs = pinname("D");
+    EXPECT_NE(theirs, d);  // a copy in the other run's memory
+    EXPECT_STREQ(theirs, "D");
+    EXPECT_EQ(pinname("D"), theirs);
+    EXPECT_EQ(settled(), want);
+    EXPECT_EQ(settled(), want);  // replayed
+  }
+  EXPECT_EQ(pinname("D"), d);
+  EXPECT_STREQ(d, "D");
+  EXPECT_EQ(settled(), want);
+  EXPECT_EQ(settled(), want);
+}
+
 }  // namespace
 }  // namespace torvask

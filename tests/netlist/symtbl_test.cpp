@@ -82,5 +82,21 @@ TEST_F(SymtblTest, OverflowEndsTheRun) {
   EXPECT_EQ(out, "TORVASK: Symbol table overflow.\n");
 }
 
+// Two runs alive at once each have a table of their own, handles included.
+TEST_F(SymtblTest, EachRunHasItsOwnTable) {
+  EXPECT_EQ(addsym("top.qel", SYM_REPORTED), 1);
+  {
+    context other;
+    usecontext use(other);
+    EXPECT_EQ(findsym("top.qel", SYM_REPORTED), 0);
+    EXPECT_EQ(symintable("cell.qel"), 0);
+    EXPECT_EQ(symintable("top.qel"), 0);
+    EXPECT_STREQ(symitem_of(1)->name, "cell.qel");
+  }
+  EXPECT_EQ(findsym("cell.qel", SYM_REPORTED), 0);
+  EXPECT_EQ(symintable("top.qel"), 1);
+  EXPECT_STREQ(symitem_of(1)->name, "top.qel");
+}
+
 }  // namespace
 }  // namespace torvask

@@ -239,6 +239,41 @@ TEST_F(ReportTest, ReportThatCannotBeMovedIsKeptAndNamed) {
   EXPECT_EQ(test::read_file(dir + "/" + left[0]), headertext());
 }
 
+TEST_F(ReportTest, RunThatEndsWithTheReportOpenFinishesIt) {
+  // A run that ends without rptclose (its context goes away) finishes the
+  // report as rptclose does: moved under its name, or kept in its work file
+  // and named on the console when the move fails.
+  struct Case {
+    std::string base;
+    bool moves;
+  } cases[] = {{"out.mrg", true}, {std::string(300, 'r') + ".mrg", false}};
+  for (const Case& c : cases) {
+    std::string d = test::scratch_dir();
+    std::string name = d + "/" + c.base;
+    std::string out = test::stdout_of([&] {
+      context run;
+      usecontext use(run);
+      options o{};
+      o.report = stralloc(name.c_str());
+      rptopen(&o);
+      std::fputs("last line\n", rptfp());
+    });
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(d)) left.push_back(e.path().filename().string());
+    ASSERT_EQ(left.size(), 1u) << c.base;
+    if (c.moves) {
+      EXPECT_EQ(left[0], c.base);
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_EQ(left[0].rfind("RPT", 0), 0u);
+      EXPECT_EQ(out, "Warning 296: Unable to move the report into place; it is kept in " + d + "/" +
+                         left[0] + ".\n");
+    }
+    EXPECT_EQ(test::read_file(d + "/" + left[0]), headertext() + "last line\n") << c.base;
+  }
+  EXPECT_EQ(rptname(), std::string());  // this run's report was never chosen
+}
+
 TEST_F(ReportTest, UnopenableReportFallsBackToTheConsole) {
   std::string name = dir + "/ro.mrg";
   test::write_file(name, "kept\n");

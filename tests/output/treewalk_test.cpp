@@ -43,7 +43,7 @@ TEST_F(TreeWalkTest, NamesFollowTheWayDownAndBackUp) {
   dohier(top);
 
   int count = 0;
-  EXPECT_EQ(test::render([&](outbuf* fp) { writenet(fp, &opts, top, &count); }),
+  EXPECT_EQ(test::render([&](outbuf* fp) { writenet(fp, &opts, top, &count, nullptr); }),
             "SYM, T1, INV\nPIN, O, O, N\nEND\n"
             "SYM, U1/G1, AND\nPIN, I, I, N\nEND\n"
             "SYM, U1/U2/G2, AND\nPIN, I, I, U1/M\nPIN, O, O, U1/U2/Q\nEND\n"

@@ -12,7 +12,7 @@ class WriteSigTest : public test::OutTest {
  protected:
   int count = 0;
   std::string sigs(network* net) {
-    return render([&](outbuf* o) { writesig(o, net, &count); });
+    return render([&](outbuf* o) { writesig(o, net, &count, nullptr); });
   }
   std::string pwrs(network* net) {
     return render([&](outbuf* o) { writepwr(o, net); });

@@ -11,7 +11,7 @@ using test::render;
 class WriteSymTest : public test::OutTest {
  protected:
   std::string syms(network* net) {
-    return render([&](outbuf* o) { writesym(o, &opts, net, nullptr); });
+    return render([&](outbuf* o) { writesym(o, &opts, net, nullptr, nullptr); });
   }
   std::string pinline(const sym* owner, pin* p) {
     return render([&](outbuf* o) { writepin(o, owner, p, ""); });

@@ -2,7 +2,6 @@
 // the reader's CFG lists at scale.
 #include "reader/cfgorder.h"
 
-#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <string>

@@ -247,9 +247,11 @@ TEST_F(NetReadLoop, RecordPlacementInEveryContext) {
       {"USER, u", {none, none, none, none}},
       {"BUS, D, 0", {none, internal(17, " D, 0"), inrdmod, internal(17, " D, 0")}},
       {"HIER", {none, internal(16, ""), none, internal(16, "")}},
+      {"SYM, U9, AND", {nullptr, e5, nullptr, e7}},
+      {"END", {e4, nullptr, e4, nullptr}},
       {"MODEL", {e4, nullptr, nullptr, e7}},
       {"ENDMOD", {e4, e3, nullptr, e7}},
-      {"EOF", {nullptr, e6, nullptr, e8}},
+      {"EOF", {none, e6, nullptr, e8}},
   };
   for (const Row& row : rows) {
     for (int ctx = FILELEVEL; ctx <= MODSYMGRP; ++ctx) {

@@ -1,12 +1,11 @@
 // Symbol groups: SYM records, their parameters, the group loop, BITCFG lines.
-#include <algorithm>
-#include <sstream>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/accesscount.h"
 #include "common/testutil.h"
 #include "common/workcount.h"
 #include "driver/run.h"
@@ -423,13 +422,57 @@ test::workcount readwork(const std::string& body) {
   return w;
 }
 
+// An IOB group whose model holds n model symbols, read as the reader reads a
+// symbol, into a symbol the test holds before its group is read: the visits
+// to the start of its list of model symbols, where a walk along the list
+// starts. Empty, with the reason in *why, when they cannot be counted.
+std::vector<std::uint64_t> modelvisits(int n, std::string* why) {
+  reset_run();
+  const Read head = readbody("EOF\n");  // the part, for the symbol types
+  std::string text = "SYM, IO1, IOB\nMODEL\n";
+  for (int i = 0; i < n; ++i) text += "SYM, M" + std::to_string(i) + ", DFF\nEND\n";
+  text += "ENDMOD\nEND\nEOF\n";
+  qelfile* fp = qelfromtext(text.data(), text.size());
+  scanner_start(fp);
+  EXPECT_EQ(rectype(fp), R_SYM);
+  sym* s = mksym();
+  char* type = nullptr;
+  s->name = rdsymhead(fp, &type);
+  s->prim = symtype(head.net, type);
+  rdsymparms(fp, s);
+  s->setrare();  // the field that holds the start of the list, from now on
+  test::accesscount visits;
+  std::vector<std::uint64_t> counts;
+  std::string out;
+  auto group = [&] { out = stdout_of([&] { rdsymgrp(fp, head.net, s); }); };
+  if (visits.watch(&s->rare().model)) {
+    counts = visits.during(group);
+  } else {
+    *why = visits.why();
+    group();
+  }
+  qelclose(fp);
+  EXPECT_EQ(out, "");
+  int read = 0;
+  for (modsym* m = s->rare().model; m; m = m->next) ++read;
+  EXPECT_EQ(read, n);
+  return counts;
+}
+
+// Counted, not timed: four times the records take about four times the
+// comparisons (looking pins up by name) and the memory asked for, and the
+// list of model symbols is never walked again as it grows.
 TEST_F(SymRead, LargeGroupsReadInLinearTime) {
   const test::workcount small = readwork(largegroups(4000));
   const test::workcount large = readwork(largegroups(16000));
-  std::printf("%s\n%s\n", (std::ostringstream() << small).str().c_str(), (std::ostringstream() << large).str().c_str());
-  ASSERT_GT(small.compares, 0u);
+  ASSERT_GT(small.compares, 4000u);
   EXPECT_LT(large.compares, 6 * small.compares) << small << "\n" << large;
   EXPECT_LT(large.bytes, 6 * small.bytes) << small << "\n" << large;
+  std::string why;
+  const std::vector<std::uint64_t> fewer = modelvisits(4000, &why);
+  const std::vector<std::uint64_t> more = modelvisits(16000, &why);
+  if (!why.empty()) GTEST_SKIP() << why;
+  EXPECT_EQ(more, fewer);
 }
 
 }  // namespace

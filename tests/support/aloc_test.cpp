@@ -5,6 +5,7 @@
 
 #include "common/testutil.h"
 #include "support/aloc.h"
+#include "support/context.h"
 #include "support/guard.h"
 
 namespace torvask {
@@ -155,6 +156,60 @@ TEST_F(AlocTest, XmemCheckModeWritesToStderr) {
   // The two families are independent.
   void* r = aloc(4, 1);
   EXPECT_EQ(test::stdout_of([&] { xfree(r); xfree(r); }), "");
+}
+
+// Runs alive at once each read the environment at their own first call and
+// check only their own blocks; a run that ends frees its blocks without a
+// report, whatever their state, and leaves the others' alone.
+TEST_F(AlocTest, EachRunHasItsOwnModeAndBlocks) {
+  check_on("ALOC_CHECK");
+  check_on("XMEM_CHECK");
+  unsigned char* mine = static_cast<unsigned char*>(aloc(4, 1));
+  void* myname;
+  xdmem(&myname, 4, 1);
+  unsetenv("ALOC_CHECK");
+  unsetenv("XMEM_CHECK");
+  {
+    context other;
+    usecontext use(other);
+    mine[4] = 0x41;  // damage in the first run is not the other's to report
+    void* theirs = aloc(4, 1);
+    void* name;
+    std::string out, err;
+    err = test::stderr_of([&] {
+      out = test::stdout_of([&] {
+        aloc_check_list("t");
+        xfree(theirs);
+        xfree(theirs);  // normal mode: releases nothing, checks nothing
+        xrmem(&name, 1, 1);
+        xmem_check_list("t");
+        xfmem(name);
+      });
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+  }
+  EXPECT_EQ(test::stdout_of([] { aloc_check_list("t"); }),
+            "TORVASK: t: HEAP ERROR: el " + addr(mine) + " size 4 i 0 0x41\n");
+  mine[4] = GUARD_BYTE;
+  const std::string where = addr(myname);
+  EXPECT_EQ(test::stderr_of([&] { xfmem(myname); xfmem(myname); }),
+            "xfmem: HEAP ERROR: p " + where + " not found\n");
+  {
+    // A run in check mode that ends holding damaged blocks.
+    setenv("ALOC_CHECK", "", 1);
+    setenv("XMEM_CHECK", "", 1);
+    std::string out = test::stdout_of([] {
+      context other;
+      usecontext use(other);
+      static_cast<unsigned char*>(aloc(8, 1))[8] = 0;
+      void* name;
+      xdmem(&name, 8, 1);
+      static_cast<unsigned char*>(name)[8] = 0;
+    });
+    EXPECT_EQ(out, "");
+  }
+  EXPECT_EQ(test::stdout_of([] { aloc_check_list("t"); }), "");
 }
 
 }  // namespace
