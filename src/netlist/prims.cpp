@@ -130,13 +130,15 @@ int maptype(const char* text) {
 
 int primkind(int index) {
   if (index < 0) return index;
-  if (!prims() || index >= numprim()) return -1;
-  return prims()[index].kind;
+  const primstate& lib = state<primstate>();
+  if (!lib.prims || index >= lib.numprim) return -1;
+  return lib.prims[index].kind;
 }
 
 const prim* primrow(int index) {
-  if (index < 0 || !prims() || index >= numprim()) return nullptr;
-  return &prims()[index];
+  const primstate& lib = state<primstate>();
+  if (index < 0 || !lib.prims || index >= lib.numprim) return nullptr;
+  return &lib.prims[index];
 }
 
 bool priminverts(int index) {

@@ -66,12 +66,13 @@ void setpart(network* net, const char* text) {
 }
 
 int symtype(network*, const char* type_name) {
-  if (!prims()) {
+  const primstate& lib = state<primstate>();
+  if (!lib.prims) {
     say(msgs::E15_NO_PART_YET);
     errexit(6);
   }
-  for (int i = 0; i < numprim(); ++i)
-    if (fstrcmp(prims()[i].name, type_name) == 0) return i;
+  for (int i = 0; i < lib.numprim; ++i)
+    if (fstrcmp(lib.prims[i].name, type_name) == 0) return i;
   return -1;
 }
 

@@ -47,7 +47,8 @@ class context {
   template <class T>
   T& get() {
     void* p = slots_[index<T>()].ptr;
-    return p ? *static_cast<T*>(p) : make<T>();
+    if (__builtin_expect(p != nullptr, 1)) return *static_cast<T*>(p);
+    return make<T>();
   }
 
  private:
@@ -62,8 +63,9 @@ class context {
   };
   static constexpr std::size_t nslots = static_cast<std::size_t>(stateslot::count);
 
+  // Made once per run: kept out of line, off the path of every later use.
   template <class T>
-  T& make() {
+  [[gnu::noinline, gnu::cold]] T& make() {
     T* p = new T();
     slots_[index<T>()] = {p, [](void* q) { delete static_cast<T*>(q); }};
     return *p;
@@ -82,7 +84,8 @@ context& threadcontext();
 // The calling thread's current context.
 inline context& cur() {
   context* c = detail::current;
-  return c ? *c : detail::threadcontext();
+  if (__builtin_expect(c != nullptr, 1)) return *c;
+  return detail::threadcontext();
 }
 
 // A module's state in the current context.
