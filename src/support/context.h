@@ -1,8 +1,14 @@
 // One run of the program: the state of every module for that run lives in a
 // context, so that a new run is a new context and two runs (on two threads)
-// never share anything but what is process-wide by nature (the break flag
-// that a signal handler sets, the signal handlers to restore, the standard
-// streams; see support/breakkeys.h and support/console.h).
+// never share anything but what is process-wide by nature. That is, and
+// nothing else is:
+// - `breakflg` (support/diag.cpp): set by the signal handler, which cannot
+//   know which run a key was meant for; every run polls it;
+// - the handlers found before the break keys were installed, and the count
+//   of runs that use the keys (support/breakkeys.cpp, under a lock): the
+//   handlers belong to the process, and the last run to end restores them;
+// - the standard output kept aside while -f sends the console to standard
+//   error (support/console.cpp): descriptors 1 and 2 belong to the process.
 //
 // A module keeps its run state in a struct of its own that names its place
 // in the list below (`static constexpr stateslot slot`) and starts from its
