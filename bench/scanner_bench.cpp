@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/run.h"
+#include "freshrun.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
@@ -100,14 +100,14 @@ void BM_ReadNet(benchmark::State& state) {
   const std::string& text = bigtext();
   for (auto _ : state) {
     state.PauseTiming();
-    reset_run();  // releases every open file record as well
+    bench::freshrun();  // releases every open file record as well
     network* net = initnetwork(nullptr);
     qelfile* fp = qelfromtext(text.data(), text.size());
     state.ResumeTiming();
     int rc = readnet(net, fp);
     benchmark::DoNotOptimize(rc);
   }
-  reset_run();
+  bench::freshrun();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "freshrun.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
 
@@ -78,7 +78,7 @@ void build_fast(benchmark::State& state, Shape shape) {
     for (const std::string& n : names) findsig(net, n.c_str());
     benchmark::DoNotOptimize(net->sigs);
     state.PauseTiming();
-    reset_run();
+    bench::freshrun();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -95,7 +95,7 @@ void build_settled(benchmark::State& state, Shape shape) {
     sigs_settle(net, false);
     benchmark::DoNotOptimize(net->sigs);
     state.PauseTiming();
-    reset_run();
+    bench::freshrun();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -114,7 +114,7 @@ void build_walk(benchmark::State& state, Shape shape) {
     }
     benchmark::DoNotOptimize(net->sigs);
     state.PauseTiming();
-    reset_run();
+    bench::freshrun();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "freshrun.h"
 #include "location/propagate.h"
 #include "merge/binding.h"
 #include "merge/chkparms.h"
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   int devnull = ::open("/dev/null", O_WRONLY);
   dup2(devnull, 1);
 
-  reset_run();
+  bench::freshrun();
   options* opts = alocT<options>();
   opts->infile = stralloc(argv[1]);
   network* top = merge(opts);

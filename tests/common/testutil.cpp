@@ -6,23 +6,38 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
-#include "driver/run.h"
 #include "support/diag.h"
 
 namespace torvask::test {
 
-void RunTest::SetUp() {
-  run_ = std::make_unique<context>();
-  use_.emplace(*run_);
-  reset_run();  // what still lives outside the context
+namespace {
+
+// The run of the test on this thread.
+thread_local std::unique_ptr<context> testrun;
+thread_local std::optional<usecontext> testuse;
+
+}  // namespace
+
+void newrun() {
+  endrun();
+  testrun = std::make_unique<context>();
+  testuse.emplace(*testrun);
 }
+
+void endrun() {
+  testuse.reset();
+  testrun.reset();
+}
+
+void RunTest::SetUp() { newrun(); }
 
 void RunTest::TearDown() {
   std::fflush(stdout);
-  use_.reset();
-  run_.reset();
+  endrun();
 }
 
 int exit_code_of(const std::function<void()>& fn) {

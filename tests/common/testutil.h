@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -18,11 +16,13 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-
- private:
-  std::unique_ptr<context> run_;
-  std::optional<usecontext> use_;
 };
+
+// Starts a new run in the calling thread: the test's run so far ends (its
+// memory goes with it) and a fresh context takes its place.
+void newrun();
+// Ends the test's run.
+void endrun();
 
 // Runs fn; returns the exit code given to errexit, or -1 when fn returned.
 int exit_code_of(const std::function<void()>& fn);

@@ -10,7 +10,6 @@
 #include "common/testutil.h"
 #include "support/diag.h"
 #include "driver/mainseq.h"
-#include "driver/run.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -55,7 +54,7 @@ int run(const std::string& dir, const std::vector<std::string>& args) {
   test::stdout_of([&] {
     code = test::exit_code_of([&] { runmain(static_cast<int>(texts.size()), argv.data()); });
   });
-  reset_run();
+  test::newrun();
   return code;
 }
 

@@ -3,7 +3,6 @@
 
 #include "common/testutil.h"
 #include "driver/cmdline.h"
-#include "driver/run.h"
 #include "netlist/netlist.h"
 #include "netlist/options.h"
 #include "support/aloc.h"
@@ -66,7 +65,7 @@ TEST_F(PrescanTest, LetterFAsTheCommandLineReadsIt) {
     // The command line itself reads the letters the same way (long options
     // are its own business).
     if (std::string(c.args).find("--") != std::string::npos) continue;
-    reset_run();
+    test::newrun();
     network* top = nullptr;
     initnetwork(&top);
     options* opts = alocT<options>();

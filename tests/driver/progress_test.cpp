@@ -95,7 +95,7 @@ TEST_F(Progress, ATerminalGetsALiveCountClearedBeforeEachLine) {
   char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  reset_run();
+  test::newrun();
   std::fflush(stderr);
   const int saved = dup(2);
   dup2(slave, 2);

@@ -1,7 +1,7 @@
-// The whole program run twice in one process, with reset_run() between, on
+// The whole program run twice in one process, each run a context of its own, on
 // end-to-end fixture designs: the second run must give every byte the first
 // gave (netlist, report, both streams, exit code), and both what the real
-// binary gives. Any state a module keeps past its reset shows up here.
+// binary gives. Any state kept outside the run context shows up here.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 
 #include "common/testutil.h"
 #include "driver/mainseq.h"
-#include "driver/run.h"
 
 namespace torvask {
 namespace {
@@ -106,9 +105,9 @@ TEST_F(Rerun, EveryRunOfOneProcessGivesTheBytesOfAFreshProcess) {
     SCOPED_TRACE(name);
     const fs::path casedir = cases / name;
     ASSERT_TRUE(fs::exists(casedir / "cmd"));
-    reset_run();
+    test::newrun();
     const outcome first = runcase(casedir, folder);
-    reset_run();
+    test::newrun();
     const outcome second = runcase(casedir, folder);
 
     EXPECT_EQ(masked(second.out), masked(first.out));

@@ -9,7 +9,6 @@
 
 #include "common/testutil.h"
 #include "driver/mainseq.h"
-#include "driver/run.h"
 
 namespace torvask::test {
 
@@ -25,7 +24,7 @@ inline runresult runin(const std::string& dir, std::vector<std::string> args) {
   argv.push_back(nullptr);
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  reset_run();
+  test::newrun();
   runresult r;
   std::fflush(nullptr);
   ::testing::internal::CaptureStdout();
@@ -35,7 +34,7 @@ inline runresult runin(const std::string& dir, std::vector<std::string> args) {
   r.err = ::testing::internal::GetCapturedStderr();
   r.out = ::testing::internal::GetCapturedStdout();
   std::filesystem::current_path(here);
-  reset_run();
+  test::newrun();
   return r;
 }
 

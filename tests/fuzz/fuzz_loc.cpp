@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/diag.h"
-#include "driver/run.h"
+#include "support/context.h"
 #include "fuzz_common.h"
 #include "location/locs.h"
 #include "location/locutil.h"
@@ -99,12 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   std::string value(reinterpret_cast<const char*>(data + 2), size - 2);
   value.resize(value.find('\0') == std::string::npos ? value.size() : value.find('\0'));
-  reset_run();
+  // Each input is a run of its own.
+  context run;
+  usecontext use(run);
   try {
     useentries(parse(data[0], data[1], value.c_str()));
   } catch (const exit_request&) {
   } catch (const std::bad_alloc&) {
   }
-  reset_run();
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "support/diag.h"
-#include "driver/run.h"
+#include "support/context.h"
 #include "fuzz_common.h"
 #include "merge/hier.h"
 #include "netlist/netlist.h"
@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  reset_run();
+  // Each input is a run of its own.
+  context run;
+  usecontext use(run);
   qelfile* fp = nullptr;
   try {
     network* net = initnetwork(nullptr);
@@ -33,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::bad_alloc&) {
   }
   if (fp) qelclose(fp);
-  reset_run();
   return 0;
 }

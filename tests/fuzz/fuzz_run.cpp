@@ -39,7 +39,7 @@
 
 #include "support/diag.h"
 #include "driver/mainseq.h"
-#include "driver/run.h"
+#include "support/context.h"
 #include "fuzz_common.h"
 
 using namespace torvask;
@@ -283,12 +283,10 @@ int runonce(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  reset_run();
-  // As main runs it: every stop turned into its exit code, the report finished.
+  // As main runs it (a run of its own): every stop turned into its exit code, the report finished.
   int code = runprogram(static_cast<int>(args.size()), argv.data());
   std::fflush(stdout);
   std::fflush(stderr);
-  reset_run();
   return code;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../common/walkref.h"
-#include "driver/run.h"
+#include "support/context.h"
 #include "fuzz_common.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     names.swap(stretched);
   }
-  reset_run();
+  // Each input is a run of its own.
+  context run;
+  usecontext use(run);
   network* fast = initnetwork(nullptr);
   for (std::size_t i = 0; i < names.size(); ++i) {
     findsig(fast, names[i].c_str());
@@ -73,6 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const sig* s = lookupsig(fast, n.c_str());
     if (!s || fstrcmp(s->name, n.c_str()) != 0) __builtin_trap();
   }
-  reset_run();
   return 0;
 }

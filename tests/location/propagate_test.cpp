@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/run.h"
 #include "location/locutil.h"
 #include "location/propagate.h"
 #include "netlist/netlist.h"
@@ -207,7 +206,7 @@ TEST_F(Propagate, Warning292StopsTheRestOfTheNetwork) {
 
 TEST_F(Propagate, Warning292OnUnknownShapes) {
   for (const char* value : {"XYZ1", "pad7", "clb_r1c1"}) {
-    reset_run();
+    test::newrun();
     family("4005");
     network* n1 = subnet();
     sym* u1 = instance(top, "U9", n1);
@@ -249,7 +248,7 @@ TEST_F(Propagate, PullupLocationByFamily) {
   EXPECT_EQ(locof(pu), "LOC=PU.A1 | LOC=.A1");
   EXPECT_EQ(locof(clb), "-");
 
-  reset_run();
+  test::newrun();
   family("4005");
   network* m1 = subnet();
   setloc(instance(top, "U1", m1), "PU.A1");

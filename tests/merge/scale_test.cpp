@@ -9,7 +9,6 @@
 #include "common/accesscount.h"
 #include "common/testutil.h"
 #include "common/workcount.h"
-#include "driver/run.h"
 #include "merge/binding.h"
 #include "merge/hier.h"
 #include "merge/netbuild.h"
@@ -125,9 +124,9 @@ mergework mergecounted(int n, network** out) {
 
 TEST_F(Scale, ManyInstancesOfOneCellMergeInLinearTime) {
   network* top = nullptr;
-  reset_run();
+  test::newrun();
   const mergework small = mergecounted(2500, &top);
-  reset_run();
+  test::newrun();
   const mergework large = mergecounted(10000, &top);
   // Every instance is bound, and each global net holds one copy per instance.
   int parms = 0;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "common/testutil.h"
-#include "driver/run.h"
 #include "merge/hier.h"
 #include "merge/netbuild.h"
 #include "netlist/netlist.h"
@@ -146,7 +145,7 @@ TEST_F(Subnet, WithAbbrevAFileIsListedOnce) {
 TEST_F(Subnet, MissingFileIsReportedPerInstanceOrOnceWithAbbrev) {
   for (int abbrev : {0, 1}) {
     SCOPED_TRACE(abbrev);
-    reset_run();
+    test::newrun();
     std::fclose(rpt);
     rpt = std::tmpfile();
     rptfp() = rpt;
@@ -246,7 +245,7 @@ TEST_F(Subnet, SubFileWithErrorsStopsTheExpansion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    reset_run();
+    test::newrun();
     rptfp() = rpt;
     test::write_file(dir + "/bad.qel", c.text);
     file("top.qel", "SYM, U1, BAD\nEND\n");

@@ -10,7 +10,6 @@
 
 #include "common/testutil.h"
 #include "common/workcount.h"
-#include "driver/run.h"
 #include "netlist/netlist.h"
 #include "reader/readtext.h"
 
@@ -204,7 +203,7 @@ TEST_F(CfgRead, LargeCfgListsReadInLinearTime) {
     std::string text = "ZEBNET, 4\nPART, 4005\nSYM, C1, CLB\n";
     for (int i = 0; i < n; ++i) text += "CFG, F:A" + std::to_string(i) + ":B\n";
     text += "END\nEOF\n";
-    reset_run();
+    test::newrun();
     test::Read r;
     const test::workcount w = test::work_of([&] { r = test::readtext(text); });
     EXPECT_EQ(r.rc, 0);

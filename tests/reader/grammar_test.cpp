@@ -121,9 +121,10 @@ TEST_F(RecordKeywordScan, EveryRowsKeywordStartsItsRecord) {
   }
 }
 
-// Every rule that rejects a record carries a message, the place's own where
-// the row gives none; codes without a row have no rules.
-TEST(RecordRules, EveryRejectionHasAMessage) {
+// Every rule that takes a record has a handler; every rule that rejects one
+// carries a message, the place's own where the row gives none; codes without
+// a row have no rules.
+TEST(RecordRules, TakingHasAHandlerAndRejectingAMessage) {
   for (const recordrule& r : records)
     for (int p = 0; p < NPLACES; ++p) {
       const rule* c = ruleof(r.code, static_cast<place>(p));
@@ -133,6 +134,7 @@ TEST(RecordRules, EveryRejectionHasAMessage) {
         EXPECT_NE(c->msg, misplaced::of_place) << r.word << " in place " << p;
       else
         EXPECT_EQ(c->handler, r.at[p].handler) << r.word << " in place " << p;
+      EXPECT_EQ(c->handler != nullptr, c->what == act::take) << r.word << " in place " << p;
     }
   EXPECT_EQ(ruleof(R_UNKNOWN, place::file), nullptr);
   EXPECT_EQ(ruleof(static_cast<int>(NRECORDS) + 5, place::sym), nullptr);

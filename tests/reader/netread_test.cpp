@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "driver/run.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
@@ -256,7 +255,7 @@ TEST_F(NetReadLoop, RecordPlacementInEveryContext) {
   for (const Row& row : rows) {
     for (int ctx = FILELEVEL; ctx <= MODSYMGRP; ++ctx) {
       if (!row.want[ctx]) continue;
-      reset_run();
+      test::newrun();
       Read r = readtext("ZEBNET, 4\nPART, 4005\n" + wrap(ctx, row.record) + "EOF\n");
       EXPECT_EQ(r.out, row.want[ctx](ctx)) << row.record << " in context " << ctx;
     }
@@ -291,7 +290,7 @@ TEST_F(NetReadLoop, RandomRecordsThroughEveryHandler) {
       text += rng() % 10 ? "\n" : "\r\n";
     }
     if (rng() % 2) text += "EOF\n";
-    reset_run();
+    test::newrun();
     network* net = initnetwork(nullptr);
     qelfile* fp = qelfromtext(text.data(), text.size());
     int rc = 99;

@@ -8,7 +8,6 @@
 #include "common/accesscount.h"
 #include "common/testutil.h"
 #include "common/workcount.h"
-#include "driver/run.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "reader/handlers.h"
@@ -414,7 +413,7 @@ std::string largegroups(int n) {
 }
 
 test::workcount readwork(const std::string& body) {
-  reset_run();
+  test::newrun();
   Read r;
   const test::workcount w = test::work_of([&] { r = readbody(body); });
   EXPECT_EQ(r.rc, 0);
@@ -427,7 +426,7 @@ test::workcount readwork(const std::string& body) {
 // to the start of its list of model symbols, where a walk along the list
 // starts. Empty, with the reason in *why, when they cannot be counted.
 std::vector<std::uint64_t> modelvisits(int n, std::string* why) {
-  reset_run();
+  test::newrun();
   const Read head = readbody("EOF\n");  // the part, for the symbol types
   std::string text = "SYM, IO1, IOB\nMODEL\n";
   for (int i = 0; i < n; ++i) text += "SYM, M" + std::to_string(i) + ", DFF\nEND\n";
