@@ -478,9 +478,5 @@ char* getlocstring(const loc* e) {
   return locstring();
 }
 
-void reset_locutil() {
-  loctoken()[0] = '\0';
-  locstring()[0] = '\0';
-}
 
 }  // namespace torvask

@@ -81,7 +81,5 @@ char* getlocstring(const loc* entry);
 void trans_locvals(const loc* entry, int* row, int* col, int* row2, int* col2);
 int good_locval(const char* text);
 
-// Run state: loctoken and locstring.
-void reset_locutil();
 
 }  // namespace torvask

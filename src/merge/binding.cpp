@@ -257,6 +257,5 @@ void bindloc_err(const char* repname, const char* lowername, const char* reason)
 
 const std::vector<boundsig>& boundsignals() { return state<bindingstate>().bound; }
 
-void reset_binding() { state<bindingstate>() = bindingstate{}; }
 
 }  // namespace torvask

@@ -25,8 +25,5 @@ struct boundsig {
 };
 const std::vector<boundsig>& boundsignals();
 
-// Run state: the tails of the parameter lists appended to while binding, and
-// the signals bound.
-void reset_binding();
 
 }  // namespace torvask

@@ -295,7 +295,6 @@ void fixext(xfn* x, const char* written) {
 
 }  // namespace
 
-void reset_filesearch() { filesearch() = filesearchstate{}; }
 
 size_t dirlistings() { return filesearch().listingsread; }
 

@@ -24,7 +24,5 @@ char* fullname(const xfn* x);
 // a listing used again from the cache does not.
 size_t dirlistings();
 
-// Run state: qelonly and the cache of directory listings.
-void reset_filesearch();
 
 }  // namespace torvask

@@ -134,6 +134,5 @@ void assignid(network* net) {
     if (s->hierg == -1) s->hierg = id;
 }
 
-void reset_hier() { std::memset(idarray(), 0, sizeof idarray()); }
 
 }  // namespace torvask

@@ -24,7 +24,5 @@ void track_old_ids(network* net);
 void add_hierg_ids(network* net);
 void assignid(network* net);
 
-// Run state: idarray. The reset clears it.
-void reset_hier();
 
 }  // namespace torvask

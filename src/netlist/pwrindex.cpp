@@ -94,6 +94,5 @@ pwr* pwrlist_find(network* net, int polarity, const char* name) {
   return list_of(net, polarity).names.find(name);
 }
 
-void reset_pwrindex() { state<pwrindexstate>().release(); }
 
 }  // namespace torvask

@@ -16,7 +16,5 @@ void pwrlist_add(network* net, int polarity, const char* name);
 // The first node of that list whose name equals `name` under fstrcmp, or null.
 pwr* pwrlist_find(network* net, int polarity, const char* name);
 
-// Run state: the power-list indexes of every network.
-void reset_pwrindex();
 
 }  // namespace torvask

@@ -145,16 +145,5 @@ symitem* symitem_of(int handle) {
   return st.item(handle);
 }
 
-void reset_symtbl() {
-  symtblstate& st = state<symtblstate>();
-  st.created = false;
-  st.byname.clear();
-  std::memset(st.symblocks, 0, sizeof st.symblocks);
-  st.nblocks = 0;
-  st.symfree = 0;
-  st.sympool = nullptr;
-  st.poolat = nullptr;
-  st.poolleft = 0;
-}
 
 }  // namespace torvask

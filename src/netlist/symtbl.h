@@ -21,7 +21,5 @@ int symintable(const char* name);
 // The item of a handle (for tests); null for an invalid handle.
 symitem* symitem_of(int handle);
 
-// Run state: the table and its name pool.
-void reset_symtbl();
 
 }  // namespace torvask

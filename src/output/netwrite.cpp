@@ -326,6 +326,5 @@ void writeuser(outbuf* fp, network* net) {
   }
 }
 
-void reset_output() { state<netwritestate>() = netwritestate{}; }
 
 }  // namespace torvask

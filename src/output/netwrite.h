@@ -40,8 +40,5 @@ void writepwr(outbuf* fp, network* net);
 // The work file's name of the current run ("" before writeqel made one).
 const char* worktempname();
 
-// Run state: the work file's name, whether it exists and is kept, and the
-// names the disk check prints.
-void reset_output();
 
 }  // namespace torvask

@@ -348,10 +348,5 @@ char* vfitmsg(const char* fmt, va_list ap) {
   return msg();
 }
 
-void reset_diag() {
-  resetint();
-  breakflg = 0;
-  diagst() = diagstate{};
-}
 
 }  // namespace torvask

@@ -99,10 +99,5 @@ void dropmsgline(const long long* counter);
 const char* msgkindword(msgkind kind);
 void setmsgwatch(msgwatcher w);
 
-// Run state: the counters, msg, the report stream, the version text, the
-// creation time, the break flag, the file that messages name and the
-// message watcher. The reset
-// also puts the break handling back.
-void reset_diag();
 
 }  // namespace torvask

@@ -78,13 +78,5 @@ void progress_tick() {
 
 void progress_clearline() { clearline(state<progressstate>()); }
 
-void reset_progress() {
-  progressstate& st = state<progressstate>();
-  clearline(st);
-  st.on = false;
-  st.live = false;
-  st.records = 0;
-  st.files = 0;
-}
 
 }  // namespace torvask

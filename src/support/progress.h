@@ -45,7 +45,5 @@ inline void progress_record() {
 // Takes the live line off the terminal, so that the next line starts clean.
 void progress_clearline();
 
-// Run state: whether the lines are on, the clock and the counts.
-void reset_progress();
 
 }  // namespace torvask

@@ -87,6 +87,5 @@ std::string runlog_instance(std::size_t where) {
   return path;
 }
 
-void reset_runlog() { state<runlogstate>() = runlogstate{}; }
 
 }  // namespace torvask

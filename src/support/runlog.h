@@ -44,7 +44,5 @@ const std::vector<loggedfile>& runlog_files();
 // down joined by "/"; "" for the top.
 std::string runlog_instance(std::size_t where);
 
-// Run state: the log and whether it is kept.
-void reset_runlog();
 
 }  // namespace torvask

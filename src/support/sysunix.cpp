@@ -171,9 +171,5 @@ const char* d16copyr() { return nullptr; }
 const char* pharlapver() { return nullptr; }
 char* pharlapcopyr(char* buffer) { return buffer; }
 
-void reset_sysunix() {
-  machine() = 1;
-  mktemp_pid() = 0;
-}
 
 }  // namespace torvask

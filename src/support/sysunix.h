@@ -62,7 +62,5 @@ const char* pharlapver();
 char* pharlapcopyr(char* buffer);
 
 
-// Run state: machine and mktemp_pid.
-void reset_sysunix();
 
 }  // namespace torvask
