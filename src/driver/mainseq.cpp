@@ -14,6 +14,7 @@
 #include "merge/binding.h"
 #include "merge/chkparms.h"
 #include "merge/hier.h"
+#include "merge/readfile.h"
 #include "merge/subnet.h"
 #include "netlist/netlist.h"
 #include "output/dotwrite.h"
@@ -21,8 +22,6 @@
 #include "output/netwrite.h"
 #include "output/outcheck.h"
 #include "output/report.h"
-#include "reader/netparse.h"
-#include "reader/netread.h"
 #include "support/aloc.h"
 #include "support/breakkeys.h"
 #include "support/console.h"
@@ -130,17 +129,7 @@ void merge(int argc, char** argv) {
   opennet(top, opts->infile, &fp, opts);
   runlog_topfile(top, opts->infile, fp != nullptr);
   if (!fp) errexit(1);
-  // Nothing reads the list of signals while the file is read.
-  sigs_defer(top);
-  int status = readnet(top, fp);
-  qelshed(fp, true);
-  sigs_settle(top, false);
-  movemac(top, MOVE_DEFINED);
-  qelclose(fp);
-  if (errcnt() > 0 || status == -1) {
-    if (status == -1) {
-      say(msgs::E230_READ_FAILED, msg());
-    }
+  if (!read_netlist_file(top, fp, filelevel::top)) {
     say(msgs::ABORT_TOP);
     errexit(7);
   }
@@ -148,7 +137,7 @@ void merge(int argc, char** argv) {
   progress_phase("read");
 
   if (opts->hierids) std::memset(idarray(), 0, sizeof idarray());
-  status = readsub(opts, top, nullptr);
+  const int status = readsub(opts, top, nullptr);
   if (status == -1 || errcnt() > 0) {
     say(msgs::ABORT_SUB);
     errexit(7);

@@ -7,6 +7,7 @@
 #include "merge/binding.h"
 #include "merge/filesearch.h"
 #include "merge/hier.h"
+#include "merge/readfile.h"
 #include "netlist/netlist.h"
 #include "netlist/options.h"
 #include "netlist/symtbl.h"
@@ -151,19 +152,7 @@ int readsub(options* opts, network* net, char* dir) {
     runlog_subfile(sub, up, s->name, name, fp != nullptr);
     if (!fp) continue;  // the symbol stays unexpanded
 
-    // Nothing reads the list of signals while the file is read.
-    sigs_defer(sub);
-    const int status = readnet(sub, fp);
-    sigs_settle(sub);
-    movemac(sub, MOVE_DEFINED);
-    qelclose(fp);
-
-    if (status == -1 || errcnt() > 0) {
-      if (status == -1) {
-        say(msgs::E230_READ_FAILED, msg());
-      }
-      return -1;
-    }
+    if (!read_netlist_file(sub, fp, filelevel::lower)) return -1;
 
     s->setrare().subnet = sub;
     sub->parent = up;
