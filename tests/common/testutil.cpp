@@ -24,6 +24,7 @@ thread_local std::optional<usecontext> testuse;
 
 void newrun() {
   endrun();
+  breakflg = 0;  // process-wide: a break a test sent is not the next run's
   testrun = std::make_unique<context>();
   testuse.emplace(*testrun);
 }
