@@ -152,7 +152,7 @@ struct modext {
 // Side records of one kind, numbered from 1 in the order they are made. A
 // record names its side record by that number (0 while it has none): four
 // bytes where a pointer would take eight. They lie in blocks from the
-// allocator, filled in order; the numbers are run state (reset_pinindex).
+// allocator, filled in order; the numbers belong to the run.
 template <class R>
 class raretable {
  public:
@@ -421,12 +421,6 @@ void sigs_defer(network* net);
 // replayed from this one.
 void sigs_settle(network* net, bool again = true);
 
-// Run state: the name indexes of the networks' signals (reset_netlist); the
-// pin indexes of the symbol and model symbol read last, the pool of pin names
-// and the numbering of the rare records (reset_pinindex). The records
-// themselves belong to the allocator, so both come before its reset.
-void reset_netlist();
-void reset_pinindex();
 
 // Visits `net` and every network below it in the order of a recursive walk:
 // `arrive(n)` on reaching a network; then, for each symbol `s` of its macros in

@@ -291,13 +291,6 @@ char* pinname(const char* text) {
   return copy;
 }
 
-void reset_pinindex() {
-  symrares().reset();
-  pinrares().reset();
-  sigrares().reset();
-  state<netutilstate>() = netutilstate{};
-  state<pinindexstate>() = pinindexstate{};
-}
 
 modext* mkmodext(network* net) {
   modext* m = alocT<modext>();

@@ -151,9 +151,5 @@ const char* primname(int index) {
   return p ? nz(p->name) : "";
 }
 
-void reset_prims() {
-  prims() = nullptr;
-  numprim() = 0;
-}
 
 }  // namespace torvask

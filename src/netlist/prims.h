@@ -98,7 +98,5 @@ inline bool kindin(int kind, std::initializer_list<int> kinds) {
   return false;
 }
 
-// Run state: the chosen library.
-void reset_prims();
 
 }  // namespace torvask

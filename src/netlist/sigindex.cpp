@@ -216,6 +216,5 @@ void sigs_settle(network* net, bool again) {
   ix->order = nullptr;
 }
 
-void reset_netlist() { state<sigindexstate>().release(); }
 
 }  // namespace torvask

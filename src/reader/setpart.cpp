@@ -76,6 +76,5 @@ int symtype(network*, const char* type_name) {
   return -1;
 }
 
-void reset_setpart() { globalpart() = nullptr; }
 
 }  // namespace torvask

@@ -17,7 +17,5 @@ inline char*& globalpart() { return state<setpartstate>().globalpart; }
 void setpart(network* net, const char* text);
 int symtype(network* net, const char* type_name);
 
-// Run state: globalpart (the chosen library is the netlist's: reset_prims).
-void reset_setpart();
 
 }  // namespace torvask

@@ -169,9 +169,5 @@ void xfree(void* p) {
   guard_release(&st.blocks, h);
 }
 
-void reset_aloc() {
-  state<alocstate>().release();
-  reset_xmem();
-}
 
 }  // namespace torvask

@@ -23,11 +23,5 @@ T* alocT() {
   return static_cast<T*>(aloc(1, sizeof(T)));
 }
 
-// Run state: the chunks and blocks of both families and their check modes.
-// The resets put them back to a fresh run (the next call reads the
-// environment again); reset_aloc releases every block of the record
-// allocator and resets the file-name family too.
-void reset_aloc();
-void reset_xmem();
 
 }  // namespace torvask

@@ -85,11 +85,5 @@ void xmem_check_list(const char* tag) {
     guard_check(tag, h, report_guard);
 }
 
-void reset_xmem() {
-  xmemstate& st = state<xmemstate>();
-  guard_release_all(&st.blocks);
-  st.first_call = true;
-  st.check_mode = false;
-}
 
 }  // namespace torvask

@@ -157,7 +157,7 @@ TEST_F(PartLibrary, LookupsTakeTheFirstMatchingRowIgnoringCase) {
       {"4005", "dff", 0},   {"4005", "inreg", 15}, {"4005", "MD1", 43},  {"4005", "ADDER8", -1},
   };
   for (const Case& c : cases) {
-    reset_setpart();
+    globalpart() = nullptr;  // no part chosen yet
     net->family = 0;
     setpart(net, c.part);
     EXPECT_EQ(symtype(net, c.type), c.row) << c.part << " " << c.type;
@@ -211,7 +211,7 @@ TEST_F(PartType, FamilyCodes) {
     int family;
   } cases[] = {{"2064", prims2, 26, 1}, {"3020", prims3, 30, 2}, {"4005", prims4, 47, 4}};
   for (const Case& c : cases) {
-    reset_setpart();
+    globalpart() = nullptr;  // no part chosen yet
     network* net = initnetwork(nullptr);
     setpart(net, c.part);
     EXPECT_EQ(prims(), c.lib);

@@ -25,7 +25,7 @@ class AlocTest : public test::RunTest {
   }
   static void check_on(const char* var) {
     setenv(var, "", 1);
-    reset_aloc();
+    test::newrun();  // the mode is read at the first call of a run
   }
 };
 
@@ -113,7 +113,7 @@ TEST_F(AlocTest, ModeIsReadAtFirstCallOfTheRun) {
   setenv("ALOC_CHECK", "", 1);
   unsigned char* p = static_cast<unsigned char*>(aloc(16, 1));
   EXPECT_EQ(test::stdout_of([&] { xfree(p); xfree(p); }), "");  // still normal mode
-  reset_aloc();
+  test::newrun();
   p = static_cast<unsigned char*>(aloc(16, 1));
   xfree(p);
   EXPECT_NE(test::stdout_of([&] { xfree(p); }), "");
