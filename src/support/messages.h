@@ -72,6 +72,26 @@ constexpr int DEPENDS = -1;
 #define MSGFRAME_PLAIN ""
 #define MSGFRAME_CONT ""
 
+// What the manual's DIAGNOSTICS section says of a row besides its text and its
+// meaning (tests/docs/gen_diagnostics.cpp writes the section from the table).
+// A row gives the ones it needs by name, in this order, after its meaning:
+//   .values = "keyword", .action = "Check the spelling of the keyword."
+// The texts are plain sentences; {name} is a name in italics.
+struct msgdoc {
+  // A name for each value the text fills in, in order, separated by blanks;
+  // the manual shows the name in italics. "=x" shows the value x itself, for
+  // a value that is always the same ("=PUC"). The frame's values (number,
+  // line, program name) are not listed.
+  const char* values = "";
+  const char* detail = "";  // more explanation, shown after the meaning
+  // What the message does to the run. Left out, it follows from the counter
+  // and the exit column: a counted reader error (exit 7), a counted warning, a
+  // warning, or a message that leaves the run going; a row that stops the run
+  // in any other way says how, with its exit status.
+  const char* effect = "";
+  const char* action = "";  // what the user can do about it
+};
+
 struct msgrow {
   const char* id;       // the row's id as written in the table
   int number;           // the number printed, 0 for none (a CONT row: its message's)
@@ -82,7 +102,8 @@ struct msgrow {
   int exit;             // the exit code it leads to (see DEPENDS)
   const char* text;     // the format of the text after the frame
   const char* full;     // frame and text: the whole message as one format
-  const char* meaning;  // what it means and what the user can do
+  const char* meaning;  // what it means
+  msgdoc doc;           // the rest of its manual entry
 };
 
 // The row ids; an id written twice is a repeated enumerator, so the build fails.
@@ -93,9 +114,9 @@ enum class msgid : unsigned short {
 };
 
 inline constexpr msgrow msgtable[] = {
-#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, MEANING)                     \
+#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, MEANING, ...)                \
   {#ID, NUM, msgkind::KIND, msgcount::COUNT, msgroute::ROUTE, msgbuf::BUF, EXIT, TEXT, \
-   MSGFRAME_##KIND TEXT, MEANING},
+   MSGFRAME_##KIND TEXT, MEANING, {__VA_ARGS__}},
 #include "support/messages.def"
 #undef MSGROW
 };
@@ -132,7 +153,7 @@ void sendtext(msgid id, const char* text, bool framed = true);
 // the frame's values first).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wformat"
-#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, MEANING)                     \
+#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, ...)                         \
   template <class... A>                                                                 \
   inline void say(msgtag<msgid::ID>, A... a) {                                          \
     sendmsg(msgid::ID, TEXT, a...);                                                     \
