@@ -6,7 +6,7 @@
 #   cmake -DSRC=<src folder> -P checkmessages.cmake
 set(allowed support/messages.def support/messages.h support/diag.h support/diag.cpp)
 set(literal "\"(ERROR|Warning|WARNING|UIERR)")
-set(printer "(^|[^A-Za-z0-9_])(prerror|plerror|pmsg|composemsg|fitmsg|vfitmsg|sendmsg)[ \t]*\\(")
+set(printer "(^|[^A-Za-z0-9_])(plerror|fitmsg|vfitmsg|sendmsg)[ \t]*\\(")
 file(GLOB_RECURSE files ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.def)
 set(faults 0)
 foreach(file IN LISTS files)

@@ -36,8 +36,6 @@ namespace torvask {
 void banner() {
   std::printf("%s Ver. %s\n", pgm_name, pgm_ver());
   std::printf("Merges a hierarchy of QEL netlists into one flat netlist.\n");
-  // No extender line: this host runs the program without a DOS extender.
-  if (isdos4g()) std::printf("Includes DOS/4G version %s\n", "");
 }
 
 int runprogram(int argc, char** argv) {

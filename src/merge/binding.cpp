@@ -23,9 +23,9 @@ namespace {
 
 // PIN= aliases of one lower-level network: for each alias, the first signal in
 // list order that carries it. Built once, when the first pin needs it.
-class AliasIndex {
+class aliasindex {
  public:
-  explicit AliasIndex(network* net) : net_(net) {}
+  explicit aliasindex(network* net) : net_(net) {}
   sig* find(const char* pinname) {
     if (!pinname) return nullptr;
     if (!built_) build();
@@ -121,7 +121,7 @@ void dobinding(network* net) {
       },
       [&st](network* n, sym* s) {
         network* sub = s->rare().subnet;
-        AliasIndex aliases(sub);
+        aliasindex aliases(sub);
         for (pin* p = s->pins; p; p = p->next) {
           if (!p->sig) continue;  // a pin known only from a PULSE record
           sig* lower = aliases.find(p->name);

@@ -8,9 +8,6 @@
 
 namespace torvask {
 
-// Both texts of the warning print alike: either row frames a composed text.
-void pflerror(const char* text) { sendtext(msgid::W260_FLAG, text); }
-
 void chksymparms(network* net) {
   for (sym* s = net->macros; s; s = s->next) {
     if (!s->rare().subnet) continue;

@@ -6,6 +6,5 @@ namespace torvask {
 struct network;
 
 void chksymparms(network* net);
-void pflerror(const char* text);
 
 }  // namespace torvask

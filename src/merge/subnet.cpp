@@ -99,17 +99,6 @@ class filesonway {
 
 }  // namespace
 
-int chksubfname(network* net, const char* name) {
-  if (!name) return 0;
-  for (network* n = net; n; n = n->parent) {
-    if (fstrcmp(name, n->filename) == 0) {
-      recursionerr(name);
-      return -1;
-    }
-  }
-  return 0;
-}
-
 int readsub(options* opts, network* net, char* dir) {
   // The way down is kept on the heap: one level per network being expanded,
   // with the directory remembered for it and the symbol being expanded.

@@ -11,6 +11,5 @@ struct qelfile;
 int readsub(options* opts, network* net, char* dir);
 int opennet(network* net, const char* path, qelfile** fp, options* opts);
 void mksubfname(options* opts, sym* s, char** name, char** dir);
-int chksubfname(network* net, const char* name);
 
 }  // namespace torvask

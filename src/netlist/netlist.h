@@ -187,9 +187,25 @@ struct symrare {
   int mode;                      // MODE; -1 when not given
 };
 // What a symbol without its rare record reads.
-inline constexpr symrare symrare_none{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      -1.0f,   -1.0f,   -1.0f,   -1.0f,   -1};
+inline constexpr symrare symrare_none{
+    .parms = nullptr,
+    .cfgs = nullptr,
+    .setups = nullptr,
+    .model = nullptr,
+    .eqn = nullptr,
+    .def = nullptr,
+    .group = nullptr,
+    .size = nullptr,
+    .align = nullptr,
+    .type = nullptr,
+    .file = nullptr,
+    .subnet = nullptr,
+    .freq = -1.0f,
+    .period = -1.0f,
+    .thi = -1.0f,
+    .tlo = -1.0f,
+    .mode = -1,
+};
 inline raretable<symrare>& symrares();
 
 // A symbol instance: a SYM record and its group. The links every walk
@@ -235,7 +251,14 @@ struct pinrare {
   char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
 };
 // What a pin without its rare record reads.
-inline constexpr pinrare pinrare_none{0.0, 0.0, nullptr, nullptr, 0.0f, '?'};
+inline constexpr pinrare pinrare_none{
+    .dlymin = 0.0,
+    .dlymax = 0.0,
+    .parms = nullptr,
+    .dsparms = nullptr,
+    .pulsewidth = 0.0f,
+    .pulsepol = '?',
+};
 inline raretable<pinrare>& pinrares();
 
 // A PIN record of a symbol: the links every walk follows, the name, the
@@ -281,9 +304,24 @@ struct sigrare {
   float freq, period, thi, tlo;  // EXT: FREQ, PERIOD, THI, TLO; -1.0 when not given
 };
 // What a signal without its rare record reads.
-inline constexpr sigrare sigrare_none{nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      -1,      -1.0f,   -1.0f,   -1.0f,   -1.0f,   -1.0f};
+inline constexpr sigrare sigrare_none{
+    .extpin = nullptr,
+    .loc = nullptr,
+    .blknm = nullptr,
+    .init = nullptr,
+    .sigpin = nullptr,
+    .sigparms = nullptr,
+    .extparms = nullptr,
+    .bus = nullptr,
+    .busnext = nullptr,
+    .aliasnext = nullptr,
+    .w = -1,
+    .sc = -1.0f,
+    .freq = -1.0f,
+    .period = -1.0f,
+    .thi = -1.0f,
+    .tlo = -1.0f,
+};
 inline raretable<sigrare>& sigrares();
 
 // The rare parts of the run's records.
@@ -372,7 +410,6 @@ struct network {
 
 network* initnetwork(network** out);
 sym* mksym();
-sig* mksig(network* net, char* name);
 sig* findsig(network* net, const char* name);
 // Lookup without creating: the signal of that name, or null.
 sig* lookupsig(network* net, const char* name);
@@ -388,7 +425,6 @@ bus* mkbus(network* net);
 // Gives the signal of `net` the PIN= alias `alias` and lists it among the
 // network's aliased signals.
 void setsigpin(network* net, sig* s, char* alias);
-pwr* findpwr(network* net, const char* name);
 void addpwr_vdd(network* net, const char* name);
 void addpwr_gnd(network* net, const char* name);
 modsym* mkmodsym(sym* sy);

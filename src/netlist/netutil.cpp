@@ -96,8 +96,6 @@ sig* newsig(network* net, char* name, std::uint32_t hash) {
 }
 }  // namespace
 
-sig* mksig(network* net, char* name) { return newsig(net, name, name ? foldhash(name) : 0); }
-
 sig* lookupsig(network* net, const char* name) {
   if (!net || !name) return nullptr;
   return sigindex_find(net, name);
@@ -178,17 +176,6 @@ bus* mkbus(network* net) {
     net->buses = b;
   }
   return b;
-}
-
-pwr* findpwr(network* net, const char* name) {
-  if (!name) return nullptr;
-  if (net) {
-    if (pwr* p = pwrlist_find(net, PWR_POWER, name)) return p;
-    if (pwr* p = pwrlist_find(net, PWR_GROUND, name)) return p;
-  }
-  pwr* p = alocT<pwr>();
-  p->name = stralloc(name);
-  return p;
 }
 
 void addpwr_vdd(network* net, const char* name) {

@@ -1,5 +1,6 @@
 // Keeps one hash of case-folded names per power list, so that adding a name
-// or finding one costs O(1) however long the list grows.
+// (and finding whether it is listed already) costs O(1) however long the list
+// grows.
 #include "netlist/pwrindex.h"
 
 #include <vector>
@@ -88,11 +89,5 @@ void pwrlist_add(network* net, int polarity, const char* name) {
   l.tail = p;
   l.names.insert(p, hash);
 }
-
-pwr* pwrlist_find(network* net, int polarity, const char* name) {
-  if (!(polarity ? net->vdd : net->gnd)) return nullptr;
-  return list_of(net, polarity).names.find(name);
-}
-
 
 }  // namespace torvask

@@ -13,8 +13,5 @@ enum pwrpolarity { PWR_GROUND = 0, PWR_POWER = 1 };
 // (PWR_GROUND), appending it at the end when absent. Each list keeps its own
 // entries, so a name of both polarities has one node in each list.
 void pwrlist_add(network* net, int polarity, const char* name);
-// The first node of that list whose name equals `name` under fstrcmp, or null.
-pwr* pwrlist_find(network* net, int polarity, const char* name);
-
 
 }  // namespace torvask

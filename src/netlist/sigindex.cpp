@@ -171,8 +171,6 @@ sig* sigindex_find(network* net, const char* name, std::uint32_t hash) {
   return index_of(net)->byname.find(name, hash);
 }
 
-void sigindex_add(network* net, sig* s) { sigindex_add(net, s, s->name ? foldhash(s->name) : 0); }
-
 void sigindex_add(network* net, sig* s, std::uint32_t hash) {
   sigindex* ix = index_of(net);
   if (ix->deferred) {

@@ -14,7 +14,6 @@ sig* sigindex_find(network* net, const char* name);
 sig* sigindex_find(network* net, const char* name, std::uint32_t hash);
 // Links a new signal into network.sigs at the place the insertion walk gives
 // and enters it in the index (under `hash`, the foldhash of its name).
-void sigindex_add(network* net, sig* s);
 void sigindex_add(network* net, sig* s, std::uint32_t hash);
 
 }  // namespace torvask

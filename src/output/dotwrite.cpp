@@ -89,7 +89,13 @@ class dotgraph {
     auto leaf = [&](leafkind kind, const sym* s, const char* file) {
       auto key = std::make_tuple(kind, std::string(nz(s->rare().type)), std::string(nz(file)));
       auto [it, fresh] = groupof.emplace(key, groups.size());
-      if (fresh) groups.push_back({kind, std::get<1>(key), std::get<2>(key), nz(s->name), "", 0});
+      if (fresh)
+        groups.push_back({.kind = kind,
+                          .type = std::get<1>(key),
+                          .file = std::get<2>(key),
+                          .first = nz(s->name),
+                          .last = "",
+                          .count = 0});
       leafgroup& g = groups[it->second];
       g.last = nz(s->name);
       ++g.count;

@@ -98,8 +98,6 @@ void takeattrs(FILE* file, const char* outname) {
 
 }  // namespace
 
-const char* worktempname() { return state<netwritestate>().temp_fn.c_str(); }
-
 void diskcheck(outbuf* fp) {
   if (fcheck(fp->stream(), state<netwritestate>().check_name)) writeerr();
 }
@@ -138,7 +136,7 @@ void writeqel(options* opts, network* top, int* count) {
   }
   ob.setstream(file);
   outbuf* fp = &ob;
-  wrgather gather{rptgather(), nullptr, {}};
+  wrgather gather{.data = rptgather(), .boundsink = nullptr, .below = {}};
 
   diskcheck(fp);
   writehdr(fp, top, opts);

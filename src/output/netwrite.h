@@ -37,8 +37,4 @@ void writepwr(outbuf* fp, network* net);
 // ERROR 250: prints its three lines and ends the run with exit code 4.
 [[noreturn]] void writeerr();
 
-// The work file's name of the current run ("" before writeqel made one).
-const char* worktempname();
-
-
 }  // namespace torvask

@@ -12,7 +12,6 @@
 
 #include "netlist/netlist.h"
 #include "netlist/options.h"
-#include "netlist/prims.h"
 #include "support/context.h"
 #include "support/diag.h"
 #include "support/messages.h"
@@ -55,10 +54,10 @@ struct reportstate {
   bool unresolved_header = true;
   bool unexpanded_header = true;
 
-  // Gathered by the writer for the tree it wrote last; filled by a walk for a
-  // tree that was not written.
+  // Gathered by the writer for the tree it wrote last; `none` stays empty,
+  // the lists of a tree the writer did not write.
   reportdata gathered;
-  reportdata walked;
+  reportdata none;
 
   reportstate() = default;
   reportstate(const reportstate&) = delete;
@@ -212,12 +211,6 @@ void putsymbols(rptlines& out, const std::vector<rptsym>& list, bool& heading, c
   }
 }
 
-bool unresolvedsym(const sym* s) {
-  return primkind(s->prim) == KIND_MACRO && !s->rare().subnet && !s->rare().def;
-}
-
-bool unexpandedsym(const sym* s) { return primkind(s->prim) == KIND_MACRO && s->rare().def; }
-
 void finish(reportstate& rs) {
   if (!rs.rpt_file) return;
   FILE* f = rs.rpt_file;
@@ -308,11 +301,9 @@ void reportdata::clear() {
   nsyms = 0;
 }
 
-const reportdata& reportlists(network* top) {
-  reportstate& rs = state<reportstate>();
-  if (top && rs.gathered.top == top) return rs.gathered;
-  rptwalk(top, &rs.walked);
-  return rs.walked;
+const reportdata& reportlists(const network* top) {
+  const reportstate& rs = state<reportstate>();
+  return top && rs.gathered.top == top ? rs.gathered : rs.none;
 }
 
 reportdata* rptgather() {
@@ -322,62 +313,6 @@ reportdata* rptgather() {
 }
 
 void rptgathered(reportdata* data, const network* top) { data->top = top; }
-
-void rptbinding(network* net, std::vector<const sig*>* out) {
-  for (sig* s = net->sigs; s; s = s->next)
-    if (s->boundto) out->push_back(s);
-}
-
-void rptunresolved(network* net, std::vector<rptsym>* out) {
-  walknets(
-      net,
-      [&](network* n) {
-        for (sym* s = n->syms; s; s = s->next)
-          if (unresolvedsym(s)) out->push_back({s, n});
-      },
-      [](network*) {});
-}
-
-void rptunexpanded(network* net, std::vector<rptsym>* out) {
-  walknets(
-      net,
-      [&](network* n) {
-        for (sym* s = n->syms; s; s = s->next)
-          if (unexpandedsym(s)) out->push_back({s, n});
-      },
-      [](network*) {});
-}
-
-void rptcount(network* net, int* nprim, int* nunres) {
-  // The networks below first, then each network's own symbols.
-  walknets(
-      net, [](network*) {},
-      [&](network* n) {
-        for (sym* s = n->syms; s; s = s->next) {
-          if (unresolvedsym(s))
-            ++*nunres;
-          else
-            ++*nprim;
-        }
-      });
-}
-
-void rptwalk(network* top, reportdata* out) {
-  out->clear();
-  if (!top) return;
-  // Two levels of bindings: the top network's, then those of the networks of
-  // its symbols.
-  rptbinding(top, &out->bound);
-  for (sym* s = top->macros; s; s = s->next)
-    if (s->rare().subnet) rptbinding(s->rare().subnet, &out->bound);
-  rptunresolved(top, &out->unresolved);
-  rptunexpanded(top, &out->unexpanded);
-  int nprim = 0;
-  int nunres = 0;
-  rptcount(top, &nprim, &nunres);
-  out->nsyms = static_cast<long>(nprim) + nunres;
-  out->top = top;
-}
 
 void rptclose() { finish(state<reportstate>()); }
 

@@ -44,17 +44,9 @@ struct reportdata {
 };
 
 // The lists and counts for the tree under `top`: those the writer gathered
-// while it wrote that tree, or, for a tree not written, a walk of it.
-const reportdata& reportlists(network* top);
-
-// The walks of the tree that give the same lists (the reference for what the
-// writer gathers): each appends to `out`.
-void rptbinding(network* net, std::vector<const sig*>* out);
-void rptunresolved(network* net, std::vector<rptsym>* out);
-void rptunexpanded(network* net, std::vector<rptsym>* out);
-void rptcount(network* net, int* nprim, int* nunres);
-// The whole reference walk of the tree under `top`.
-void rptwalk(network* top, reportdata* out);
+// while it wrote that tree (the report and the summary come only after it);
+// empty lists for a tree it did not write.
+const reportdata& reportlists(const network* top);
 
 // The data the writer fills while it writes a tree (emptied here); it stands
 // for that tree only once rptgathered names the tree, after the whole tree

@@ -153,13 +153,6 @@ void deliver(msgkind kind, int number, msgroute route, const char* text, bool fr
 
 }  // namespace
 
-void prerror(const char* text, int iserror, int code) {
-  deliver(iserror ? msgkind::HEADERR : msgkind::HEADWARN, code, msgroute::RPT_CON, text);
-  if (iserror) ++errcnt();
-}
-
-void pmsg(const char* text) { deliver(msgkind::PROG, 0, msgroute::CONSOLE, text); }
-
 const msgrow* findmsg(msgkind kind, int number) {
   for (const msgrow& r : msgtable)
     if (r.kind == kind && r.number == number) return &r;
@@ -195,14 +188,6 @@ void sendmsg(msgid id, const char* fmt, ...) {
   sendcopy(copy, r.route);
   va_end(ap);
   bump(r.count);
-}
-
-char* composemsg(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(msg(), sizeof msg(), fmt, ap);
-  va_end(ap);
-  return msg();
 }
 
 const char* msgkindword(msgkind kind) {

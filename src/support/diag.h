@@ -69,15 +69,6 @@ inline void chkbreak() {
 // Sets pgm_ver from a version stamp "maker:program:release".
 void setpgm_ver(const char* stamp = version_stamp);
 
-// The frame printers under the catalogue, for a text already composed:
-// a numbered error or warning with its heading line, to the report (unless it
-// is standard error), then to standard output; errors are counted.
-void prerror(const char* text, int iserror, int code);
-// "<pgm>: text" on standard output.
-void pmsg(const char* text);
-// Formats into msg, never overflowing it; returns msg.
-char* composemsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
 // Formats a message into msg like snprintf, but when the result would not fit
 // the 2047 characters of msg, the texts of the %s conversions are cut (the
 // longest first) so that the whole message, its fixed text and line feeds

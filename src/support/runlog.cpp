@@ -38,7 +38,6 @@ std::size_t addplace(runlogstate& st, const void* net, std::size_t up, const cha
 }  // namespace
 
 void runlog_start() { state<runlogstate>().on = true; }
-bool runlog_on() { return state<runlogstate>().on; }
 
 void runlog_msg(msgkind kind, int number, const char* text, long long line) {
   runlogstate& st = state<runlogstate>();
@@ -49,7 +48,7 @@ void runlog_msg(msgkind kind, int number, const char* text, long long line) {
     return;
   }
   if (number <= 0) return;
-  messages.push_back({number, kind, line, text ? text : ""});
+  messages.push_back({.number = number, .kind = kind, .line = line, .text = text ? text : ""});
 }
 
 void runlog_topfile(const void* net, const char* file, bool opened) {

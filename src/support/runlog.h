@@ -24,7 +24,6 @@ struct loggedfile {
 };
 
 void runlog_start();
-bool runlog_on();
 
 // A message is printed: its frame kind, number and text (a further piece of
 // the message before it is added to that one). Messages without a number are

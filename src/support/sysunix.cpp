@@ -1,5 +1,5 @@
-// System services: file status, dates, output checks, the time of day, the
-// machine type and the extender queries (this host runs no DOS extender).
+// System services: file status, output checks, the time of day and the
+// machine type.
 #include "support/sysunix.h"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "support/messages.h"
 #include "support/xstr.h"
@@ -34,12 +35,6 @@ int isdir(const char* name) {
   struct stat st;
   if (!name || ::stat(hostpath(name).c_str(), &st) != 0) return 0;
   return S_ISDIR(st.st_mode) ? 1 : 0;
-}
-
-time_t fdate(const char* name) {
-  struct stat st;
-  if (!name || ::stat(hostpath(name).c_str(), &st) != 0) return 0;
-  return st.st_mtime;
 }
 
 int fcheck(FILE* stream, const char* name) {
@@ -162,14 +157,5 @@ void setmachine() {
       return;
     }
 }
-
-int isdos4g() { return 0; }
-int isdos16m() { return 0; }
-int ispharlap() { return 0; }
-const char* dos16ver() { return nullptr; }
-const char* d16copyr() { return nullptr; }
-const char* pharlapver() { return nullptr; }
-char* pharlapcopyr(char* buffer) { return buffer; }
-
 
 }  // namespace torvask

@@ -1,8 +1,7 @@
-// System services: file status, dates, temporary names, time of day, machine type.
+// System services: file status, temporary names, time of day, machine type.
 #pragma once
 #include "support/context.h"
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 namespace torvask {
@@ -23,7 +22,6 @@ std::string hostpath(const char* name);
 
 int tc_file_canwrite(const char* name);
 int isdir(const char* name);
-time_t fdate(const char* name);
 int fcheck(FILE* stream, const char* name);
 // Turns the trailing X's of the template into a name of no existing file.
 char* tc_mktemp(char* tmpl);
@@ -52,15 +50,5 @@ int openspecialfile(const char* name);
 void openstdstreams();
 char* timeofday(char* buffer);
 void setmachine();
-
-int isdos4g();
-int isdos16m();
-int ispharlap();
-const char* dos16ver();
-const char* d16copyr();
-const char* pharlapver();
-char* pharlapcopyr(char* buffer);
-
-
 
 }  // namespace torvask

@@ -25,11 +25,6 @@ char* compose(M m, A... a) {
 
 }  // namespace
 
-const char* ui_errlookup(int code) {
-  const msgrow* r = findmsg(msgkind::UIERR, std::abs(code));
-  return r ? r->full : nullptr;
-}
-
 int ui_emsg(const char* ext, const xfn* x, int code, char** text) {
   const int num = std::abs(code);
   // The full name, drive + path + base + extension, as the program holds it.

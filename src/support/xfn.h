@@ -54,8 +54,6 @@ int ui_xfn_make(xfn** x);
 // The message of a check result (a UIERR code, either sign) composed into an
 // xmem text that the caller frees; ext is the required extension.
 int ui_emsg(const char* ext, const xfn* x, int code, char** text);
-// The whole format of a UIERR code's message, or null.
-const char* ui_errlookup(int code);
 // Shows the message of a check result on the console.
 void ui_showmsg(const char* ext, const xfn* x, int code);
 

@@ -12,17 +12,6 @@ char* stok(char* buffer, int* position);
 int ctoi(const char* text, int* value);
 // A private copy of a text in checked memory (aloc); null for null.
 char* stralloc(const char* text);
-// The same, but null for the empty text too.
-char* xstrdup(const char* text);
-// The first position of c before the end mark, or null (also for c = '\0');
-// null for a null text.
-char* strindex(const char* text, int c);
-// The last position of c, the end mark included (c = '\0' gives the end);
-// null when there is none or for a null text.
-char* strrindex(const char* text, int c);
-void blast(void* mem, int count, int byte);
-void stracpy(char** target, const char* source);
-void stracat(char** target, const char* first, const char* second);
 
 // A text to print: the empty text for none.
 inline const char* nz(const char* text) { return text ? text : ""; }

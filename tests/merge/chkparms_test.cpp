@@ -63,25 +63,31 @@ TEST_F(ChkParms, OnlyExpandedSymbolsOfTheGivenNetworkAreChecked) {
 }
 
 TEST_F(ChkParms, Warning260GoesToTheReportFirstUnlessItIsStandardError) {
+  network* top = mknet("top.qel");
+  sym* u1 = addmacro(top, "U1");
+  expand(top, u1, "cell.qel");
+  addparm(u1, "X");
+  const std::string line = "Warning 260: User parameter 'X' on non-primitive symbol U1 ignored.\n";
+
   FILE* rpt = std::tmpfile();
   ASSERT_NE(rpt, nullptr);
   rptfp() = rpt;
-  EXPECT_EQ(test::stdout_of([] { pflerror("text\n"); }), "Warning 260: text\n");
+  EXPECT_EQ(test::stdout_of([&] { chksymparms(top); }), line);
   std::rewind(rpt);
-  char buf[64] = {};
+  char buf[128] = {};
   size_t n = std::fread(buf, 1, sizeof buf - 1, rpt);
-  EXPECT_EQ(std::string(buf, n), "Warning 260: text\n");
+  EXPECT_EQ(std::string(buf, n), line);
   std::fclose(rpt);
 
   rptfp() = stderr;
   std::string err;
-  std::string out =
-      test::stdout_of([&] { err = test::stderr_of([] { pflerror("text\n"); }); });
-  EXPECT_EQ(out, "Warning 260: text\n");
+  std::string out = test::stdout_of([&] { err = test::stderr_of([&] { chksymparms(top); }); });
+  EXPECT_EQ(out, line);
   EXPECT_EQ(err, "");
 
   rptfp() = stdout;
-  EXPECT_EQ(test::stdout_of([] { pflerror("x\n"); }), "Warning 260: x\nWarning 260: x\n");
+  EXPECT_EQ(test::stdout_of([&] { chksymparms(top); }), line + line);
+  rptfp() = nullptr;
 }
 
 }  // namespace

@@ -339,17 +339,5 @@ TEST_F(Subnet, BreakIsPolledBeforeEachSymbol) {
   EXPECT_EQ(out, "TORVASK: Break detected.\n");
 }
 
-TEST_F(Subnet, RecursionCheckComparesTheAncestorChainOnly) {
-  network* top = test::mknet("top.qel");
-  network* a = test::expand(top, test::addmacro(top, "A"), "a.qel");
-  network* b = test::expand(top, test::addmacro(top, "B"), "b.qel");
-  EXPECT_EQ(test::stdout_of([&] { EXPECT_EQ(chksubfname(a, "b.qel"), 0); }), "");
-  test::stdout_of([&] { EXPECT_EQ(chksubfname(b, "B.QEL"), -1); });
-  std::string out = test::stdout_of([&] { EXPECT_EQ(chksubfname(a, "TOP.qel"), -1); });
-  EXPECT_EQ(out,
-            "ERROR 221:  Filename TOP.qel called recursively.\n"
-            "\tCan't accept recursive designs\n");
-}
-
 }  // namespace
 }  // namespace torvask

@@ -168,10 +168,6 @@ TEST_F(NetutilTest, LongPinListsStayExactThroughTheirIndex) {
 
 TEST_F(NetutilTest, PowerListsKeepTheirOwnEntries) {
   network* net = initnetwork(nullptr);
-  EXPECT_EQ(findpwr(net, nullptr), nullptr);
-  pwr* loose = findpwr(net, "VCC");
-  EXPECT_EQ(loose->next, nullptr);
-  EXPECT_EQ(net->vdd, nullptr);  // unlinked
   addpwr_vdd(net, "VCC");
   addpwr_vdd(net, "V2");
   addpwr_vdd(net, "vcc");
@@ -182,15 +178,14 @@ TEST_F(NetutilTest, PowerListsKeepTheirOwnEntries) {
   EXPECT_EQ(pwr_names(net->vdd), (std::vector<std::string>{"VCC", "V2", "X"}));
   EXPECT_EQ(pwr_names(net->gnd), (std::vector<std::string>{"GND", "VCC"}));
   EXPECT_NE(net->vdd, net->gnd->next);
-  EXPECT_EQ(findpwr(net, "vcc"), net->vdd);  // vdd is searched first
-  EXPECT_EQ(findpwr(net, "gnd"), net->gnd);
 }
 
-TEST_F(NetutilTest, PowerLookupFollowsListsChangedOutsideTheIndex) {
+TEST_F(NetutilTest, PowerListsChangedOutsideTheIndexAreTakenOver) {
   network* net = initnetwork(nullptr);
   for (int i = 0; i < 100; ++i) addpwr_vdd(net, ("V" + std::to_string(i)).c_str());
   addpwr_gnd(net, "G");
-  EXPECT_EQ(findpwr(net, "v99")->name, std::string("V99"));
+  addpwr_vdd(net, "v99");  // already listed
+  EXPECT_EQ(pwr_names(net->vdd).size(), 100u);
   // A node linked on by hand, and a nameless one, after the index was made.
   pwr* last = net->vdd;
   while (last->next) last = last->next;
@@ -199,17 +194,23 @@ TEST_F(NetutilTest, PowerLookupFollowsListsChangedOutsideTheIndex) {
   late->name = stralloc("Late");
   last->next = blank;
   blank->next = late;
-  EXPECT_EQ(findpwr(net, "LATE"), late);
   addpwr_vdd(net, "late");  // already listed: nothing added
   EXPECT_EQ(late->next, nullptr);
+  addpwr_vdd(net, "After");  // appended behind the node linked by hand
+  ASSERT_NE(late->next, nullptr);
+  EXPECT_STREQ(late->next->name, "After");
   // A new head of the list replaces what the index knew.
   pwr* head = alocT<pwr>();
   head->name = stralloc("G");
   net->vdd = head;
-  EXPECT_EQ(findpwr(net, "g"), head);  // the power list before the ground list
-  EXPECT_EQ(findpwr(net, "V5")->next, nullptr);  // gone from both lists: a loose node
+  addpwr_vdd(net, "g");
+  addpwr_vdd(net, "V5");  // gone from the list with the old head: added again
+  EXPECT_EQ(pwr_names(net->vdd), (std::vector<std::string>{"G", "V5"}));
+  EXPECT_EQ(net->vdd, head);
   net->vdd = nullptr;
-  EXPECT_EQ(findpwr(net, "G"), net->gnd);
+  addpwr_vdd(net, "V7");
+  EXPECT_EQ(pwr_names(net->vdd), (std::vector<std::string>{"V7"}));
+  EXPECT_EQ(pwr_names(net->gnd), (std::vector<std::string>{"G"}));
 }
 
 TEST_F(NetutilTest, SignalsListedByHandAreFoundFirstListedFirst) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output/outtest.h"
+#include "output/reportwalk.h"
 #include "support/readlist.h"
 
 namespace torvask {
@@ -416,13 +417,16 @@ class ReportSectionsTest : public ReportTest {
 };
 
 TEST_F(ReportSectionsTest, AllSections) {
-  // The same sections from the lists the writer gathers and from a walk of a
-  // tree that was not written.
+  // The same sections from the lists the writer gathers and from the
+  // reference walk of the tree.
   for (bool written : {false, true}) {
     SetUp();
     design();
     options o{};
-    if (written) writetree();
+    if (written)
+      writetree();
+    else
+      test::gatherbywalk(top);
     EXPECT_EQ(sections(o, 7),
               "\nSignal Binding Report:\n"
               "U1/LONGERNAME bound to C\n"
@@ -452,7 +456,7 @@ TEST_F(ReportSectionsTest, WriterGathersTheListsOfTheWalk) {
     std::mt19937 rng(seed);
     randomlevel(top, 0, rng);
     reportdata want;
-    rptwalk(top, &want);
+    test::rptwalk(top, &want);
     writetree();
     // A symbol added after writing is seen by a walk but not in what the
     // writer gathered: the lists below are the gathered ones.
@@ -473,6 +477,7 @@ TEST_F(ReportSectionsTest, WriterGathersTheListsOfTheWalk) {
 
 TEST_F(ReportSectionsTest, QuietLeavesOutOnlyTheUnresolvedList) {
   design();
+  test::gatherbywalk(top);
   options o{};
   o.quiet = 1;
   EXPECT_EQ(sections(o, 7),
@@ -493,6 +498,24 @@ TEST_F(ReportSectionsTest, NothingToList) {
   EXPECT_EQ(sections(o, 0),
             "\nSignal Binding Report:\n\n"
             "\nItems in network:\n   0 signals\n   0 primitive symbols\n   0 unresolved symbols\n");
+}
+
+TEST_F(ReportSectionsTest, OnlyTheTreeWrittenHasLists) {
+  design();
+  const reportdata& before = reportlists(top);
+  EXPECT_EQ(before.top, nullptr);
+  EXPECT_TRUE(before.bound.empty());
+  EXPECT_TRUE(before.unresolved.empty());
+  EXPECT_EQ(before.nsyms, 0);
+  writetree();
+  EXPECT_EQ(reportlists(top).top, top);
+  EXPECT_EQ(reportlists(top).nsyms, 7);
+  // Another tree, and no tree at all, get no lists of the tree written.
+  network* other = initnetwork(nullptr);
+  addsym(other, "X9", "FOO");
+  EXPECT_EQ(reportlists(other).top, nullptr);
+  EXPECT_TRUE(reportlists(other).unresolved.empty());
+  EXPECT_EQ(reportlists(nullptr).nsyms, 0);
 }
 
 }  // namespace

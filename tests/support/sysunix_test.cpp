@@ -2,7 +2,6 @@
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -39,16 +38,12 @@ class SysTest : public test::RunTest {
 TEST_F(SysTest, FileStatus) {
   std::string f = dir + "/a.qel";
   EXPECT_EQ(tc_file_canwrite(f.c_str()), 1);
-  EXPECT_EQ(fdate(f.c_str()), 0);
   test::write_file(f, "x");
   EXPECT_EQ(tc_file_canwrite(f.c_str()), 1);
   chmod(f.c_str(), 0444);
   EXPECT_EQ(tc_file_canwrite(f.c_str()), 0);
   EXPECT_EQ(tc_file_canwrite((dir + "\\a.qel").c_str()), 0);
   chmod(f.c_str(), 0644);
-  struct utimbuf when = {1000000000, 1000000000};
-  utime(f.c_str(), &when);
-  EXPECT_EQ(fdate(f.c_str()), 1000000000);
   EXPECT_EQ(isdir(dir.c_str()), 1);
   EXPECT_EQ(isdir(f.c_str()), 0);
   EXPECT_EQ(isdir((dir + "/none").c_str()), 0);
@@ -214,18 +209,6 @@ TEST_F(SysTest, MachineType) {
     setmachine();
     EXPECT_EQ(machine(), c.want) << (c.value ? c.value : "(unset)");
   }
-}
-
-TEST_F(SysTest, NoExtender) {
-  EXPECT_EQ(isdos4g(), 0);
-  EXPECT_EQ(isdos16m(), 0);
-  EXPECT_EQ(ispharlap(), 0);
-  EXPECT_EQ(dos16ver(), nullptr);
-  EXPECT_EQ(d16copyr(), nullptr);
-  EXPECT_EQ(pharlapver(), nullptr);
-  char buf[8] = "keep";
-  EXPECT_EQ(pharlapcopyr(buf), buf);
-  EXPECT_STREQ(buf, "keep");
 }
 
 }  // namespace

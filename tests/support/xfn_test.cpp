@@ -176,10 +176,7 @@ TEST_F(ChkfnTest, MessagesTable) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, c.want) << c.code;
     xfmem(text);
-    EXPECT_STREQ(ui_errlookup(c.code), ui_errlookup(-c.code));
-    EXPECT_NE(ui_errlookup(c.code), nullptr);
   }
-  EXPECT_EQ(ui_errlookup(0), nullptr);
   xfn_free(x);
 
   // The name of the message is the one the check completed.

@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "common/testutil.h"
-#include "support/aloc.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -107,49 +106,16 @@ TEST(Ctoi, Table) {
   EXPECT_EQ(ctoi("1", nullptr), 1);
 }
 
-TEST_F(XstrTest, CopiesAndSearches) {
-  EXPECT_EQ(xstrdup(""), nullptr);
-  EXPECT_EQ(xstrdup(nullptr), nullptr);
+TEST_F(XstrTest, PrivateCopy) {
+  EXPECT_EQ(stralloc(nullptr), nullptr);
   const char* src = "abc";
-  char* d = xstrdup(src);
+  char* d = stralloc(src);
   ASSERT_NE(d, nullptr);
   EXPECT_NE(d, src);
   EXPECT_STREQ(d, "abc");
-
-  const char* t = "a.b.c";
-  EXPECT_EQ(strindex(t, '.'), t + 1);
-  EXPECT_EQ(strrindex(t, '.'), t + 3);
-  EXPECT_EQ(strindex(t, 'x'), nullptr);
-  EXPECT_EQ(strrindex(t, 'x'), nullptr);
-  EXPECT_EQ(strindex(t, '\0'), nullptr);
-  EXPECT_EQ(strrindex(t, '\0'), t + 5);
-  EXPECT_EQ(strrindex(t, 'a'), t);
-  EXPECT_EQ(strindex(nullptr, 'a'), nullptr);
-  EXPECT_EQ(strrindex(nullptr, 'a'), nullptr);
-
-  char buf[4] = {1, 2, 3, 4};
-  blast(buf, 2, 9);
-  blast(buf, 0, 7);
-  blast(buf, -1, 7);
-  blast(nullptr, 4, 7);
-  EXPECT_EQ(buf[0], 9);
-  EXPECT_EQ(buf[1], 9);
-  EXPECT_EQ(buf[2], 3);
-
-  char* s = nullptr;
-  stracpy(&s, "lib/");
-  EXPECT_STREQ(s, "lib/");
-  char* old = s;
-  stracat(&s, old, "x.qel");
-  EXPECT_STREQ(s, "lib/x.qel");
-  EXPECT_STREQ(old, "lib/");  // the previous value is not released
-  char* keep = s;
-  stracat(&s, nullptr, "y");
-  stracpy(&s, nullptr);
-  stracat(&s, "a", nullptr);
-  EXPECT_EQ(s, keep);
-  xfmem(old);
-  xfmem(s);
+  char* e = stralloc("");
+  ASSERT_NE(e, nullptr);  // the empty text is copied too
+  EXPECT_STREQ(e, "");
 }
 
 }  // namespace
