@@ -171,10 +171,7 @@ void bind(bindingstate& st, network* net, sig* upper, network* lowernet, sig* lo
   r->nflag = r->nflag || lower->nflag;
   r->ext = r->ext || lower->ext;
   r->internal = r->internal || lower->internal;
-  r->fast = r->fast || (!r->slow && !r->medslow && !r->medfast && lower->fast);
-  r->slow = r->slow || (!r->fast && !r->medslow && !r->medfast && lower->slow);
-  r->medfast = r->medfast || (!r->slow && !r->fast && !r->medslow && lower->medfast);
-  r->medslow = r->medslow || (!r->slow && !r->fast && !r->medfast && lower->medslow);
+  if (r->speed == speedclass::NONE) r->speed = lower->speed;
   if (net->parent) r->sflag = 0;
 }
 
@@ -220,21 +217,10 @@ void checksigs(network* net, sig* r, network* lowernet, sig* lower) {
     conflict("power records");
     lower->gnd = 0;
   }
-  if (lower->fast && (r->slow || r->medslow || r->medfast)) {
+  if (lower->speed != speedclass::NONE && r->speed != speedclass::NONE &&
+      lower->speed != r->speed) {
     conflict("fast/slow parameters");
-    lower->fast = 0;
-  }
-  if (lower->medfast && (r->slow || r->medslow || r->fast)) {
-    conflict("fast/slow parameters");
-    lower->medfast = 0;
-  }
-  if (lower->slow && (r->medfast || r->medslow || r->fast)) {
-    conflict("fast/slow parameters");
-    lower->slow = 0;
-  }
-  if (lower->medslow && (r->medfast || r->slow || r->fast)) {
-    conflict("fast/slow parameters");
-    lower->medslow = 0;
+    lower->speed = speedclass::NONE;
   }
   if (lower->cflag && r->nflag) {
     conflict("critical/noncritical parameters");

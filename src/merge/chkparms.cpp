@@ -12,16 +12,9 @@ void chksymparms(network* net) {
   for (sym* s = net->macros; s; s = s->next) {
     if (!s->rare().subnet) continue;
     const char* name = s->name ? s->name : "";
-    const struct {
-      bool set;
-      const char* parm;
-    } flags[] = {
-        {s->fast != 0, "FAST"},         {s->slow != 0, "SLOW"},
-        {s->medfast != 0, "MEDFAST"},   {s->medslow != 0, "MEDSLOW"},
-        {s->internal != 0, "INTERNAL"}, {s->dbl != 0, "DOUBLE"},
-    };
-    for (const auto& f : flags)
-      if (f.set) say(msgs::W260_FLAG, f.parm, name);
+    if (const char* speed = speedname(s->speed)) say(msgs::W260_FLAG, speed, name);
+    if (s->internal) say(msgs::W260_FLAG, "INTERNAL", name);
+    if (s->dbl) say(msgs::W260_FLAG, "DOUBLE", name);
     for (strnode* p = s->rare().parms; p; p = p->next)
       say(msgs::W260_USER, p->str ? p->str : "", name);
   }

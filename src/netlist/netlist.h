@@ -17,6 +17,21 @@ struct sym;
 struct pin;
 struct sig;
 
+// The speed parameter of a symbol, a model symbol or an EXT record: FAST,
+// MEDFAST, SLOW or MEDSLOW, the one given last; NONE when none was given.
+enum class speedclass : std::uint8_t { NONE, FAST, MEDFAST, SLOW, MEDSLOW };
+// Its parameter name; null for NONE.
+constexpr const char* speedname(speedclass s) {
+  switch (s) {
+    case speedclass::FAST: return "FAST";
+    case speedclass::MEDFAST: return "MEDFAST";
+    case speedclass::SLOW: return "SLOW";
+    case speedclass::MEDSLOW: return "MEDSLOW";
+    case speedclass::NONE: break;
+  }
+  return nullptr;
+}
+
 // A text in a list: unnamed parameters, USER records.
 struct strnode {
   strnode* next;
@@ -132,10 +147,7 @@ struct modsym {
   int mode;                      // MODE; -1 when not given
   std::int16_t prim;             // row in the primitive library; -1 at creation
   std::uint16_t internal : 1;    // INTERNAL
-  std::uint16_t fast : 1;        // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
-  std::uint16_t medfast : 1;     //   the one given last
-  std::uint16_t slow : 1;
-  std::uint16_t medslow : 1;
+  speedclass speed : 3;          // FAST, MEDFAST, SLOW or MEDSLOW
   std::uint16_t nodelay : 1;     // NODELAY
   std::uint16_t ns : 1;          // THI/TLO were given in nanoseconds (the one read last decides)
 };
@@ -223,10 +235,7 @@ struct sym {
   std::int16_t prim;   // row in the primitive library (MACRO for a non-primitive); -1 at creation
   std::int16_t maptype : 4;    // MAP parameter as a mapcode; MAP_NONE at creation
   std::uint16_t internal : 1;  // INTERNAL
-  std::uint16_t fast : 1;      // FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
-  std::uint16_t medfast : 1;   //   the one given last
-  std::uint16_t slow : 1;
-  std::uint16_t medslow : 1;
+  speedclass speed : 3;        // FAST, MEDFAST, SLOW or MEDSLOW
   std::uint16_t dbl : 1;      // DOUBLE
   std::uint16_t macro : 1;    // the type is not in the library: a non-primitive symbol
   std::uint16_t decode : 1;   // DECODE
@@ -351,10 +360,7 @@ struct sig {
   unsigned cflag : 1;     // SIG: C, critical
   unsigned nflag : 1;     // SIG: N, non-critical
   unsigned internal : 1;  // EXT: INTERNAL, or direction 'U'
-  unsigned fast : 1;      // EXT: FAST, MEDFAST, SLOW, MEDSLOW: at most one is set,
-  unsigned medfast : 1;   //   the one given last
-  unsigned slow : 1;
-  unsigned medslow : 1;
+  speedclass speed : 3;   // EXT: FAST, MEDFAST, SLOW or MEDSLOW
   unsigned nodelay : 1;  // EXT: NODELAY
   unsigned sflag : 1;    // SIG: S (binding clears it below the top level)
   unsigned scset : 1;    // SIG: SC was given, with or without a value

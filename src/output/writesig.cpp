@@ -58,10 +58,7 @@ void writeext(outbuf* fp, sig* s, network* net) {
   putloclist(fp, s->rare().loc);
   puttext(fp, ", BLKNM=", s->rare().blknm);
   if (s->internal) fp->put(", INTERNAL");
-  if (s->fast) fp->put(", FAST");
-  if (s->slow) fp->put(", SLOW");
-  if (s->medfast) fp->put(", MEDFAST");
-  if (s->medslow) fp->put(", MEDSLOW");
+  puttext(fp, ", ", speedname(s->speed));
   if (s->nodelay) fp->put(", NODELAY");
   puttext(fp, ", INIT=", s->rare().init);
   puttiming(fp, ", FREQ=", s->rare().freq);

@@ -72,10 +72,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/, wrgather*
     fp->put(", ", 2);
     fp->putstr(symtypename(s));
     if (opts && opts->hierids) puthierid(fp, s, net);
-    if (s->fast) fp->put(", FAST");
-    if (s->slow) fp->put(", SLOW");
-    if (s->medfast) fp->put(", MEDFAST");
-    if (s->medslow) fp->put(", MEDSLOW");
+    puttext(fp, ", ", speedname(s->speed));
     if (s->internal) fp->put(", INTERNAL");
     if (s->dbl) fp->put(", DOUBLE");
     if (s->decode) fp->put(", DECODE");
@@ -168,10 +165,7 @@ void writemodel(outbuf* fp, sym* s, network* net) {
     putloclist(fp, m->loc);
     puttext(fp, ", BLKNM=", m->blknm);
     if (m->internal) fp->put(", INTERNAL");
-    if (m->fast) fp->put(", FAST");
-    if (m->slow) fp->put(", SLOW");
-    if (m->medfast) fp->put(", MEDFAST");
-    if (m->medslow) fp->put(", MEDSLOW");
+    puttext(fp, ", ", speedname(m->speed));
     if (m->nodelay) fp->put(", NODELAY");
     puttext(fp, ", INIT=", m->init);
     puttext(fp, ", EQN=", m->eqn);

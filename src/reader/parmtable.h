@@ -133,14 +133,10 @@ void readparms(qelfile* fp, T* to, const parmrule<T> (&rules)[N], const parmreco
 // Setters that symbols, model symbols, pins and model pins share.
 namespace parmset {
 
-// Only one of the four speed flags stays set: the one named last.
-enum speed { FAST, MEDFAST, SLOW, MEDSLOW };
-template <class T, speed S>
+// The speed parameter named last is the one kept.
+template <class T, speedclass S>
 void setspeed(T* t, char*, int) {
-  t->fast = S == FAST;
-  t->medfast = S == MEDFAST;
-  t->slow = S == SLOW;
-  t->medslow = S == MEDSLOW;
+  t->speed = S;
 }
 
 // The flags that a parameter of the name sets: INTERNAL, NODELAY, DOUBLE,

@@ -98,10 +98,10 @@ using parmset::setspeed;
 
 constexpr parmrule<modsym> modsymparms[] = {
     {"INTERNAL", anysym, false, setflag<modsym, parmset::INTERNAL>},
-    {"FAST", anysym, false, setspeed<modsym, parmset::FAST>},
-    {"MEDFAST", anysym, false, setspeed<modsym, parmset::MEDFAST>},
-    {"SLOW", anysym, false, setspeed<modsym, parmset::SLOW>},
-    {"MEDSLOW", anysym, false, setspeed<modsym, parmset::MEDSLOW>},
+    {"FAST", anysym, false, setspeed<modsym, speedclass::FAST>},
+    {"MEDFAST", anysym, false, setspeed<modsym, speedclass::MEDFAST>},
+    {"SLOW", anysym, false, setspeed<modsym, speedclass::SLOW>},
+    {"MEDSLOW", anysym, false, setspeed<modsym, speedclass::MEDSLOW>},
     {"NODELAY", anysym, false, setflag<modsym, parmset::NODELAY>},
     {"LOC", anysym, true, [](modsym* m, char* v, int excl) { setmodloc(m, excl, v); }},
     {"BLKNM", anysym, true, settext<&modsym::blknm>},

@@ -16,16 +16,6 @@ namespace {
 
 bool is(const char* name, const char* word) { return fstrcmp(name, word) == 0; }
 
-// Only one of the four speed flags stays set: the one named last.
-enum speed { FAST, MEDFAST, SLOW, MEDSLOW };
-
-void setspeed(sig* s, speed which) {
-  s->fast = which == FAST;
-  s->medfast = which == MEDFAST;
-  s->slow = which == SLOW;
-  s->medslow = which == MEDSLOW;
-}
-
 // An unnamed parameter onto the list `field` of the signal's rare record; an
 // empty one is dropped without making that record.
 void addsigparm(sig* s, strnode* sigrare::*field, const char* value) {
@@ -120,13 +110,13 @@ void rdext(qelfile* fp, network* net) {
     } else if (is(name, "INTERNAL")) {
       s->internal = 1;
     } else if (is(name, "FAST")) {
-      setspeed(s, FAST);
+      s->speed = speedclass::FAST;
     } else if (is(name, "MEDFAST")) {
-      setspeed(s, MEDFAST);
+      s->speed = speedclass::MEDFAST;
     } else if (is(name, "SLOW")) {
-      setspeed(s, SLOW);
+      s->speed = speedclass::SLOW;
     } else if (is(name, "MEDSLOW")) {
-      setspeed(s, MEDSLOW);
+      s->speed = speedclass::MEDSLOW;
     } else if (is(name, "INIT") && value) {
       s->setrare().init = stralloc(value);
     } else if (is(name, "NODELAY")) {

@@ -176,27 +176,23 @@ TEST_F(Binding, FlagMergeWithoutConflict) {
   } cases[] = {
       {"lower vdd", [](sig*, sig* l) { l->vdd = 1; }, [](sig* r) { return r->vdd && !r->gnd; }},
       {"lower gnd", [](sig*, sig* l) { l->gnd = 1; }, [](sig* r) { return r->gnd && !r->vdd; }},
-      {"lower fast", [](sig*, sig* l) { l->fast = 1; }, [](sig* r) { return bool(r->fast); }},
-      {"lower slow", [](sig*, sig* l) { l->slow = 1; }, [](sig* r) { return bool(r->slow); }},
-      {"lower medfast", [](sig*, sig* l) { l->medfast = 1; },
-       [](sig* r) { return bool(r->medfast); }},
-      {"lower medslow", [](sig*, sig* l) { l->medslow = 1; },
-       [](sig* r) { return bool(r->medslow); }},
-      {"same speed", [](sig* u, sig* l) { u->slow = l->slow = 1; },
-       [](sig* r) { return r->slow && !r->fast; }},
+      {"lower fast", [](sig*, sig* l) { l->speed = speedclass::FAST; },
+       [](sig* r) { return r->speed == speedclass::FAST; }},
+      {"lower slow", [](sig*, sig* l) { l->speed = speedclass::SLOW; },
+       [](sig* r) { return r->speed == speedclass::SLOW; }},
+      {"lower medfast", [](sig*, sig* l) { l->speed = speedclass::MEDFAST; },
+       [](sig* r) { return r->speed == speedclass::MEDFAST; }},
+      {"lower medslow", [](sig*, sig* l) { l->speed = speedclass::MEDSLOW; },
+       [](sig* r) { return r->speed == speedclass::MEDSLOW; }},
+      {"same speed", [](sig* u, sig* l) { u->speed = l->speed = speedclass::SLOW; },
+       [](sig* r) { return r->speed == speedclass::SLOW; }},
+      {"upper speed only", [](sig* u, sig*) { u->speed = speedclass::MEDFAST; },
+       [](sig* r) { return r->speed == speedclass::MEDFAST; }},
       {"lower cflag", [](sig*, sig* l) { l->cflag = 1; }, [](sig* r) { return bool(r->cflag); }},
       {"lower nflag", [](sig*, sig* l) { l->nflag = 1; }, [](sig* r) { return bool(r->nflag); }},
       // Each step sees what the steps before it gave the upper signal.
       {"lower vdd and gnd", [](sig*, sig* l) { l->vdd = l->gnd = 1; },
        [](sig* r) { return r->vdd && !r->gnd; }},
-      {"lower fast and slow", [](sig*, sig* l) { l->fast = l->slow = 1; },
-       [](sig* r) { return r->fast && !r->slow; }},
-      {"lower slow and medfast", [](sig*, sig* l) { l->slow = l->medfast = 1; },
-       [](sig* r) { return r->slow && !r->medfast; }},
-      {"lower medfast and medslow", [](sig*, sig* l) { l->medfast = l->medslow = 1; },
-       [](sig* r) { return r->medfast && !r->medslow; }},
-      {"lower slow and medslow", [](sig*, sig* l) { l->slow = l->medslow = 1; },
-       [](sig* r) { return r->slow && !r->medslow; }},
       // The critical flag is decided before the noncritical one arrives.
       {"lower cflag and nflag", [](sig*, sig* l) { l->cflag = l->nflag = 1; },
        [](sig* r) { return r->cflag && r->nflag; }},
@@ -215,7 +211,13 @@ TEST_F(Binding, ConflictsGiveWarning286AndTheUpperSignalWins) {
     const char* kind;
     std::function<void(sig*, sig*)> set;
     std::function<bool(sig*, sig*)> check;  // (upper, lower) after binding
-  } cases[] = {
+  };
+  // Two speeds that differ: the upper one stays, the lower one is dropped.
+  auto speeds = [](speedclass up, speedclass low) {
+    return Case{"fast/slow parameters", [=](sig* u, sig* l) { u->speed = up, l->speed = low; },
+                [=](sig* u, sig* l) { return u->speed == up && l->speed == speedclass::NONE; }};
+  };
+  const Case cases[] = {
       {"pin number attributes",
        [](sig* u, sig* l) {
          u->setrare().extpin = stralloc("P12");
@@ -232,14 +234,10 @@ TEST_F(Binding, ConflictsGiveWarning286AndTheUpperSignalWins) {
        [](sig* u, sig* l) { return u->gnd && !u->vdd && !l->vdd; }},
       {"power records", [](sig* u, sig* l) { u->vdd = 1, l->gnd = 1; },
        [](sig* u, sig* l) { return u->vdd && !u->gnd && !l->gnd; }},
-      {"fast/slow parameters", [](sig* u, sig* l) { u->medfast = 1, l->fast = 1; },
-       [](sig* u, sig* l) { return u->medfast && !u->fast && !l->fast; }},
-      {"fast/slow parameters", [](sig* u, sig* l) { u->slow = 1, l->medfast = 1; },
-       [](sig* u, sig* l) { return u->slow && !u->medfast && !l->medfast; }},
-      {"fast/slow parameters", [](sig* u, sig* l) { u->fast = 1, l->slow = 1; },
-       [](sig* u, sig* l) { return u->fast && !u->slow && !l->slow; }},
-      {"fast/slow parameters", [](sig* u, sig* l) { u->medfast = 1, l->medslow = 1; },
-       [](sig* u, sig* l) { return u->medfast && !u->medslow && !l->medslow; }},
+      speeds(speedclass::MEDFAST, speedclass::FAST),
+      speeds(speedclass::SLOW, speedclass::MEDFAST),
+      speeds(speedclass::FAST, speedclass::SLOW),
+      speeds(speedclass::MEDFAST, speedclass::MEDSLOW),
       {"critical/noncritical parameters", [](sig* u, sig* l) { u->nflag = 1, l->cflag = 1; },
        [](sig* u, sig* l) { return u->nflag && !u->cflag && !l->cflag; }},
       {"critical/noncritical parameters", [](sig* u, sig* l) { u->cflag = 1, l->nflag = 1; },
@@ -266,12 +264,15 @@ TEST_F(Binding, OneLowerSignalCanDrawSeveralWarnings) {
   OnePin d;
   d.up->setrare().extpin = stralloc("P1");
   d.down->setrare().extpin = stralloc("P2");
-  d.up->fast = 1;
-  d.down->slow = d.down->medslow = 1;
+  d.up->speed = speedclass::FAST;
+  d.down->speed = speedclass::SLOW;
+  d.up->cflag = 1;
+  d.down->nflag = 1;
   std::string out = test::stdout_of([&] { dobinding(d.top); });
   EXPECT_EQ(count(out, "Warning 286:\n"), 3u);
   EXPECT_EQ(count(out, "pin number attributes"), 1u);
-  EXPECT_EQ(count(out, "fast/slow parameters"), 2u);
+  EXPECT_EQ(count(out, "fast/slow parameters"), 1u);
+  EXPECT_EQ(count(out, "critical/noncritical parameters"), 1u);
 }
 
 TEST_F(Binding, Warning286NamesTheFileOfTheInstantiatingNetwork) {

@@ -30,14 +30,12 @@ TEST_F(ChkParms, EveryParameterOfAnExpandedTopSymbolIsWarnedInOrder) {
   network* top = mknet("top.qel");
   sym* u1 = addmacro(top, "U1");
   expand(top, u1, "cell.qel");
-  u1->internal = u1->fast = u1->dbl = u1->medslow = u1->slow = u1->medfast = 1;
+  u1->internal = u1->dbl = 1;
+  u1->speed = speedclass::MEDSLOW;
   addparm(u1, "A");
   addparm(u1, "B");  // newest first
   std::string out = test::stdout_of([&] { chksymparms(top); });
   EXPECT_EQ(out,
-            "Warning 260: Parameter 'FAST' on non-primitive symbol U1 ignored.\n"
-            "Warning 260: Parameter 'SLOW' on non-primitive symbol U1 ignored.\n"
-            "Warning 260: Parameter 'MEDFAST' on non-primitive symbol U1 ignored.\n"
             "Warning 260: Parameter 'MEDSLOW' on non-primitive symbol U1 ignored.\n"
             "Warning 260: Parameter 'INTERNAL' on non-primitive symbol U1 ignored.\n"
             "Warning 260: Parameter 'DOUBLE' on non-primitive symbol U1 ignored.\n"
@@ -46,18 +44,33 @@ TEST_F(ChkParms, EveryParameterOfAnExpandedTopSymbolIsWarnedInOrder) {
   EXPECT_EQ(errcnt(), 0);
 }
 
+TEST_F(ChkParms, EachSpeedIsWarnedUnderItsName) {
+  network* top = mknet("top.qel");
+  sym* u1 = addmacro(top, "U1");
+  expand(top, u1, "cell.qel");
+  for (speedclass s :
+       {speedclass::FAST, speedclass::MEDFAST, speedclass::SLOW, speedclass::MEDSLOW}) {
+    u1->speed = s;
+    EXPECT_EQ(test::stdout_of([&] { chksymparms(top); }),
+              std::string("Warning 260: Parameter '") + speedname(s) +
+                  "' on non-primitive symbol U1 ignored.\n");
+  }
+  u1->speed = speedclass::NONE;
+  EXPECT_EQ(test::stdout_of([&] { chksymparms(top); }), "");
+}
+
 TEST_F(ChkParms, OnlyExpandedSymbolsOfTheGivenNetworkAreChecked) {
   network* top = mknet("top.qel");
   sym* u2 = addmacro(top, "U2");  // no lower file was read
-  u2->fast = 1;
+  u2->speed = speedclass::FAST;
   sym* p = addprim(top, "P");
-  p->fast = 1;
+  p->speed = speedclass::FAST;
   sym* u1 = addmacro(top, "U1");
   network* cell = expand(top, u1, "cell.qel");
   sym* inner = addmacro(cell, "U9");
   expand(cell, inner, "leaf.qel");
-  inner->fast = 1;
-  u1->slow = 1;
+  inner->speed = speedclass::FAST;
+  u1->speed = speedclass::SLOW;
   std::string out = test::stdout_of([&] { chksymparms(top); });
   EXPECT_EQ(out, "Warning 260: Parameter 'SLOW' on non-primitive symbol U1 ignored.\n");
 }

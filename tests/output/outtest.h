@@ -81,6 +81,17 @@ inline zebloc* mkzeb(const char* text, loc* entries) {
   return z;
 }
 
+// Each speed and what a SYM or EXT line says of it.
+struct speedcase {
+  speedclass speed;
+  const char* text;
+};
+inline constexpr speedcase speedcases[] = {{speedclass::NONE, ""},
+                                           {speedclass::FAST, ", FAST"},
+                                           {speedclass::MEDFAST, ", MEDFAST"},
+                                           {speedclass::SLOW, ", SLOW"},
+                                           {speedclass::MEDSLOW, ", MEDSLOW"}};
+
 class OutTest : public RunTest {
  protected:
   network* top = nullptr;

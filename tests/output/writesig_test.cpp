@@ -91,7 +91,8 @@ TEST_F(WriteSigTest, ExtRecords) {
   t->next = test::mkioentry("LB");
   b->setrare().loc = test::mkzeb("LOC<>T;LOC=LB", t);
   b->setrare().blknm = stralloc("K");
-  b->internal = b->fast = b->slow = b->medfast = b->medslow = b->nodelay = 1;
+  b->internal = b->nodelay = 1;
+  b->speed = speedclass::SLOW;
   b->xflag = b->cflag = b->sflag = 1;  // SIG flags stay unwritten on an EXT line
   b->setrare().w = 3;
   b->setrare().init = stralloc("R");
@@ -109,9 +110,19 @@ TEST_F(WriteSigTest, ExtRecords) {
   c->setrare().loc = test::mkzeb("LOC=P1", nullptr);  // every entry lost in binding
   EXPECT_EQ(sigs(top),
             "EXT, C, B, \n"
-            "EXT, B, O, P7, LOC<>T;LOC=LB, BLKNM=K, INTERNAL, FAST, SLOW, MEDFAST, MEDSLOW, "
+            "EXT, B, O, P7, LOC<>T;LOC=LB, BLKNM=K, INTERNAL, SLOW, "
             "NODELAY, INIT=R, FREQ=1.00, PERIOD=2.00, THI=25.00ns, TLO=5.00ns,=s,=e1,=e2\n"
             "EXT, A, I, , LOC=P12\n");
+}
+
+TEST_F(WriteSigTest, EachSpeedUnderItsName) {
+  sig* b = findsig(top, "B");
+  b->ext = 1;
+  b->dir = 'O';
+  for (const test::speedcase& c : test::speedcases) {
+    b->speed = c.speed;
+    EXPECT_EQ(sigs(top), std::string("EXT, B, O, ") + c.text + "\n");
+  }
 }
 
 TEST_F(WriteSigTest, PwrLinesHoldAtMostFiveNames) {

@@ -20,7 +20,7 @@ class WriteSymTest : public test::OutTest {
 
 TEST_F(WriteSymTest, EveryParameterInItsPlace) {
   sym* s = addsym(top, "U1", "CLB");
-  s->fast = s->slow = s->medfast = s->medslow = 1;
+  s->speed = speedclass::MEDFAST;
   s->internal = s->dbl = s->decode = s->nodelay = 1;
   s->blknm = stralloc("B1");
   loc* a = test::mkentry("A", "B");
@@ -43,7 +43,7 @@ TEST_F(WriteSymTest, EveryParameterInItsPlace) {
   test::pushparm(&s->setrare().parms, "first");
   test::pushparm(&s->setrare().parms, "second");
   EXPECT_EQ(syms(top),
-            "SYM, U1, CLB, FAST, SLOW, MEDFAST, MEDSLOW, INTERNAL, DOUBLE, DECODE, NODELAY, "
+            "SYM, U1, CLB, MEDFAST, INTERNAL, DOUBLE, DECODE, NODELAY, "
             "BLKNM=B1, LOC=AB;LOC<>CD, MAP=PLO, INIT=R, EQN=A*B, FREQ=10.00, PERIOD=2.50, "
             "THI=25.00ns, TLO=0.12ns, MODE=0, GROUP=G, SIZE=S, ALIGN=AL, FILE=f.qel, DEF=D,"
             "=second,=first\nEND\n");
@@ -251,7 +251,7 @@ TEST_F(WriteSymTest, HierarchyIdParameter) {
     if (c.hiergs) net->hiergs = alocT<hierg>();
     sym* s = addsym(net, "G1", "INV");
     s->hierg = c.symhierg;
-    s->fast = 1;
+    s->speed = speedclass::FAST;
     opts.hierids = c.hierids;
     std::string text;
     std::string out = test::stdout_of([&] { text = syms(net); });
@@ -259,6 +259,19 @@ TEST_F(WriteSymTest, HierarchyIdParameter) {
     EXPECT_EQ(out, c.warns ? "Warning 291:\n    No 'HIERG = id' information attached to input "
                              "SYM 'G1',  Cannot determine exact place in hierarchy\n"
                            : "");
+  }
+}
+
+TEST_F(WriteSymTest, EachSpeedUnderItsName) {
+  sym* s = addsym(top, "U", "IOB");
+  modsym* m = mkmodsym(s);
+  m->name = stralloc("M");
+  m->prim = symtype(top, "IBUF");
+  for (const test::speedcase& c : test::speedcases) {
+    s->speed = c.speed;
+    m->speed = c.speed;
+    EXPECT_EQ(syms(top), std::string("SYM, U, IOB") + c.text + "\nMODEL\nSYM, M, IBUF" + c.text +
+                             "\nEND\nENDMOD\nEND\n");
   }
 }
 
@@ -275,7 +288,8 @@ TEST_F(WriteSymTest, ModelGroup) {
   m1->prim = symtype(sub, "NAND");
   m1->loc = test::mkzeb("LOC=AB", test::mkentry("A", "B"));
   m1->blknm = stralloc("BK");
-  m1->internal = m1->fast = m1->slow = m1->medfast = m1->medslow = m1->nodelay = 1;
+  m1->internal = m1->nodelay = 1;
+  m1->speed = speedclass::MEDSLOW;
   m1->init = stralloc("S");
   m1->eqn = stralloc("E");
   m1->freq = 1;
@@ -318,7 +332,7 @@ TEST_F(WriteSymTest, ModelGroup) {
   EXPECT_EQ(syms(sub),
             "SYM, U1/P1, IOB\n"
             "MODEL\n"
-            "SYM, U1/M1, NAND, LOC=AB, BLKNM=BK, INTERNAL, FAST, SLOW, MEDFAST, MEDSLOW, "
+            "SYM, U1/M1, NAND, LOC=AB, BLKNM=BK, INTERNAL, MEDSLOW, "
             "NODELAY, INIT=S, EQN=E, FREQ=1.00, PERIOD=2.00, THI=3.00ns, TLO=4.00ns, MODE=2, "
             "GROUP=G, SIZE=Z, ALIGN=L,=p\n"
             "PIN, O, O, TOPPAD\n"

@@ -74,7 +74,7 @@ TEST_F(ModelRead, ModelSymbolsPinsAndExternalSignal) {
   EXPECT_EQ(b1->sym, io1);
   EXPECT_STREQ(b1->name, "B1");
   EXPECT_STREQ(prims()[b1->prim].name, "IBUF");
-  EXPECT_EQ(b1->fast, 1u);
+  EXPECT_EQ(b1->speed, speedclass::FAST);
   EXPECT_STREQ(b1->init, "R");
 
   modpin* pi = modpinnamed(b1, "I");
@@ -167,8 +167,7 @@ TEST_F(ModelRead, ModelSymbolParameters) {
             "WARNING 30 at line 5: Unknown SYM record parameter 'FILE' ignored.\n");
   modsym* m = symnamed(r.net->syms, "C1")->rare().model;
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->fast, 0u);
-  EXPECT_EQ(m->slow, 1u);
+  EXPECT_EQ(m->speed, speedclass::SLOW);
   EXPECT_EQ(m->nodelay + m->internal, 2u);
   EXPECT_STREQ(m->blknm, "B");
   ASSERT_NE(m->loc, nullptr);

@@ -35,12 +35,14 @@ std::vector<std::string> names(const pwr* list) {
 }
 
 std::string speeds(const sig* s) {
-  std::string v;
-  if (s->fast) v += "F";
-  if (s->medfast) v += "MF";
-  if (s->slow) v += "S";
-  if (s->medslow) v += "MS";
-  return v;
+  switch (s->speed) {
+    case speedclass::FAST: return "F";
+    case speedclass::MEDFAST: return "MF";
+    case speedclass::SLOW: return "S";
+    case speedclass::MEDSLOW: return "MS";
+    case speedclass::NONE: break;
+  }
+  return "";
 }
 
 using SigRead = RunTest;
@@ -140,7 +142,7 @@ TEST_F(ExtRead, BadRecordsAreDroppedButTheSignalExists) {
     EXPECT_EQ(s->ext, 0u) << name;
     EXPECT_EQ(s->dir, '?') << name;
   }
-  EXPECT_EQ(r("PAD2")->fast, 0u);
+  EXPECT_EQ(r("PAD2")->speed, speedclass::NONE);
 }
 
 TEST_F(ExtRead, DirectionsAndALaterRecordReplacingDirectionAndPad) {

@@ -113,18 +113,12 @@ TEST_F(SymRead, ParametersApplyByKindAndWarnOtherwise) {
   const std::vector<ParmCase> cases = {
       {"SYM, U1, DFF, FAST",
        "WARNING 30 at line 3: FAST parameter will be ignored on SYM 'U1', type 'DFF'.\n",
-       [](const sym* s) { EXPECT_EQ(s->fast, 0u); }},
-      {"SYM, U1, IOB, FAST", "", [](const sym* s) { EXPECT_EQ(s->fast, 1u); }},
+       [](const sym* s) { EXPECT_EQ(s->speed, speedclass::NONE); }},
+      {"SYM, U1, IOB, FAST", "", [](const sym* s) { EXPECT_EQ(s->speed, speedclass::FAST); }},
       {"SYM, U1, IOB, SLOW, FAST", "",
-       [](const sym* s) {
-         EXPECT_EQ(s->fast, 1u);
-         EXPECT_EQ(s->slow, 0u);
-       }},
+       [](const sym* s) { EXPECT_EQ(s->speed, speedclass::FAST); }},
       {"SYM, U1, OBUF, FAST, MEDSLOW, SLOW", "",
-       [](const sym* s) {
-         EXPECT_EQ(s->fast + s->medfast + s->medslow, 0u);
-         EXPECT_EQ(s->slow, 1u);
-       }},
+       [](const sym* s) { EXPECT_EQ(s->speed, speedclass::SLOW); }},
       {"SYM, U1, ADDER, internal, double, decode, nodelay, def=X, mode=3, eqn=A*B", "",
        [](const sym* s) {
          EXPECT_EQ(s->internal + s->dbl + s->decode + s->nodelay, 4u);
