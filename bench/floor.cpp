@@ -56,7 +56,8 @@ void writeout(const std::string& out, long long size, std::vector<char>& buf) {
   int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) die(work);
   while (size > 0) {
-    size_t want = size < static_cast<long long>(buf.size()) ? static_cast<size_t>(size) : buf.size();
+    size_t want =
+        size < static_cast<long long>(buf.size()) ? static_cast<size_t>(size) : buf.size();
     ssize_t n = write(fd, buf.data(), want);
     if (n < 0) {
       if (errno == EINTR) continue;

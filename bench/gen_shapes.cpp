@@ -81,7 +81,8 @@ struct Child {
 // the ports (or pads at the top) and the signal records.
 class NetWriter {
  public:
-  NetWriter(Rng& rng, bool top, long nprims, const Knobs& k) : rng_(rng), top_(top), nprims_(nprims), knobs_(k) {}
+  NetWriter(Rng& rng, bool top, long nprims, const Knobs& k)
+      : rng_(rng), top_(top), nprims_(nprims), knobs_(k) {}
 
   std::string write(const std::vector<Child>& children, Trouble trouble);
 
@@ -164,8 +165,10 @@ const std::string& NetWriter::ref(long j) {
   ref_ = names_[j];
   if (rng_.pct(8)) {
     for (char& c : ref_) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 32);
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c + 32);
     }
   }
   return ref_;
@@ -234,13 +237,15 @@ void NetWriter::prim(long i) {
       int n = 2 + static_cast<int>(rng_.below(3));
       for (int k = 0; k < n; ++k) {
         std::string pn = "I" + std::to_string(k);
-        pin(pn.c_str(), 'I', rng_.pct(3) ? (rng_.pct(50) ? bus_first_ - 2 : bus_first_ - 1) : anysig());
+        pin(pn.c_str(), 'I',
+            rng_.pct(3) ? (rng_.pct(50) ? bus_first_ - 2 : bus_first_ - 1) : anysig());
       }
     }
     pin("O", 'O', driven());
   } else if (r < 93) {
     out_ += "SYM, " + name + ", CLB";
-    if (rng_.pct(20)) out_ += ", LOC=R" + std::to_string(1 + i % 14) + "C" + std::to_string(1 + (i / 14) % 14);
+    if (rng_.pct(20))
+      out_ += ", LOC=R" + std::to_string(1 + i % 14) + "C" + std::to_string(1 + (i / 14) % 14);
     out_ += '\n';
     pin("F1", 'I', anysig());
     pin("F2", 'I', anysig());
@@ -253,8 +258,8 @@ void NetWriter::prim(long i) {
       std::string m = std::to_string(model_ids_++);
       long a = anysig();  // one draw per statement: the order of draws is fixed
       long b = anysig();
-      out_ += "MODEL\nSYM, M" + m + ", AND\nPIN, I0, I, " + names_[a] + "\nPIN, I1, I, " + names_[b] +
-              "\nPIN, O, O, mx" + m + "\nEND\nENDMOD\n";
+      out_ += "MODEL\nSYM, M" + m + ", AND\nPIN, I0, I, " + names_[a] + "\nPIN, I1, I, " +
+              names_[b] + "\nPIN, O, O, mx" + m + "\nEND\nENDMOD\n";
     }
   } else {
     out_ += "SYM, " + name + ", TBUF\n";
@@ -278,7 +283,8 @@ void NetWriter::instance(const Child& c, long i, bool trouble_pins) {
     if (trouble_pins && p == 3) s = static_cast<long>(names_.size()) - 1;  // TRB_L
     out_ += "PIN, A" + std::to_string(p) + ", I, " + ref(s) + "\n";
   }
-  for (int p = 0; p < kOutPorts; ++p) out_ += "PIN, Y" + std::to_string(p) + ", O, " + ref(driven()) + "\n";
+  for (int p = 0; p < kOutPorts; ++p)
+    out_ += "PIN, Y" + std::to_string(p) + ", O, " + ref(driven()) + "\n";
   out_ += "PIN, CK, I, " + ref(clock_of(top_)) + "\n";
   out_ += "PIN, SEL, I, " + ref(anysig()) + "\nEND\n";
 }
@@ -294,8 +300,10 @@ void NetWriter::sig_records() {
   for (long j = bus_first_; j < n; j += 1 + static_cast<long>(rng_.below(80))) {
     out_ += "SIG, " + names_[j];
     unsigned r = static_cast<unsigned>(rng_.below(100));
-    if (r < 30) out_ += ", C";
-    else if (r < 45) out_ += ", N";
+    if (r < 30)
+      out_ += ", C";
+    else if (r < 45)
+      out_ += ", N";
     if (rng_.pct(15)) out_ += ", L";
     if (rng_.pct(10)) out_ += ", X";
     if (rng_.pct(10)) out_ += ", S";
@@ -315,7 +323,8 @@ void NetWriter::ports() {
       if (p == 0) out_ += ", FAST";
       out_ += '\n';
     }
-    for (int p = 0; p < 4; ++p) out_ += "EXT, " + names_[bus_first_ + p] + ", O, P" + std::to_string(40 + p) + "\n";
+    for (int p = 0; p < 4; ++p)
+      out_ += "EXT, " + names_[bus_first_ + p] + ", O, P" + std::to_string(40 + p) + "\n";
   } else {
     for (int p = 0; p < kInPorts; ++p) {
       out_ += "EXT, A" + std::to_string(p) + ", I,";
@@ -347,7 +356,8 @@ std::string NetWriter::write(const std::vector<Child>& children, Trouble side) {
   long pi = 0, ii = 0;
   for (long step = 0; step < total; ++step) {
     if (step == bus_at) bus_record();
-    bool inst = ci < children.size() && rng_.below(static_cast<uint64_t>(total - step)) < static_cast<uint64_t>(ninst - ii);
+    bool inst = ci < children.size() &&
+                rng_.below(static_cast<uint64_t>(total - step)) < static_cast<uint64_t>(ninst - ii);
     if (inst) {
       instance(children[ci], ii, trouble && ii == 0);
       ++ii;
@@ -365,7 +375,8 @@ std::string NetWriter::write(const std::vector<Child>& children, Trouble side) {
         out_ += "SYM, IO" + n + ", IOB\nPIN, I, O, " + names_[driven()] + "\nMODEL\nSYM, MB" + n +
                 ", IBUF\nPIN, I, I, PAD" + n + "\nPIN, O, O, mo" + n + "\nEND\nENDMOD\nEND\n";
       else
-        out_ += "SYM, IB" + n + ", IBUF\nPIN, I, I, PAD" + n + "\nPIN, O, O, " + names_[driven()] + "\nEND\n";
+        out_ += "SYM, IB" + n + ", IBUF\nPIN, I, I, PAD" + n + "\nPIN, O, O, " + names_[driven()] +
+                "\nEND\n";
     }
     out_ += "SYM, CKB, BUFGS\nPIN, I, I, PAD0\nPIN, O, O, " + names_[driven()] + "\nEND\n";
     nprims_ += knobs_.pads;
@@ -373,7 +384,8 @@ std::string NetWriter::write(const std::vector<Child>& children, Trouble side) {
   if (trouble) {
     out_ += "SIG, TRB_N, N\nEXT, TRB_L, I, , LOC=T\n";
     if (top_) out_ += "EXT, PAD2, I, P4, LOC=P9\n";  // a second LOC on one signal
-    out_ += "SYM, " + symname(0) + ", BUF\nPIN, I, I, " + names_[anysig()] + "\nPIN, O, O, dup_out\nEND\n";
+    out_ += "SYM, " + symname(0) + ", BUF\nPIN, I, I, " + names_[anysig()] +
+            "\nPIN, O, O, dup_out\nEND\n";
     out_ += "SYM, XM, NOSUCHCELL\nPIN, A0, I, " + names_[anysig()] + "\nEND\n";
     ++nprims_;
   }
@@ -387,7 +399,8 @@ std::string NetWriter::write(const std::vector<Child>& children, Trouble side) {
 }
 
 // Writes the cell of a wide or deep design.
-std::string cell_text(Rng& rng, long nprims, const Knobs& k, const std::vector<Child>& children, bool trouble) {
+std::string cell_text(Rng& rng, long nprims, const Knobs& k, const std::vector<Child>& children,
+                      bool trouble) {
   NetWriter w(rng, false, nprims, k);
   return w.write(children, trouble ? Trouble::lower : Trouble::none);
 }
@@ -399,7 +412,9 @@ long pow4(int n) {
 }
 
 int usage(const char* p) {
-  std::fprintf(stderr, "usage: %s flat|wide|deep NSYMS SEED DIR [cell=N] [levels=L] [trouble=1] [pads=N]\n", p);
+  std::fprintf(stderr,
+               "usage: %s flat|wide|deep NSYMS SEED DIR [cell=N] [levels=L] [trouble=1] [pads=N]\n",
+               p);
   return 2;
 }
 
@@ -415,11 +430,16 @@ int main(int argc, char** argv) {
   Knobs k;
   for (int i = 5; i < argc; ++i) {
     const char* a = argv[i];
-    if (!std::strncmp(a, "cell=", 5)) k.cell = std::atol(a + 5);
-    else if (!std::strncmp(a, "levels=", 7)) k.levels = std::atoi(a + 7);
-    else if (!std::strncmp(a, "trouble=", 8)) k.trouble = std::atoi(a + 8) != 0;
-    else if (!std::strncmp(a, "pads=", 5)) k.pads = std::atoi(a + 5);
-    else return usage(argv[0]);
+    if (!std::strncmp(a, "cell=", 5))
+      k.cell = std::atol(a + 5);
+    else if (!std::strncmp(a, "levels=", 7))
+      k.levels = std::atoi(a + 7);
+    else if (!std::strncmp(a, "trouble=", 8))
+      k.trouble = std::atoi(a + 8) != 0;
+    else if (!std::strncmp(a, "pads=", 5))
+      k.pads = std::atoi(a + 5);
+    else
+      return usage(argv[0]);
   }
   if (nsyms < 1 || k.cell < 1 || k.pads < 3) return usage(argv[0]);
   if (k.levels == 0) k.levels = nsyms < 1000000 ? 6 : 8;
@@ -449,7 +469,9 @@ int main(int argc, char** argv) {
     d.prims = per + k.pads + (k.trouble ? 1 : 0);
     for (int lv = 1; lv < k.levels; ++lv) {
       std::vector<Child> below;
-      if (lv + 1 < k.levels) below.push_back({"LVL" + std::to_string(lv + 1), "lvl" + std::to_string(lv + 1) + ".qel", 4});
+      if (lv + 1 < k.levels)
+        below.push_back(
+            {"LVL" + std::to_string(lv + 1), "lvl" + std::to_string(lv + 1) + ".qel", 4});
       std::string file = "lvl" + std::to_string(lv) + ".qel";
       save(d, file, cell_text(rng, per, k, below, k.trouble && lv == 1));
       d.reads[file] = pow4(lv);

@@ -37,9 +37,7 @@ std::vector<std::string> make_names(int n, Shape shape) {
         v.push_back(s);
         break;
       }
-      case Ascending:
-        v.push_back("N" + std::to_string(i));
-        break;
+      case Ascending: v.push_back("N" + std::to_string(i)); break;
       case Hierarchical:
         v.push_back("U" + std::to_string(r() % 64) + "/U" + std::to_string(r() % 64) + "/N" +
                     std::to_string(r() % (n / 16 + 1)));
@@ -49,7 +47,8 @@ std::vector<std::string> make_names(int n, Shape shape) {
         break;
       case SharedPrefix: {  // 2000 shared characters, then a short random tail
         static const std::string prefix = "top/" + digits(r, 600) + "/bus" + digits(r, 1396);
-        v.push_back(prefix + std::to_string(r() % (4 * n + 1)) + (r() % 2 ? "_" + digits(r, 3) : ""));
+        v.push_back(prefix + std::to_string(r() % (4 * n + 1)) +
+                    (r() % 2 ? "_" + digits(r, 3) : ""));
         break;
       }
       case ZeroComb: {  // a '0' leaves a run of ones at every depth; then names along the run
@@ -134,8 +133,16 @@ void BM_WalkAscending(benchmark::State& s) { build_walk(s, Ascending); }
 void BM_WalkLongDigits(benchmark::State& s) { build_walk(s, LongDigits); }
 
 BENCHMARK(BM_FindsigRandom)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindsigAscending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindsigHierarchical)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindsigAscending)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindsigHierarchical)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindsigLongDigits)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindsigSharedPrefix)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindsigZeroComb)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -111,7 +111,10 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
         case 'h': opts->hierids = 1; break;
         case 'q': opts->quiet = 1; break;
         case 'x': qelonly() = 1; break;
-        case 'd': appenddir(dirtail, scanname(&argc, &argv, 'd')); valued = true; break;
+        case 'd':
+          appenddir(dirtail, scanname(&argc, &argv, 'd'));
+          valued = true;
+          break;
         case 'o': {
           char* value = scanname(&argc, &argv, 'o');
           xfn* x = nullptr;
@@ -138,7 +141,8 @@ void parseargs(int argc, char** argv, options* opts, network* top) {
       if (valued) break;
     }
   }
-  if (opts->tostdout ? (!opts->infile || opts->outfile) : (!opts->infile || !opts->outfile)) usage();
+  if (opts->tostdout ? (!opts->infile || opts->outfile) : (!opts->infile || !opts->outfile))
+    usage();
 }
 
 }  // namespace torvask

@@ -8,8 +8,8 @@
 
 #include "driver/cmdline.h"
 #include "driver/longopts.h"
-#include "driver/runfiles.h"
 #include "driver/prescan.h"
+#include "driver/runfiles.h"
 #include "location/propagate.h"
 #include "merge/binding.h"
 #include "merge/chkparms.h"
@@ -99,7 +99,8 @@ void summarize(int code) {
   sum.bound = run().bound;
   sum.signals = run().signals;
   sum.tostdout = run().tostdout;
-  if (runfile(run().lo.json, run().lo.dot, run().opts, run().top) || writejson(run().lo.json.c_str(), sum) != 0)
+  if (runfile(run().lo.json, run().lo.dot, run().opts, run().top) ||
+      writejson(run().lo.json.c_str(), sum) != 0)
     say(msgs::W294_JSON_FILE, run().lo.json.c_str());
 }
 
@@ -162,7 +163,8 @@ void merge(int argc, char** argv) {
   progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);
-  if (!run().lo.dot.empty() && (runfile(run().lo.dot, run().lo.json, opts, top) || writedot(top, run().lo.dot.c_str()) != 0))
+  if (!run().lo.dot.empty() &&
+      (runfile(run().lo.dot, run().lo.json, opts, top) || writedot(top, run().lo.dot.c_str()) != 0))
     say(msgs::W293_DOT_FILE, run().lo.dot.c_str());
   progress_phase("write");
   report(top, opts, count);

@@ -34,8 +34,7 @@ bool samename(const std::string& a, const char* b) {
 
 }  // namespace
 
-bool runfile(const std::string& name, const std::string& other, const options* opts,
-             network* top) {
+bool runfile(const std::string& name, const std::string& other, const options* opts, network* top) {
   struct stat target;
   const bool exists = stat(hostpath(name.c_str()).c_str(), &target) == 0;
   // With -f the netlist's stream is the output, whatever it is (a pipe, a
@@ -64,7 +63,9 @@ bool runfile(const std::string& name, const std::string& other, const options* o
   for (const loggedfile& f : runlog_files())
     if (f.opened && same(f.file.c_str())) return true;
   bool found = false;
-  if (top) walknets(top, [&](network* n) { found = found || same(n->filename); }, [](network*) {});
+  if (top)
+    walknets(
+        top, [&](network* n) { found = found || same(n->filename); }, [](network*) {});
   return found;
 }
 

@@ -13,7 +13,6 @@ struct network;
 // (`other`, empty when none; any of these may not exist yet), or the same
 // file as a netlist read. A device, pipe or descriptor's name is none of these
 // (it is written in place), except standard output with -f.
-bool runfile(const std::string& name, const std::string& other, const options* opts,
-             network* top);
+bool runfile(const std::string& name, const std::string& other, const options* opts, network* top);
 
 }  // namespace torvask

@@ -26,7 +26,8 @@ char secondc(const loc* e) { return (e->iotext && e->iotext[0]) ? e->iotext[1] :
 const char* const SAME_BLOCK = "Conflicting locations - assigning and prohibiting same block.";
 const char* const SAME_SIDE = "Conflicting locations - assigning and prohibiting same side.";
 const char* const BLOCK_SIDE = "Can't assign a block and prohibit a side for same symbol.";
-const char* const BLOCK_SIDE_SIG = "Can't assign a block and prohibit a side for same symbol or signal.";
+const char* const BLOCK_SIDE_SIG =
+    "Can't assign a block and prohibit a side for same symbol or signal.";
 const char* const UNKNOWN_SPECIFIED = "Unknown IO location specified.";
 const char* const UNKNOWN_SPECIFICATION = "Unknown IO location specification.";
 
@@ -64,8 +65,7 @@ const char* conflict(const loc* a, const loc* b) {
         return (!a->prohibit && b->prohibit && firstc(a) == firstc(b)) ? SAME_SIDE : nullptr;
       if (cb == HALF) return (a->form == b->form && differ) ? SAME_SIDE : nullptr;
       return UNKNOWN_SPECIFICATION;
-    case OTHER:
-      break;
+    case OTHER: break;
   }
   return UNKNOWN_SPECIFICATION;
 }

@@ -15,7 +15,6 @@
 
 namespace torvask {
 
-
 namespace {
 
 // Longest row or column text of a row-column entry.
@@ -75,7 +74,8 @@ const char* const DETAIL_AREAWILD = "Wildcard character '*' not allowed in area 
 const char* const DETAIL_ORDER =
     "For an area specification, the first (upper-left) block must have\n"
     "\tlesser row-column values than the second (lower-right) block.";
-const char* const DETAIL_IOAREA = "No area definitions allowed for IO blocks - use side directives.";
+const char* const DETAIL_IOAREA =
+    "No area definitions allowed for IO blocks - use side directives.";
 
 // Reads a row-column text starting at item[start]: characters up to one of
 // stops (or the end), at most RCMAX. *end receives the index it stopped at.
@@ -376,14 +376,22 @@ loc* mksymlocs(sym* s, int prohibit, const char* value) {
   int kind = primkind(s->prim);
   loc* result;
   switch (kind) {
-    case KIND_GATE: case KIND_FLIPFLOP: case KIND_CLB: case KIND_TBUF: case KIND_PULLUP:
-    case KIND_CLBMAP: case KIND_MEMORY: case KIND_EQN: case KIND_BITCFG: case KIND_CARRY:
-    case KIND_FMAP: case KIND_HMAP:
-      result = getclbloc(s->name, "SYM", s->loc, kind);
-      break;
-    case KIND_IOREG: case KIND_IOBUF: case KIND_IOB: case KIND_GLOBALBUF:
-      result = getioloc(s->name, "SYM", s->loc);
-      break;
+    case KIND_GATE:
+    case KIND_FLIPFLOP:
+    case KIND_CLB:
+    case KIND_TBUF:
+    case KIND_PULLUP:
+    case KIND_CLBMAP:
+    case KIND_MEMORY:
+    case KIND_EQN:
+    case KIND_BITCFG:
+    case KIND_CARRY:
+    case KIND_FMAP:
+    case KIND_HMAP: result = getclbloc(s->name, "SYM", s->loc, kind); break;
+    case KIND_IOREG:
+    case KIND_IOBUF:
+    case KIND_IOB:
+    case KIND_GLOBALBUF: result = getioloc(s->name, "SYM", s->loc); break;
     case KIND_WIREDAND: {
       // The value's characters before its first '_' pick the parser.
       char head[6];
@@ -404,8 +412,7 @@ loc* mksymlocs(sym* s, int prohibit, const char* value) {
         result = getioloc(s->name, "SYM", s->loc);
       break;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
   if (!result) s->loc = nullptr;
   return result;
@@ -428,15 +435,15 @@ loc* mkmodsymlocs(modsym* m, int prohibit, const char* value) {
   int kind = primkind(m->prim);
   loc* result;
   switch (kind) {
-    case KIND_GATE: case KIND_FLIPFLOP: case KIND_MEMORY: case KIND_EQN: case KIND_BITCFG:
-    case KIND_CARRY:
-      result = getclbloc(m->name, "SYM", m->loc, kind);
-      break;
-    case KIND_IOREG: case KIND_IOBUF:
-      result = getioloc(m->name, "SYM", m->loc);
-      break;
-    default:
-      return nullptr;
+    case KIND_GATE:
+    case KIND_FLIPFLOP:
+    case KIND_MEMORY:
+    case KIND_EQN:
+    case KIND_BITCFG:
+    case KIND_CARRY: result = getclbloc(m->name, "SYM", m->loc, kind); break;
+    case KIND_IOREG:
+    case KIND_IOBUF: result = getioloc(m->name, "SYM", m->loc); break;
+    default: return nullptr;
   }
   if (!result) m->loc = nullptr;
   return result;
@@ -477,6 +484,5 @@ char* getlocstring(const loc* e) {
   }
   return locstring();
 }
-
 
 }  // namespace torvask

@@ -1,7 +1,7 @@
 // LOC parameters: the parsed form, the block and IO parsers, and printing back.
 #pragma once
-#include "support/context.h"
 #include <cstdint>
+#include "support/context.h"
 
 namespace torvask {
 
@@ -80,6 +80,5 @@ void setloctext(zebloc* z, int prohibit, const char* value);
 char* getlocstring(const loc* entry);
 void trans_locvals(const loc* entry, int* row, int* col, int* row2, int* col2);
 int good_locval(const char* text);
-
 
 }  // namespace torvask

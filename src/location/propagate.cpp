@@ -80,8 +80,8 @@ loc* assign_sym_loc(sym* s, sym* parentsym, int loctype, network* net) {
 
   enum { NONE, BLOCK, IO } parser = NONE;
   if (loctype == LT_BLOCK &&
-      kindin(k, {KIND_GATE, KIND_FLIPFLOP, KIND_CLB, KIND_CLBMAP, KIND_MACRO, KIND_MEMORY,
-                 KIND_EQN, KIND_BITCFG, KIND_CARRY, KIND_FMAP, KIND_HMAP})) {
+      kindin(k, {KIND_GATE, KIND_FLIPFLOP, KIND_CLB, KIND_CLBMAP, KIND_MACRO, KIND_MEMORY, KIND_EQN,
+                 KIND_BITCFG, KIND_CARRY, KIND_FMAP, KIND_HMAP})) {
     parser = BLOCK;
   } else if (loctype == LT_IO &&
              kindin(k, {KIND_IOREG, KIND_IOBUF, KIND_IOB, KIND_IOBMAP, KIND_MACRO})) {
@@ -95,8 +95,8 @@ loc* assign_sym_loc(sym* s, sym* parentsym, int loctype, network* net) {
 
   s->loc = mkzebloc();
   s->loc->text = stralloc(ptext);
-  loc* result = parser == BLOCK ? getclbloc(s->name, "SYM", s->loc, k)
-                                : getioloc(s->name, "SYM", s->loc);
+  loc* result =
+      parser == BLOCK ? getclbloc(s->name, "SYM", s->loc, k) : getioloc(s->name, "SYM", s->loc);
   if (result)
     s->loc->locs = result;
   else

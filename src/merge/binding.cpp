@@ -243,5 +243,4 @@ void bindloc_err(const char* repname, const char* lowername, const char* reason)
 
 const std::vector<boundsig>& boundsignals() { return state<bindingstate>().bound; }
 
-
 }  // namespace torvask

@@ -11,7 +11,8 @@ struct sig;
 void dobinding(network* net);
 void bindsigs(network* net, sig* upper, network* lower, sig* lowersig);
 void checksigs(network* net, sig* rep, network* lower, sig* lowersig);
-void binderr(sig* rep, const char* upperfile, sig* lowersig, const char* lowerfile, const char* kind);
+void binderr(sig* rep, const char* upperfile, sig* lowersig, const char* lowerfile,
+             const char* kind);
 void bindloc_err(const char* repname, const char* lowername, const char* reason);
 
 // The signals that binding tied together, each with its network: every lower
@@ -24,6 +25,5 @@ struct boundsig {
   sig* s;
 };
 const std::vector<boundsig>& boundsignals();
-
 
 }  // namespace torvask

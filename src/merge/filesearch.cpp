@@ -83,7 +83,7 @@ struct dirstate {
   long ctnsec = 0;
   bool operator==(const dirstate&) const = default;
   struct timespec changed() const {
-    struct timespec t{};
+    struct timespec t {};
     t.tv_sec = ctsec;
     t.tv_nsec = ctnsec;
     return t;
@@ -294,7 +294,6 @@ void fixext(xfn* x, const char* written) {
 }
 
 }  // namespace
-
 
 size_t dirlistings() { return filesearch().listingsread; }
 

@@ -24,5 +24,4 @@ char* fullname(const xfn* x);
 // a listing used again from the cache does not.
 size_t dirlistings();
 
-
 }  // namespace torvask

@@ -134,5 +134,4 @@ void assignid(network* net) {
     if (s->hierg == -1) s->hierg = id;
 }
 
-
 }  // namespace torvask

@@ -24,5 +24,4 @@ void track_old_ids(network* net);
 void add_hierg_ids(network* net);
 void assignid(network* net);
 
-
 }  // namespace torvask

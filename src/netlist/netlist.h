@@ -114,13 +114,13 @@ struct hierg {
 struct modpin {
   modpin* next;
   char* name;
-  char* signame;          // the signal as written
-  strnode* parms;         // unnamed parameters, newest first
-  dsparm* dsparms;        // newest first
-  double dlymin, dlymax;  // the delay field: one value, or min:max
-  float pulsewidth;       // PULSE minimum width
-  char dir;               // 'I' or 'O'; '?' at creation
-  char pulsepol;          // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
+  char* signame;            // the signal as written
+  strnode* parms;           // unnamed parameters, newest first
+  dsparm* dsparms;          // newest first
+  double dlymin, dlymax;    // the delay field: one value, or min:max
+  float pulsewidth;         // PULSE minimum width
+  char dir;                 // 'I' or 'O'; '?' at creation
+  char pulsepol;            // PULSE polarity, '+' or '-'; '?' when no PULSE record named the pin
   unsigned char inv : 1;    // INV (each INV flips it)
   unsigned char kflag : 1;  // K
   unsigned char iflag : 1;  // I
@@ -236,11 +236,11 @@ struct sym {
   std::int16_t maptype : 4;    // MAP parameter as a mapcode; MAP_NONE at creation
   std::uint16_t internal : 1;  // INTERNAL
   speedclass speed : 3;        // FAST, MEDFAST, SLOW or MEDSLOW
-  std::uint16_t dbl : 1;      // DOUBLE
-  std::uint16_t macro : 1;    // the type is not in the library: a non-primitive symbol
-  std::uint16_t decode : 1;   // DECODE
-  std::uint16_t nodelay : 1;  // NODELAY
-  std::uint16_t ns : 1;       // THI/TLO were given in nanoseconds (the one read last decides)
+  std::uint16_t dbl : 1;       // DOUBLE
+  std::uint16_t macro : 1;     // the type is not in the library: a non-primitive symbol
+  std::uint16_t decode : 1;    // DECODE
+  std::uint16_t nodelay : 1;   // NODELAY
+  std::uint16_t ns : 1;        // THI/TLO were given in nanoseconds (the one read last decides)
 
   // The rare fields, or their values when none is set.
   const symrare& rare() const { return more ? symrares()[more] : symrare_none; }
@@ -361,13 +361,13 @@ struct sig {
   unsigned nflag : 1;     // SIG: N, non-critical
   unsigned internal : 1;  // EXT: INTERNAL, or direction 'U'
   speedclass speed : 3;   // EXT: FAST, MEDFAST, SLOW or MEDSLOW
-  unsigned nodelay : 1;  // EXT: NODELAY
-  unsigned sflag : 1;    // SIG: S (binding clears it below the top level)
-  unsigned scset : 1;    // SIG: SC was given, with or without a value
-  unsigned vdd : 1;      // named by a PWR record of polarity 1 (power)
-  unsigned gnd : 1;      // named by a PWR record of polarity 0 (ground)
-  unsigned ext : 1;      // an EXT record was read for it
-  unsigned ns : 1;       // EXT: THI/TLO were given in nanoseconds (the one read last decides)
+  unsigned nodelay : 1;   // EXT: NODELAY
+  unsigned sflag : 1;     // SIG: S (binding clears it below the top level)
+  unsigned scset : 1;     // SIG: SC was given, with or without a value
+  unsigned vdd : 1;       // named by a PWR record of polarity 1 (power)
+  unsigned gnd : 1;       // named by a PWR record of polarity 0 (ground)
+  unsigned ext : 1;       // an EXT record was read for it
+  unsigned ns : 1;        // EXT: THI/TLO were given in nanoseconds (the one read last decides)
 
   // The rare fields, or their values when none is set.
   const sigrare& rare() const { return more ? sigrares()[more] : sigrare_none; }
@@ -463,7 +463,6 @@ void sigs_defer(network* net);
 // replayed from this one.
 void sigs_settle(network* net, bool again = true);
 
-
 // Visits `net` and every network below it in the order of a recursive walk:
 // `arrive(n)` on reaching a network; then, for each symbol `s` of its macros in
 // list order that has a subnet, `down(n, s)` followed by the whole walk below
@@ -502,7 +501,8 @@ void walknets(network* net, Arrive&& arrive, Down&& down, Leave&& leave) {
 // The same walk with nothing to do on the way down.
 template <class Arrive, class Leave>
 void walknets(network* net, Arrive&& arrive, Leave&& leave) {
-  walknets(net, arrive, [](network*, sym*) {}, leave);
+  walknets(
+      net, arrive, [](network*, sym*) {}, leave);
 }
 
 }  // namespace torvask

@@ -28,7 +28,6 @@ void raretable<R>::reset() {
   count_ = 0;
 }
 
-
 symrare& sym::setrare() {
   if (!more) more = symrares().make(symrare_none);
   return symrares()[more];
@@ -277,7 +276,6 @@ char* pinname(const char* text) {
   ++st.namepoolcount;
   return copy;
 }
-
 
 modext* mkmodext(network* net) {
   modext* m = alocT<modext>();

@@ -151,5 +151,4 @@ const char* primname(int index) {
   return p ? nz(p->name) : "";
 }
 
-
 }  // namespace torvask

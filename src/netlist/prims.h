@@ -1,9 +1,9 @@
 // The primitive libraries of the three part families: one row per primitive
 // symbol type, with its kind code, flags and pin lists.
 #pragma once
-#include "support/context.h"
 #include <cstdint>
 #include <initializer_list>
+#include "support/context.h"
 
 namespace torvask {
 
@@ -11,21 +11,21 @@ namespace torvask {
 // reader, the LOC code, the writer and the report test kinds (primkind gives
 // the kind of a symbol's row).
 enum kindcode : int16_t {
-  KIND_GATE = 1,        // BUF, INV, AND, NAND, OR, NOR, XOR, XNOR
-  KIND_FLIPFLOP = 2,    // DFF, DLAT
-  KIND_IOREG = 3,       // INFF, INLAT, INREG, OUTFF, OUTFFZ, OUTFFT: storage at a pad
-  KIND_IOBUF = 4,       // IBUF, OBUF, OBUFZ, OBUFT: pad buffers
-  KIND_OSC = 5,         // OSC, OSC4
-  KIND_CLKBUF = 6,      // ACLK, GCLK
-  KIND_CLB = 7,         // a whole logic block
-  KIND_IOB = 8,         // a whole I/O block
-  KIND_TBUF = 9,        // tristate buffer
+  KIND_GATE = 1,      // BUF, INV, AND, NAND, OR, NOR, XOR, XNOR
+  KIND_FLIPFLOP = 2,  // DFF, DLAT
+  KIND_IOREG = 3,     // INFF, INLAT, INREG, OUTFF, OUTFFZ, OUTFFT: storage at a pad
+  KIND_IOBUF = 4,     // IBUF, OBUF, OBUFZ, OBUFT: pad buffers
+  KIND_OSC = 5,       // OSC, OSC4
+  KIND_CLKBUF = 6,    // ACLK, GCLK
+  KIND_CLB = 7,       // a whole logic block
+  KIND_IOB = 8,       // a whole I/O block
+  KIND_TBUF = 9,      // tristate buffer
   KIND_PULLUP = 10,
-  KIND_CLBMAP = 11,     // logic-block map symbol
-  KIND_IOBMAP = 12,     // I/O-block map symbol
-  KIND_MACRO = 13,      // any type outside the library: a block defined by a lower-level netlist
-  KIND_MEMORY = 14,     // RAM, ROM
-  KIND_WIREDAND = 15,   // WAND, WORAND
+  KIND_CLBMAP = 11,    // logic-block map symbol
+  KIND_IOBMAP = 12,    // I/O-block map symbol
+  KIND_MACRO = 13,     // any type outside the library: a block defined by a lower-level netlist
+  KIND_MEMORY = 14,    // RAM, ROM
+  KIND_WIREDAND = 15,  // WAND, WORAND
   KIND_PULLDOWN = 16,
   KIND_GLOBALBUF = 17,  // BUFGP, BUFGS
   KIND_EQN = 18,        // logic given by an equation
@@ -50,8 +50,8 @@ enum gatecode : int16_t { GATE_NONE = 0, GATE_BUF = 1, GATE_AND = 2, GATE_OR = 3
 struct prim {
   const char* name;
   kindcode kind;
-  int16_t flags;   // primflag bits
-  int16_t gatefn;  // gatecode
+  int16_t flags;        // primflag bits
+  int16_t gatefn;       // gatecode
   const char* inputs;   // input pin names, one blank apart; a name may begin with '-'
   const char* outputs;  // output pin names, the same way
   const char* padpin;   // the pin at the device pad (I/O primitives), or null
@@ -97,6 +97,5 @@ inline bool kindin(int kind, std::initializer_list<int> kinds) {
     if (k == kind) return true;
   return false;
 }
-
 
 }  // namespace torvask

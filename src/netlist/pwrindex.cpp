@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "netlist/netlist.h"
-#include "support/context.h"
 #include "support/aloc.h"
+#include "support/context.h"
 #include "support/fold.h"
 #include "support/namemap.h"
 #include "support/xstr.h"

@@ -141,7 +141,8 @@ sig* settleorder(const std::vector<sig*>& arrivals) {
     k.names = arrivals;
     k.at.reserve(arrivals.size());
     for (const sig* g = head; g; g = g->next)
-      k.at.push_back(std::lower_bound(byaddr.begin(), byaddr.end(), std::pair{g, std::uint32_t(0)})->second);
+      k.at.push_back(
+          std::lower_bound(byaddr.begin(), byaddr.end(), std::pair{g, std::uint32_t(0)})->second);
     st.kept_orders.emplace(key, std::move(k));
   }
   return head;
@@ -164,7 +165,9 @@ sigindex* index_of(network* net) {
 
 }  // namespace
 
-sig* sigindex_find(network* net, const char* name) { return sigindex_find(net, name, foldhash(name)); }
+sig* sigindex_find(network* net, const char* name) {
+  return sigindex_find(net, name, foldhash(name));
+}
 
 sig* sigindex_find(network* net, const char* name, std::uint32_t hash) {
   if (!net->sigidx && !net->sigs) return nullptr;
@@ -213,6 +216,5 @@ void sigs_settle(network* net, bool again) {
   sigorder_free(ix->order);
   ix->order = nullptr;
 }
-
 
 }  // namespace torvask

@@ -57,10 +57,10 @@ namespace {
 inline bool isdig(unsigned char c) { return c >= '0' && c <= '9'; }
 
 struct alignas(32) tnode {  // one node never straddles two cache lines
-  std::uint32_t depth = 0;    // length of the folded prefix the node stands for
-  std::uint32_t child = 0;    // block of the children in the pool, by character (0 none: a leaf)
-  std::uint32_t first = 0;    // earliest-listed signal below; its name spells the edge
-  std::uint32_t erun = 0;     // end of the digit run from the edge's first character (at most depth)
+  std::uint32_t depth = 0;  // length of the folded prefix the node stands for
+  std::uint32_t child = 0;  // block of the children in the pool, by character (0 none: a leaf)
+  std::uint32_t first = 0;  // earliest-listed signal below; its name spells the edge
+  std::uint32_t erun = 0;   // end of the digit run from the edge's first character (at most depth)
   // Inner nodes whose edge ends in a digit: the staircase by run end. Its
   // last point is (fkey, first); a staircase of that one point alone keeps
   // no block (ends 0).
@@ -68,9 +68,9 @@ struct alignas(32) tnode {  // one node never straddles two cache lines
   std::uint32_t fkey = 0;
   // Inner nodes whose edge ends in '0': the staircase by significant length.
   std::uint32_t sigl = 0;
-  unsigned char ch = 0;       // first character of the edge
-  unsigned char after0 = 0;   // the character after the edge's leading zeros, when it holds it
-  std::uint16_t zeros = 0;    // '0' characters the edge starts with (at most ZCAP)
+  unsigned char ch = 0;      // first character of the edge
+  unsigned char after0 = 0;  // the character after the edge's leading zeros, when it holds it
+  std::uint16_t zeros = 0;   // '0' characters the edge starts with (at most ZCAP)
 };
 
 static_assert(sizeof(tnode) == 32);
@@ -113,7 +113,9 @@ inline step kidstep(std::uint32_t node, unsigned char ch, std::uint32_t first) {
 }
 inline std::uint32_t kidnode(const step& s) { return s.key & KIDMASK; }
 inline std::uint32_t kidfirst(const step& s) { return s.id & KIDMASK; }
-inline unsigned char kidch(const step& s) { return static_cast<unsigned char>((s.key >> KIDBITS) << 4 | s.id >> KIDBITS); }
+inline unsigned char kidch(const step& s) {
+  return static_cast<unsigned char>((s.key >> KIDBITS) << 4 | s.id >> KIDBITS);
+}
 
 // Blocks of 2^k steps in one array, the first step of a block holding the
 // number of entries after it: staircases, and the children of a node in the
@@ -193,7 +195,8 @@ class blockpool {
   std::uint32_t upto(std::uint32_t at, std::uint64_t k) const {
     const step* b = &mem_[at + 1];
     const step* e = b + mem_[at].key;
-    const step* p = std::upper_bound(b, e, k, [](std::uint64_t v, const step& s) { return v < s.key; });
+    const step* p =
+        std::upper_bound(b, e, k, [](std::uint64_t v, const step& s) { return v < s.key; });
     return p == b ? 0 : (p - 1)->id;
   }
 
@@ -203,7 +206,8 @@ class blockpool {
   bool add(std::uint32_t& at, std::uint32_t key, std::uint32_t id, Earlier earlier) {
     std::uint32_t n = mem_[at].key;
     step* b = &mem_[at + 1];
-    step* pos = std::upper_bound(b, b + n, key, [](std::uint32_t v, const step& s) { return v < s.key; });
+    step* pos =
+        std::upper_bound(b, b + n, key, [](std::uint32_t v, const step& s) { return v < s.key; });
     if (pos != b && earlier((pos - 1)->id, id)) return true;
     step* from = pos != b && (pos - 1)->key == key ? pos - 1 : pos;
     step* to = pos;
@@ -257,7 +261,6 @@ class blockpool {
   }
 
  private:
-
   std::vector<step> mem_{step{0, 0}};  // offset 0 stands for "none"
   std::vector<std::uint32_t> freed_[33];
 };
@@ -269,7 +272,9 @@ class blockpool {
 struct sigorder : orderlist<sig> {
   // The folded-name reads go through the signal: a copy of every name
   // pointer would cost 8 bytes a signal.
-  const unsigned char* nameof(std::uint32_t id) const { return reinterpret_cast<const unsigned char*>(of[id]->name); }
+  const unsigned char* nameof(std::uint32_t id) const {
+    return reinterpret_cast<const unsigned char*>(of[id]->name);
+  }
 
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
   blockpool pool;
@@ -313,7 +318,9 @@ struct sigorder : orderlist<sig> {
   bool useless(std::uint32_t v) const { return label[nodes[v].first] >= bestlabel; }
 
   // The folded character at position p of the names below node v.
-  unsigned char at(std::uint32_t v, std::uint32_t p) const { return fold_weight[nameof(nodes[v].first)[p]]; }
+  unsigned char at(std::uint32_t v, std::uint32_t p) const {
+    return fold_weight[nameof(nodes[v].first)[p]];
+  }
 
   // End of the digit run through position p of node v's edge (at most the
   // node's depth); p holds a digit.
@@ -340,7 +347,8 @@ struct sigorder : orderlist<sig> {
   // Signals below v whose digits from P (P + 1 onwards inside v's edge or
   // below it) run exactly m digits and spell a number below w[0..m), or equal
   // to it when `orequal` is set; the digit at P equals w[0].
-  void equal_length(std::uint32_t v, std::uint32_t P, const unsigned char* w, std::uint32_t m, bool orequal) {
+  void equal_length(std::uint32_t v, std::uint32_t P, const unsigned char* w, std::uint32_t m,
+                    bool orequal) {
     std::uint32_t pos = P + 1;
     for (;;) {
       const std::uint32_t D = nodes[v].depth;
@@ -384,8 +392,8 @@ struct sigorder : orderlist<sig> {
   // Signals below v whose significant digits start at z with the digit c
   // (not a zero) of v's edge: those whose value is below that of w[0..m), or
   // equal to it when `orequal` is set.
-  void significant(std::uint32_t v, std::uint32_t z, unsigned char c, const unsigned char* w, std::uint32_t m,
-                   bool orequal) {
+  void significant(std::uint32_t v, std::uint32_t z, unsigned char c, const unsigned char* w,
+                   std::uint32_t m, bool orequal) {
     cand(upto(v, z, z + m - 1));  // fewer significant digits
     if (c < w[0]) {
       cand(upto(v, z, z + m));
@@ -398,7 +406,8 @@ struct sigorder : orderlist<sig> {
   // Signals below v whose runs hold zeros from P (a '0' of v's edge) on:
   // those whose value is at most that of w[0..m), whose first digit is not a
   // zero. Follows the chain of '0' branches below v.
-  void zeros(std::uint32_t v, std::uint32_t P, bool atstart, const unsigned char* w, std::uint32_t m) {
+  void zeros(std::uint32_t v, std::uint32_t P, bool atstart, const unsigned char* w,
+             std::uint32_t m) {
     for (;;) {
       if (useless(v)) return;
       const std::uint32_t e = run_end(v, P);
@@ -612,7 +621,8 @@ struct sigorder : orderlist<sig> {
     pool.child(nodes[n].child, c) = kidstep(k, s.ch, s.first);
     hang(k, c);
     tnode& lower = nodes[c];
-    nodes[k].zeros = static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
+    nodes[k].zeros =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(lower.zeros, q - nodes[n].depth));
     nodes[k].after0 = lower.after0;
     std::uint32_t zq = 0;
     while (zq < ZCAP && q + zq < lower.depth && at(c, q + zq) == '0') ++zq;
@@ -640,7 +650,8 @@ struct sigorder : orderlist<sig> {
     if (!through)
       zs = pool.single(e - z, nodes[c].first);
     else if (z < e)
-      zs = nodes[c].ends ? pool.copy(nodes[c].ends, z) : pool.single(nodes[c].fkey - z, nodes[c].first);
+      zs = nodes[c].ends ? pool.copy(nodes[c].ends, z)
+                         : pool.single(nodes[c].fkey - z, nodes[c].first);
     else
       zs = pool.copy(nodes[c].sigl, 0);
     nodes[k].sigl = zs;
@@ -706,7 +717,8 @@ struct sigorder : orderlist<sig> {
         continue;
       }
       if (sigl_done != nonzero[p] + 1) {
-        sigl_done = pool.add(nodes[path[i]].sigl, runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
+        sigl_done =
+            pool.add(nodes[path[i]].sigl, runend[p] - nonzero[p], id, before) ? nonzero[p] + 1 : 0;
       }
     }
     if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
@@ -769,9 +781,9 @@ static std::size_t held(const std::vector<T>& v) {
 }
 
 std::size_t sigorder_bytes(const sigorder* o) {
-  return sizeof(sigorder) + held(o->of) + held(o->label) + held(o->prev) +
-         held(o->next) + held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) +
-         held(o->nonzero) + held(o->path) + held(o->branches) + held(o->pending);
+  return sizeof(sigorder) + held(o->of) + held(o->label) + held(o->prev) + held(o->next) +
+         held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) + held(o->nonzero) +
+         held(o->path) + held(o->branches) + held(o->pending);
 }
 
 void sigorder_free(sigorder* o) { delete o; }

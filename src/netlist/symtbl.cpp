@@ -145,5 +145,4 @@ symitem* symitem_of(int handle) {
   return st.item(handle);
 }
 
-
 }  // namespace torvask

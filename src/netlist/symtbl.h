@@ -21,5 +21,4 @@ int symintable(const char* name);
 // The item of a handle (for tests); null for an invalid handle.
 symitem* symitem_of(int handle);
 
-
 }  // namespace torvask

@@ -102,7 +102,8 @@ class dotgraph {
     };
     for (sym* s = net->macros; s; s = s->next) {
       if (!s->rare().subnet) {
-        if (lonesym(s)) leaf(s->rare().def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->rare().file);
+        if (lonesym(s))
+          leaf(s->rare().def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->rare().file);
         continue;
       }
       if (isleaf(s->rare().subnet)) {
@@ -112,7 +113,8 @@ class dotgraph {
       inner.push_back(s);
     }
     for (sym* s = net->syms; s; s = s->next)
-      if (lonesym(s)) leaf(s->rare().def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->rare().file);
+      if (lonesym(s))
+        leaf(s->rare().def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED, s, s->rare().file);
     // The folded leaves first: a few nodes that sum up many instances.
     for (const leafgroup& g : groups) {
       const long child = id >= 0 ? node(grouplabel(g), groupstyle(g.kind)) : -1;
@@ -120,11 +122,11 @@ class dotgraph {
       edge(id, child);
     }
     for (sym* s : inner) {
-      const long child =
-          id >= 0 ? node(dotlabel(nz(s->name)) + "\\n" + dotlabel(nz(s->rare().type)) + "\\n" +
-                             dotlabel(nz(s->rare().subnet->filename)),
-                         "")
-                  : -1;
+      const long child = id >= 0
+                             ? node(dotlabel(nz(s->name)) + "\\n" + dotlabel(nz(s->rare().type)) +
+                                        "\\n" + dotlabel(nz(s->rare().subnet->filename)),
+                                    "")
+                             : -1;
       if (child < 0) ++hidden_, cut = true;
       edge(id, child);
       todo.emplace_back(s->rare().subnet, child);

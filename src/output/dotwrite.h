@@ -5,8 +5,8 @@
 // nodes drawn is capped, so that a design of any size gives a graph that can
 // be laid out.
 #pragma once
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace torvask {
 

@@ -17,8 +17,8 @@ struct runsummary {
   // -f is on the command line, as the console's routing reads it before the
   // arguments are parsed: also when parsing stopped before it reached the -f.
   bool tostdout = false;
-  network* top = nullptr;         // the design as far as it was read
-  const char* report = nullptr;   // the report file's name; null when none was written
+  network* top = nullptr;        // the design as far as it was read
+  const char* report = nullptr;  // the report file's name; null when none was written
   // How far the run got: the lists that later phases make are null in the
   // summary of a run that stopped before them.
   bool expanded = false;  // every lower-level netlist was read

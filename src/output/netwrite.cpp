@@ -295,8 +295,8 @@ void writenet(outbuf* fp, options* opts, network* net, int* count, wrgather* gat
       [&](network* n) {
         if (gather)
           gather->boundsink = depth == 1   ? &gather->data->bound
-                            : depth == 2 ? &gather->below
-                                         : nullptr;
+                              : depth == 2 ? &gather->below
+                                           : nullptr;
         wrbreak(fp);
         writesig(fp, n, count, gather);
         diskcheck(fp);
@@ -323,6 +323,5 @@ void writeuser(outbuf* fp, network* net) {
     fp->putc('\n');
   }
 }
-
 
 }  // namespace torvask

@@ -75,8 +75,7 @@ bool samefile(const char* a, const char* b) {
   if (ha == hb) return true;
   std::string da = dirpart(ha.c_str());
   std::string db = dirpart(hb.c_str());
-  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0)
-    return false;
+  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0) return false;
   struct stat sa, sb;
   return stat(da.empty() ? "." : da.c_str(), &sa) == 0 &&
          stat(db.empty() ? "." : db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&

@@ -55,8 +55,7 @@ std::string_view prefixpath::text(const prefixnode* node) {
   return offway_;
 }
 
-pathscope::pathscope(const network* net)
-    : cur_(&state<writeutilstate>().curpath), saved_(*cur_) {
+pathscope::pathscope(const network* net) : cur_(&state<writeutilstate>().curpath), saved_(*cur_) {
   if (!*cur_) *cur_ = &own_;
   (*cur_)->enter(net ? net->prefix : nullptr);
 }

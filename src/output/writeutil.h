@@ -70,9 +70,7 @@ class pathscope {
   pathscope(const pathscope&) = delete;
   pathscope& operator=(const pathscope&) = delete;
   // What prefixtext gives while this scope lasts, without looking the way up.
-  std::string_view text(const prefixnode* p) {
-    return p ? (*cur_)->text(p) : std::string_view{};
-  }
+  std::string_view text(const prefixnode* p) { return p ? (*cur_)->text(p) : std::string_view{}; }
 
  private:
   prefixpath own_;

@@ -262,7 +262,8 @@ struct cfgorder : orderlist<cfg> {
       nodes[m].stair = static_cast<std::uint32_t>(stairs.size());
     }
     std::vector<step>& st = stairs[nodes[m].stair - 1];
-    auto pos = std::lower_bound(st.begin(), st.end(), r, [](const step& p, std::uint32_t v) { return p.r < v; });
+    auto pos = std::lower_bound(st.begin(), st.end(), r,
+                                [](const step& p, std::uint32_t v) { return p.r < v; });
     if (pos != st.end() && earlier(pos->id, id)) return true;
     auto from = pos;
     while (from != st.begin() && earlier(id, (from - 1)->id)) --from;
@@ -297,7 +298,8 @@ struct cfgorder : orderlist<cfg> {
         covered = false;
         continue;
       }
-      if (!covered && !n.leaf) covered = climb(way[i], runs[i] - static_cast<std::uint32_t>(i + 1), id);
+      if (!covered && !n.leaf)
+        covered = climb(way[i], runs[i] - static_cast<std::uint32_t>(i + 1), id);
     }
   }
 
@@ -401,7 +403,7 @@ struct cfgorderstate {
   static constexpr stateslot slot = stateslot::cfgorder;
   cfgorder* order = nullptr;  // built once the list is long enough to need it
   sym* owner = nullptr;
-  cfg* head = nullptr;  // the owner's list head after the last insertion
+  cfg* head = nullptr;    // the owner's list head after the last insertion
   std::size_t count = 0;  // commands in the owner's list
 
   cfgorderstate() = default;

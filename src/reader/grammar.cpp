@@ -16,25 +16,29 @@ constexpr int NCODES = [] {
   return n;
 }();
 
-static_assert([] {
-  bool seen[NCODES] = {};
-  for (const recordrule& r : records) {
-    if (r.code < 0 || seen[r.code]) return false;
-    seen[r.code] = true;
-  }
-  return true;
-}(), "every row of the grammar has a record code of its own");
+static_assert(
+    [] {
+      bool seen[NCODES] = {};
+      for (const recordrule& r : records) {
+        if (r.code < 0 || seen[r.code]) return false;
+        seen[r.code] = true;
+      }
+      return true;
+    }(),
+    "every row of the grammar has a record code of its own");
 
 // (Whether a rule that takes a record has a handler is no constant
 // expression under every build's options; the tests see to it.)
-static_assert([] {
-  for (const recordrule& r : records)
-    for (const rule& c : r.at)
-      if (c.what != act::reject && c.msg != misplaced::of_place) return false;
-  for (const placerule& p : places)
-    if (p.misfit == misplaced::of_place) return false;
-  return true;
-}(), "only a rule that rejects a record has a message, and every place has one");
+static_assert(
+    [] {
+      for (const recordrule& r : records)
+        for (const rule& c : r.at)
+          if (c.what != act::reject && c.msg != misplaced::of_place) return false;
+      for (const placerule& p : places)
+        if (p.misfit == misplaced::of_place) return false;
+      return true;
+    }(),
+    "only a rule that rejects a record has a message, and every place has one");
 
 // The rules by record code and place, each place's message filled in.
 struct grammarindex {

@@ -90,10 +90,10 @@ struct placerule {
 };
 
 inline constexpr placerule places[NPLACES] = {
-    {misplaced::e4_outside_sym, true, true, true},     // file
-    {misplaced::e5_in_sym, true, false, false},        // sym
-    {misplaced::e4_outside_sym, false, false, true},   // model
-    {misplaced::e7_in_model, false, false, false},     // modsym
+    {misplaced::e4_outside_sym, true, true, true},    // file
+    {misplaced::e5_in_sym, true, false, false},       // sym
+    {misplaced::e4_outside_sym, false, false, true},  // model
+    {misplaced::e7_in_model, false, false, false},    // modsym
 };
 
 // The handlers as the loops call them.

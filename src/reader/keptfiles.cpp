@@ -103,7 +103,7 @@ struct keptfilesstate {
 }  // namespace
 
 struct timespec changeclock() {
-  struct timespec now{};
+  struct timespec now {};
 #ifdef CLOCK_REALTIME_COARSE
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
 #else

@@ -21,10 +21,10 @@
 
 #include <bit>
 #include <cerrno>
-#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -283,15 +283,12 @@ inline char* endfield(qelfile* fp, const char* p, int textlen, fieldend ended) {
           if (count == 0) continue;
           field[count++] = ' ';
           break;
-        case C_DROP:
-          ++p;
-          continue;
+        case C_DROP: ++p; continue;
         case C_NUL:
           if (p >= end) return endfield(fp, p, textlen, END_EOF);
           ++p;
           continue;
-        case C_LF:
-          return endfield(fp, p, textlen, END_LF);
+        case C_LF: return endfield(fp, p, textlen, END_LF);
         default:  // C_COMMA
           return endfield(fp, p + 1, textlen, END_COMMA);
       }
@@ -350,7 +347,8 @@ template <bool Comma>
 // of the rows land in slots of their own, whatever the rows are.
 constexpr uint64_t kwword(const char* k) {
   uint64_t w = 0;
-  for (int i = 0; k[i]; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(k[i])) << (8 * i);
+  for (int i = 0; k[i]; ++i)
+    w |= static_cast<uint64_t>(static_cast<unsigned char>(k[i])) << (8 * i);
   return w;
 }
 
@@ -363,17 +361,19 @@ constexpr int kwlen(const char* k) {
 // A keyword is one to eight printable characters, none of them a lower-case
 // letter, a blank or a comma: the lookup folds the field's letters to upper
 // case and compares whole words.
-static_assert([] {
-  for (const recordrule& r : records) {
-    const int n = kwlen(r.word);
-    if (n < 1 || n > 8) return false;
-    for (int i = 0; i < n; ++i) {
-      const char c = r.word[i];
-      if (c <= ' ' || c > '~' || c == ',' || (c >= 'a' && c <= 'z')) return false;
-    }
-  }
-  return true;
-}(), "a record keyword is 1 to 8 characters, upper case, without blanks or commas");
+static_assert(
+    [] {
+      for (const recordrule& r : records) {
+        const int n = kwlen(r.word);
+        if (n < 1 || n > 8) return false;
+        for (int i = 0; i < n; ++i) {
+          const char c = r.word[i];
+          if (c <= ' ' || c > '~' || c == ',' || (c >= 'a' && c <= 'z')) return false;
+        }
+      }
+      return true;
+    }(),
+    "a record keyword is 1 to 8 characters, upper case, without blanks or commas");
 
 constexpr int KWMINLEN = [] {
   int n = 8;
@@ -447,16 +447,18 @@ constexpr kwtable keywords;
 
 // Proof that no two keywords share a slot: each row finds its own word and
 // code where the lookup looks, and the other slots are empty.
-static_assert([] {
-  int used = 0;
-  for (const keyword& k : keywords.slot) used += k.code != R_UNKNOWN;
-  if (used != static_cast<int>(NRECORDS)) return false;
-  for (const recordrule& r : records) {
-    const keyword& k = keywords.slot[kwslot(kwword(r.word))];
-    if (k.word != kwword(r.word) || k.code != r.code) return false;
-  }
-  return true;
-}(), "two record keywords share a slot of the lookup");
+static_assert(
+    [] {
+      int used = 0;
+      for (const keyword& k : keywords.slot) used += k.code != R_UNKNOWN;
+      if (used != static_cast<int>(NRECORDS)) return false;
+      for (const recordrule& r : records) {
+        const keyword& k = keywords.slot[kwslot(kwword(r.word))];
+        if (k.word != kwword(r.word) || k.code != r.code) return false;
+      }
+      return true;
+    }(),
+    "two record keywords share a slot of the lookup");
 
 // The record code of a field of n characters (equality ignoring ASCII letter
 // case, which is what name comparison equality means), or R_UNKNOWN. Texts
@@ -499,7 +501,8 @@ void qelshed(qelfile* fp, bool now) {
   if (fp->text && fp->text->refs == 1) {
     const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     // Whole pages inside the scanned part only, one page short of the cursor.
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(fp->data + fp->shed) + page - 1) & ~(page - 1);
+    const uintptr_t from =
+        (reinterpret_cast<uintptr_t>(fp->data + fp->shed) + page - 1) & ~(page - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(fp->data + fp->pos) & ~(page - 1)) - page;
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
   }
@@ -552,8 +555,7 @@ qeltext* qelreadtext(const char* name, struct stat* st, bool* steady) {
   }
   struct stat after;
   *steady = ::fstat(in.fd, &after) == 0 && after.st_size == st->st_size &&
-            static_cast<off_t>(len) == st->st_size &&
-            after.st_mtim.tv_sec == st->st_mtim.tv_sec &&
+            static_cast<off_t>(len) == st->st_size && after.st_mtim.tv_sec == st->st_mtim.tv_sec &&
             after.st_mtim.tv_nsec == st->st_mtim.tv_nsec;
   return maketext(data, len);
 }
@@ -702,8 +704,10 @@ double decval(const char* text) {
   const char* intpart = p;
   for (; isdigitc(*p); ++p) {
     if (mant == 0 && *p == '0') continue;
-    if (digits < 19) mant = mant * 10 + static_cast<uint64_t>(*p - '0');
-    else ++scale;
+    if (digits < 19)
+      mant = mant * 10 + static_cast<uint64_t>(*p - '0');
+    else
+      ++scale;
     ++digits;
   }
   bool any = p > intpart;

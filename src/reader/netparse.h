@@ -24,7 +24,7 @@ constexpr int FIELDSIZE = 2048;
 struct qeltext {
   char* data;  // len bytes, then the NUL sentinel and some padding
   size_t len;
-  long refs;   // records and keepers holding the text
+  long refs;  // records and keepers holding the text
 };
 
 struct qelfile {

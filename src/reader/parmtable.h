@@ -29,10 +29,10 @@ struct parmowner {
 // and those of some library types whatever their kind, or every symbol but
 // those of some kinds; perhaps only those of a type outside the library.
 struct takers {
-  std::uint32_t kinds;  // bit k: symbols of kind k
-  bool allbut;          // every symbol but those of `kinds`, one of no library row too
-  bool nonprimonly;     // only symbols whose type is outside the library
-  const char* types[3]; // library types taken besides the kinds
+  std::uint32_t kinds;   // bit k: symbols of kind k
+  bool allbut;           // every symbol but those of `kinds`, one of no library row too
+  bool nonprimonly;      // only symbols whose type is outside the library
+  const char* types[3];  // library types taken besides the kinds
 
   bool has(const parmowner& o) const {
     if (nonprimonly && !o.nonprim) return false;

@@ -1,7 +1,7 @@
 // MODEL groups: the model symbols of a symbol, their pins and timing records,
 // and the external signals claimed by pad pins.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 #include "location/locutil.h"
 #include "netlist/netlist.h"
@@ -190,8 +190,7 @@ void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s) {
   }
   // Pin names are unique on a model symbol: at most one earlier pin can match.
   modpin* old = findmodpin(m, name);
-  if (old && old->pulsepol == '?')
-    say(msgs::E19_MODEL_PIN_TWICE, name, m->name);
+  if (old && old->pulsepol == '?') say(msgs::E19_MODEL_PIN_TWICE, name, m->name);
   modpin* mp = old ? old : mkmodpin(m, name);
   mp->dir = dir;
   mp->signame = stralloc(signame.c_str());

@@ -126,8 +126,7 @@ void rdpin(qelfile* fp, network* net, sym* s) {
   }
   // Pin names are unique on a symbol: at most one earlier pin can match.
   pin* old = findpin(s, name);
-  if (old && old->rare().pulsepol == '?')
-    say(msgs::E19_PIN_TWICE, name, s->name);
+  if (old && old->rare().pulsepol == '?') say(msgs::E19_PIN_TWICE, name, s->name);
   sig* sg = findsig(net, signame);
   pin* p = old ? old : mkpin(sg, s, name, 1);
   if (!p->sig) {

@@ -11,7 +11,6 @@
 
 namespace torvask {
 
-
 namespace {
 
 // Selects the library by the first character of text and records the part
@@ -33,8 +32,7 @@ void setfamily(network* net, const char* text) {
       numprim() = static_cast<int>(std::size(prims4));
       net->family = FAMILY4;
       break;
-    default:
-      return;
+    default: return;
   }
   net->parttype = stralloc(text);
 }
@@ -75,6 +73,5 @@ int symtype(network*, const char* type_name) {
     if (fstrcmp(lib.prims[i].name, type_name) == 0) return i;
   return -1;
 }
-
 
 }  // namespace torvask

@@ -1,7 +1,7 @@
 // Part families: the part type chooses the primitive library.
 #pragma once
-#include "support/context.h"
 #include "netlist/prims.h"
+#include "support/context.h"
 
 namespace torvask {
 
@@ -16,6 +16,5 @@ inline char*& globalpart() { return state<setpartstate>().globalpart; }
 
 void setpart(network* net, const char* text);
 int symtype(network* net, const char* type_name);
-
 
 }  // namespace torvask

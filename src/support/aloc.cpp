@@ -169,5 +169,4 @@ void xfree(void* p) {
   guard_release(&st.blocks, h);
 }
 
-
 }  // namespace torvask

@@ -23,5 +23,4 @@ T* alocT() {
   return static_cast<T*>(aloc(1, sizeof(T)));
 }
 
-
 }  // namespace torvask

@@ -1,6 +1,5 @@
 #include "support/context.h"
 
-
 namespace torvask {
 
 namespace detail {

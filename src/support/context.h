@@ -27,17 +27,39 @@ namespace torvask {
 // Every module that keeps run state, lowest layer first.
 enum class stateslot : unsigned char {
   // support
-  aloc, xmem, diag, sys, progress, readlist, runlog, inputfiles,
+  aloc,
+  xmem,
+  diag,
+  sys,
+  progress,
+  readlist,
+  runlog,
+  inputfiles,
   // netlist
-  prims, rares, netutil, symtbl, pinindex, sigindex, pwrindex,
+  prims,
+  rares,
+  netutil,
+  symtbl,
+  pinindex,
+  sigindex,
+  pwrindex,
   // location
   locbufs,
   // reader
-  keptfiles, scanner, cfgorder, rdmodel, setpart,
+  keptfiles,
+  scanner,
+  cfgorder,
+  rdmodel,
+  setpart,
   // merge
-  filesearch, binding, hier, subnet,
+  filesearch,
+  binding,
+  hier,
+  subnet,
   // output
-  report, netwrite, writeutil,
+  report,
+  netwrite,
+  writeutil,
   // driver
   driver,
   count

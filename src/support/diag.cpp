@@ -37,7 +37,8 @@ void setpgm_ver(const char* stamp) {
 namespace {
 
 void watch(msgkind kind, int number, const char* text) {
-  if (diagst().watcher) diagst().watcher(kind, number, text, diagst().msgline ? *diagst().msgline : 0LL);
+  if (diagst().watcher)
+    diagst().watcher(kind, number, text, diagst().msgline ? *diagst().msgline : 0LL);
 }
 
 // The report copy's stream: none while no report is open, and none when the
@@ -332,6 +333,5 @@ char* vfitmsg(const char* fmt, va_list ap) {
   msg()[out] = '\0';
   return msg();
 }
-
 
 }  // namespace torvask

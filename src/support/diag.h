@@ -33,7 +33,7 @@ struct diagstate {
   char msg[MSGSIZE] = {};
   int errcnt = 0;
   int warncnt = 0;
-  FILE* rptfp = nullptr;  // merge report stream; null until the report is opened
+  FILE* rptfp = nullptr;              // merge report stream; null until the report is opened
   const char* pgm_ver = default_ver;  // until setpgm_ver()
   char ver[64] = {};
   char createtime[64] = {};
@@ -89,6 +89,5 @@ void dropmsgline(const long long* counter);
 // "UIERR"); "" for the frames without a number.
 const char* msgkindword(msgkind kind);
 void setmsgwatch(msgwatcher w);
-
 
 }  // namespace torvask

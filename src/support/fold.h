@@ -11,7 +11,8 @@ namespace torvask {
 struct fold_table {
   unsigned char w[256];
   constexpr fold_table() : w() {
-    for (int i = 0; i < 256; ++i) w[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+    for (int i = 0; i < 256; ++i)
+      w[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
   }
   constexpr unsigned char operator[](unsigned char c) const { return w[c]; }
 };

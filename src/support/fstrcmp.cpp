@@ -1,8 +1,8 @@
 // The name comparison of the whole program: ASCII letter case is ignored and
 // runs of digits compare by value (A9 < A10). Not transitive (N102 < N16 < N81
 // but N102 > N81), so it must never serve as a sort order.
-#include "support/xstr.h"
 #include "support/fold.h"
+#include "support/xstr.h"
 
 namespace torvask {
 

@@ -29,14 +29,12 @@ void noteinput(dev_t dev, ino_t ino) { state<inputfilesstate>().inputs.emplace(d
 
 bool isinputfile(const char* name) {
   struct stat st;
-  return statname(name, &st) &&
-         state<inputfilesstate>().inputs.count({st.st_dev, st.st_ino}) != 0;
+  return statname(name, &st) && state<inputfilesstate>().inputs.count({st.st_dev, st.st_ino}) != 0;
 }
 
 bool samefileid(const char* a, const char* b) {
   struct stat sa, sb;
-  return statname(a, &sa) && statname(b, &sb) && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return statname(a, &sa) && statname(b, &sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void reset_inputfiles() { state<inputfilesstate>() = inputfilesstate{}; }

@@ -114,9 +114,9 @@ enum class msgid : unsigned short {
 };
 
 inline constexpr msgrow msgtable[] = {
-#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, MEANING, ...)                \
-  {#ID, NUM, msgkind::KIND, msgcount::COUNT, msgroute::ROUTE, msgbuf::BUF, EXIT, TEXT, \
-   MSGFRAME_##KIND TEXT, MEANING, {__VA_ARGS__}},
+#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, MEANING, ...)          \
+  {#ID,  NUM,  msgkind::KIND,        msgcount::COUNT, msgroute::ROUTE, msgbuf::BUF, \
+   EXIT, TEXT, MSGFRAME_##KIND TEXT, MEANING,         {__VA_ARGS__}},
 #include "support/messages.def"
 #undef MSGROW
 };
@@ -153,14 +153,14 @@ void sendtext(msgid id, const char* text, bool framed = true);
 // the frame's values first).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wformat"
-#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, ...)                         \
-  template <class... A>                                                                 \
-  inline void say(msgtag<msgid::ID>, A... a) {                                          \
-    sendmsg(msgid::ID, TEXT, a...);                                                     \
-  }                                                                                     \
-  template <class... A>                                                                 \
-  inline int msgformat(msgtag<msgid::ID>, char* buf, std::size_t size, A... a) {        \
-    return std::snprintf(buf, size, MSGFRAME_##KIND TEXT, a...);                        \
+#define MSGROW(ID, NUM, KIND, COUNT, ROUTE, BUF, EXIT, TEXT, ...)                \
+  template <class... A>                                                          \
+  inline void say(msgtag<msgid::ID>, A... a) {                                   \
+    sendmsg(msgid::ID, TEXT, a...);                                              \
+  }                                                                              \
+  template <class... A>                                                          \
+  inline int msgformat(msgtag<msgid::ID>, char* buf, std::size_t size, A... a) { \
+    return std::snprintf(buf, size, MSGFRAME_##KIND TEXT, a...);                 \
   }
 #include "support/messages.def"
 #undef MSGROW

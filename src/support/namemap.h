@@ -2,13 +2,12 @@
 // (equal once ASCII letters are folded) are the same key.
 //
 // Open addressing with linear probing over a power-of-two table kept at most
-// three quarters full (so that a network of 24 signals fits 32 slots). An entry holds the folded hash of its name and the value; the
-// name itself is never copied: it is read from the value (a record, or an
-// index into a table of names) through KeyOf. A probe compares the stored
-// hashes first and reads a name only when they agree, and growing moves the
-// entries by their stored hashes without reading a name at all. A map holds
-// no memory until its first entry and starts small, so the many indexes of
-// small networks cost next to nothing.
+// three quarters full (so that a network of 24 signals fits 32 slots). An entry holds the folded
+// hash of its name and the value; the name itself is never copied: it is read from the value (a
+// record, or an index into a table of names) through KeyOf. A probe compares the stored hashes
+// first and reads a name only when they agree, and growing moves the entries by their stored hashes
+// without reading a name at all. A map holds no memory until its first entry and starts small, so
+// the many indexes of small networks cost next to nothing.
 //
 // V is a pointer or an integer handle; V{} (null, 0) marks a free slot and is
 // never a value. KeyOf maps a value to its name: `const char* operator()(V)`.

@@ -28,8 +28,8 @@ long peakkib() {
 void draw(progressstate& st) {
   clearline(st);
   std::fflush(stdout);  // the console's lines so far come first in a shared log
-  const int n = std::fprintf(stderr, "torvask: read %llu files, %llu records", st.files,
-                             st.records);
+  const int n =
+      std::fprintf(stderr, "torvask: read %llu files, %llu records", st.files, st.records);
   std::fflush(stderr);
   st.drawn = n > 0 ? n : 0;
   st.last_draw = mono::now();
@@ -77,6 +77,5 @@ void progress_tick() {
 }
 
 void progress_clearline() { clearline(state<progressstate>()); }
-
 
 }  // namespace torvask

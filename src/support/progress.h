@@ -45,5 +45,4 @@ inline void progress_record() {
 // Takes the live line off the terminal, so that the next line starts clean.
 void progress_clearline();
 
-
 }  // namespace torvask

@@ -86,5 +86,4 @@ std::string runlog_instance(std::size_t where) {
   return path;
 }
 
-
 }  // namespace torvask

@@ -43,5 +43,4 @@ const std::vector<loggedfile>& runlog_files();
 // down joined by "/"; "" for the top.
 std::string runlog_instance(std::size_t where);
 
-
 }  // namespace torvask

@@ -17,7 +17,6 @@
 
 namespace torvask {
 
-
 std::string hostpath(const char* name) {
   std::string s = name ? name : "";
   for (char& c : s)

@@ -1,8 +1,8 @@
 // System services: file status, temporary names, time of day, machine type.
 #pragma once
-#include "support/context.h"
 #include <cstdio>
 #include <string>
+#include "support/context.h"
 
 namespace torvask {
 

@@ -11,7 +11,6 @@
 
 namespace torvask {
 
-
 namespace {
 
 // Fills the X's with the process id; returns the index of the first replaced

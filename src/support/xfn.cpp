@@ -113,8 +113,7 @@ void xfn_set(xfn* x, const char* name) {
 
 void xfn_get(const xfn* x, char** out) {
   if (!out) return;
-  const char* parts[4] = {x ? x->drive : "", x ? x->path : "", x ? x->base : "",
-                          x ? x->ext : ""};
+  const char* parts[4] = {x ? x->drive : "", x ? x->path : "", x ? x->base : "", x ? x->ext : ""};
   std::size_t n = 0;
   for (const char* s : parts) n += s ? std::strlen(s) : 0;
   void* p;

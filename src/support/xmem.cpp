@@ -85,5 +85,4 @@ void xmem_check_list(const char* tag) {
     guard_check(tag, h, report_guard);
 }
 
-
 }  // namespace torvask

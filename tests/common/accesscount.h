@@ -66,7 +66,8 @@ class accesscount {
     for (int fd : fds_) {
       ::ioctl(fd, PERF_EVENT_IOC_DISABLE, 0);
       std::uint64_t n = 0;
-      counts.push_back(::read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n) ? n : ~std::uint64_t(0));
+      counts.push_back(
+          ::read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n) ? n : ~std::uint64_t(0));
     }
     return counts;
   }

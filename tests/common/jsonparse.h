@@ -80,7 +80,10 @@ class jparser {
         expect(':');
         v.names.push_back(k);
         v.members.push_back(value());
-        if (peek() == ',') { ++i_; continue; }
+        if (peek() == ',') {
+          ++i_;
+          continue;
+        }
         expect('}');
         return v;
       }
@@ -91,7 +94,10 @@ class jparser {
       if (peek() == ']') return ++i_, v;
       for (;;) {
         v.arr.push_back(value());
-        if (peek() == ',') { ++i_; continue; }
+        if (peek() == ',') {
+          ++i_;
+          continue;
+        }
         expect(']');
         return v;
       }
@@ -114,7 +120,10 @@ class jparser {
       while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
       if (i_ == d) fail("expected a digit");
     };
-    if (i_ < s_.size() && s_[i_] == '0') ++i_; else digits();
+    if (i_ < s_.size() && s_[i_] == '0')
+      ++i_;
+    else
+      digits();
     if (i_ < s_.size() && s_[i_] == '.') ++i_, digits();
     if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
       ++i_;
@@ -132,10 +141,14 @@ class jparser {
     for (int k = 0; k < 4; ++k) {
       const char h = s_[i_++];
       v <<= 4;
-      if (h >= '0' && h <= '9') v |= unsigned(h - '0');
-      else if (h >= 'a' && h <= 'f') v |= unsigned(h - 'a' + 10);
-      else if (h >= 'A' && h <= 'F') v |= unsigned(h - 'A' + 10);
-      else fail("bad hex digit");
+      if (h >= '0' && h <= '9')
+        v |= unsigned(h - '0');
+      else if (h >= 'a' && h <= 'f')
+        v |= unsigned(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F')
+        v |= unsigned(h - 'A' + 10);
+      else
+        fail("bad hex digit");
     }
     return v;
   }
@@ -178,9 +191,15 @@ class jparser {
       const unsigned char c = static_cast<unsigned char>(s_[i_]);
       if (c == '"') return ++i_, out;
       if (c < 0x20) fail("raw control character");
-      if (c >= 0x80) { rawutf8(out); continue; }
+      if (c >= 0x80) {
+        rawutf8(out);
+        continue;
+      }
       ++i_;
-      if (c != '\\') { out += char(c); continue; }
+      if (c != '\\') {
+        out += char(c);
+        continue;
+      }
       if (i_ >= s_.size()) fail("open escape");
       const char e = s_[i_++];
       switch (e) {

@@ -26,7 +26,8 @@ struct workcount {
 workcount work_of(const std::function<void()>& fn);
 
 inline std::ostream& operator<<(std::ostream& os, const workcount& w) {
-  return os << w.compares << " comparisons, " << w.news << " allocations of " << w.bytes << " bytes";
+  return os << w.compares << " comparisons, " << w.news << " allocations of " << w.bytes
+            << " bytes";
 }
 
 }  // namespace torvask::test

@@ -41,7 +41,8 @@ using torvask::msgroute;
 using torvask::msgrow;
 using torvask::msgtable;
 
-const char* const begin_marker = ".\\\" BEGIN DIAGNOSTICS (generated from src/support/messages.def)";
+const char* const begin_marker =
+    ".\\\" BEGIN DIAGNOSTICS (generated from src/support/messages.def)";
 const char* const end_marker = ".\\\" END DIAGNOSTICS";
 
 // The text before the first group: paragraphs of plain sentences, {name} in italics.
@@ -68,26 +69,35 @@ struct group {
 };
 
 const std::vector<group> groups = {
-    {"Reading a netlist", "Reading a netlist",
+    {"Reading a netlist",
+     "Reading a netlist",
      "These messages name the line of the netlist being read; that netlist is the file named last "
      "in the list of files read above them (\"Read file ...\"). They go to the console only. An "
      "error does not stop the reading: every error of the file is shown, and the run stops after "
      "the file; ERROR 12 and 13 are the exceptions: the reader returns at once, and ERROR 230 "
      "follows. A record that is \"ignored\" or \"dropped\" leaves the rest of the file as it is.",
-     false, {}},
+     false,
+     {}},
     {"Location parameters", "Location parameters", "", false, {}},
-    {"Command line and input file", "The command line and the input file",
+    {"Command line and input file",
+     "The command line and the input file",
      "The command line is read before the report is opened, so these messages reach the console "
      "only. UIERR messages are about the output name and the report name given with -o.",
-     true, {}},
+     true,
+     {}},
     {"Reading the hierarchy", "Reading the hierarchy", "", false, {}},
-    {"Merging", "Merging",
+    {"Merging",
+     "Merging",
      "Names in these messages are the names inside each netlist, without the instance path in "
      "front.",
-     false, {}},
+     false,
+     {}},
     {"Writing the netlist and the report", "Writing the netlist and the report", "", false, {}},
     {"The run itself", "The run itself", "", false, {}},
-    {nullptr, "Long options and extra files", "", false,
+    {nullptr,
+     "Long options and extra files",
+     "",
+     false,
      {msgid::UNKNOWN_OPTION, msgid::W293_DOT_FILE, msgid::W294_JSON_FILE}},
 };
 
@@ -113,9 +123,12 @@ const msgrow& rowof(msgid id) { return torvask::msgof(id); }
 std::string esc(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '\\') out += "\\e";
-    else if (c == '-') out += "\\-";
-    else out += c;
+    if (c == '\\')
+      out += "\\e";
+    else if (c == '-')
+      out += "\\-";
+    else
+      out += c;
   }
   return out;
 }
@@ -123,13 +136,14 @@ std::string esc(const std::string& text) {
 // Plain sentences, one per output line (roff then ends each with a sentence
 // space); {name} becomes italics.
 std::string prose(const msgrow* row, const std::string& text) {
-  if (text.find_first_of("\n\t") != std::string::npos) fault(row, "a line end or tab in \"" + text + "\"");
+  if (text.find_first_of("\n\t") != std::string::npos)
+    fault(row, "a line end or tab in \"" + text + "\"");
   std::vector<std::string> lines(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    const bool stop = (c == '.' || c == '!' || c == '?') && i + 2 < text.size() &&
-                      text[i + 1] == ' ' &&
-                      ((text[i + 2] >= 'A' && text[i + 2] <= 'Z') || (text[i + 2] >= '0' && text[i + 2] <= '9'));
+    const bool stop =
+        (c == '.' || c == '!' || c == '?') && i + 2 < text.size() && text[i + 1] == ' ' &&
+        ((text[i + 2] >= 'A' && text[i + 2] <= 'Z') || (text[i + 2] >= '0' && text[i + 2] <= '9'));
     lines.back() += c;
     if (stop) {
       lines.emplace_back();
@@ -163,11 +177,13 @@ std::string prose(const msgrow* row, const std::string& text) {
 // A sentence column: empty, or sentences that end with a full stop.
 std::string column(const msgrow* row, const char* name, const std::string& text) {
   if (text.empty()) return "";
-  if (text.back() != '.') fault(row, std::string("the ") + name + " column does not end with a full stop");
+  if (text.back() != '.')
+    fault(row, std::string("the ") + name + " column does not end with a full stop");
   return prose(row, text);
 }
 
-// --- the message as printed -----------------------------------------------------------------------
+// --- the message as printed
+// -----------------------------------------------------------------------
 
 struct piece {
   std::string text;
@@ -228,7 +244,8 @@ void show(const msgrow& row, const std::string& format, std::size_t framelen, sh
     }
     std::size_t j = i + 1;
     std::string length;
-    while (j < format.size() && std::string("0123456789.-+ #lhzjt").find(format[j]) != std::string::npos) {
+    while (j < format.size() &&
+           std::string("0123456789.-+ #lhzjt").find(format[j]) != std::string::npos) {
       if (format[j] == 'l' || format[j] == 'h') length += format[j];
       ++j;
     }
@@ -246,16 +263,18 @@ void show(const msgrow& row, const std::string& format, std::size_t framelen, sh
       }
     } else if (next < names.size()) {
       const std::string& n = names[next++];
-      if (n[0] == '=') out.text(n.substr(1));
-      else out.name(n);
+      if (n[0] == '=')
+        out.text(n.substr(1));
+      else
+        out.name(n);
     } else {
       ++next;
     }
     i = j;
   }
   if (next != names.size())
-    fault(&row, "the text fills in " + std::to_string(next) + " value(s), the values column names " +
-                    std::to_string(names.size()));
+    fault(&row, "the text fills in " + std::to_string(next) +
+                    " value(s), the values column names " + std::to_string(names.size()));
 }
 
 std::string framed(const std::vector<const msgrow*>& rows) {
@@ -274,7 +293,8 @@ std::string framed(const std::vector<const msgrow*>& rows) {
   return roff;
 }
 
-// --- what the entry says --------------------------------------------------------------------------
+// --- what the entry says
+// --------------------------------------------------------------------------
 
 std::string where(const msgrow& row, bool before_report) {
   std::string console = "on the console";
@@ -296,7 +316,8 @@ std::string where(const msgrow& row, bool before_report) {
 }
 
 bool warning(msgkind k) {
-  return k == msgkind::WARN || k == msgkind::WARNCAPS || k == msgkind::HEADWARN || k == msgkind::LINEWARN;
+  return k == msgkind::WARN || k == msgkind::WARNCAPS || k == msgkind::HEADWARN ||
+         k == msgkind::LINEWARN;
 }
 
 // The effect that follows from the counter and the exit column; none for a
@@ -304,10 +325,12 @@ bool warning(msgkind k) {
 std::optional<std::string> default_effect(const msgrow& row) {
   if (row.exit == torvask::DEPENDS) return "";  // the meaning says what it depends on
   if (row.count == msgcount::ERRCNT && row.exit == 7)
-    return "Counted as an error: the file is read to its end, then the run stops with exit status 7 "
+    return "Counted as an error: the file is read to its end, then the run stops with exit status "
+           "7 "
            "and no netlist is written.";
   if (row.count == msgcount::WARNCNT) return "Counted as a warning; the run goes on.";
-  if (row.exit == 0 && warning(row.kind)) return "A warning: the run goes on and the exit status is not changed.";
+  if (row.exit == 0 && warning(row.kind))
+    return "A warning: the run goes on and the exit status is not changed.";
   if (row.exit == 0) return "The run goes on.";
   return std::nullopt;
 }
@@ -318,7 +341,8 @@ std::set<int> statuses(const std::string& text) {
   const std::string key = "exit status ";
   for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
     std::size_t end = at + key.size();
-    if (end < text.size() && text[end] >= '0' && text[end] <= '9') out.insert(std::stoi(text.substr(end)));
+    if (end < text.size() && text[end] >= '0' && text[end] <= '9')
+      out.insert(std::stoi(text.substr(end)));
   }
   return out;
 }
@@ -327,23 +351,29 @@ std::string effect(const msgrow& row) {
   const std::string given = row.doc.effect;
   const std::optional<std::string> fallback = default_effect(row);
   if (given.empty()) {
-    if (!fallback) fault(&row, "it stops the run with exit status " + std::to_string(row.exit) +
-                                   ": its effect column must say how");
+    if (!fallback)
+      fault(&row, "it stops the run with exit status " + std::to_string(row.exit) +
+                      ": its effect column must say how");
     return fallback.value_or("");
   }
-  if (fallback && given == *fallback) fault(&row, "the effect column says what follows anyway: leave it out");
+  if (fallback && given == *fallback)
+    fault(&row, "the effect column says what follows anyway: leave it out");
   const std::set<int> named = statuses(given);
   if (row.exit > 0 && named != std::set<int>{row.exit})
-    fault(&row, "the effect column must name exit status " + std::to_string(row.exit) + " and no other");
-  if (row.exit <= 0 && !named.empty()) fault(&row, "the effect column names an exit status the row does not lead to");
+    fault(&row,
+          "the effect column must name exit status " + std::to_string(row.exit) + " and no other");
+  if (row.exit <= 0 && !named.empty())
+    fault(&row, "the effect column names an exit status the row does not lead to");
   return given;
 }
 
 std::string entry(const std::vector<const msgrow*>& rows, bool before_report) {
   const msgrow& row = *rows[0];
   if (row.exit == torvask::DEPENDS &&
-      (std::string(row.meaning) + row.doc.detail + row.doc.effect).find("exit") == std::string::npos)
-    fault(&row, "its exit status depends on where it is given: the meaning or the detail must say how");
+      (std::string(row.meaning) + row.doc.detail + row.doc.effect).find("exit") ==
+          std::string::npos)
+    fault(&row,
+          "its exit status depends on where it is given: the meaning or the detail must say how");
   if (warning(row.kind) && row.exit != 0) fault(&row, "a warning that changes the exit status");
   for (std::size_t k = 1; k < rows.size(); ++k)
     if (*rows[k]->doc.detail || *rows[k]->doc.effect || *rows[k]->doc.action)
@@ -371,7 +401,8 @@ std::vector<std::pair<std::string, std::string>> read_groups(const char* path) {
   for (std::string l; std::getline(in, l);) {
     if (l.rfind("// --- ", 0) == 0) {
       current = l.substr(7);
-      while (!current.empty() && (current.back() == '-' || current.back() == ' ')) current.pop_back();
+      while (!current.empty() && (current.back() == '-' || current.back() == ' '))
+        current.pop_back();
     } else if (l.rfind("MSGROW(", 0) == 0) {
       out.emplace_back(l.substr(7, l.find(',') - 7), current);
     }
@@ -387,8 +418,9 @@ bool belongs(const std::string& line, const char* marker) {
 std::string section(const char* def) {
   const auto lines = read_groups(def);
   if (lines.size() != torvask::msgrows) {
-    fault(nullptr, std::string(def) + " has " + std::to_string(lines.size()) + " rows, this program " +
-                       std::to_string(torvask::msgrows) + ": build it again");
+    fault(nullptr, std::string(def) + " has " + std::to_string(lines.size()) +
+                       " rows, this program " + std::to_string(torvask::msgrows) +
+                       ": build it again");
     return "";
   }
   std::map<const msgrow*, std::size_t> placed;  // row -> its group in the table
@@ -398,7 +430,8 @@ std::string section(const char* def) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const msgrow* row = &msgtable[i];
     if (lines[i].first != row->id) {
-      fault(row, std::string(def) + " has " + lines[i].first + " in its place: build this program again");
+      fault(row, std::string(def) + " has " + lines[i].first +
+                     " in its place: build this program again");
       return "";
     }
     if (placed.count(row) || row->kind == msgkind::CONT) continue;
@@ -407,7 +440,8 @@ std::string section(const char* def) {
     if (!placed.count(row)) unknown.insert(lines[i].second);
   }
   for (const std::string& u : unknown)
-    fault(nullptr, "messages.def has a group \"" + u + "\" that the table of gen_diagnostics.cpp does not name");
+    fault(nullptr, "messages.def has a group \"" + u +
+                       "\" that the table of gen_diagnostics.cpp does not name");
 
   std::map<const msgrow*, std::vector<const msgrow*>> pieces;  // row -> its CONT rows
   for (std::size_t i = 0; i < torvask::msgrows; ++i) {
@@ -425,16 +459,20 @@ std::string section(const char* def) {
 
   std::string out = std::string(begin_marker) + "\n";
   out += ".\\\" Do not edit it here: change the rows of src/support/messages.def, then run\n";
-  out += ".\\\" cmake --build BUILD --target manual_diagnostics (BUILD: a build folder with the tests).\n";
+  out +=
+      ".\\\" cmake --build BUILD --target manual_diagnostics (BUILD: a build folder with the "
+      "tests).\n";
   out += ".SH DIAGNOSTICS\n";
-  for (std::size_t p = 0; p < preamble.size(); ++p) out += (p ? ".PP\n" : "") + prose(nullptr, preamble[p]);
+  for (std::size_t p = 0; p < preamble.size(); ++p)
+    out += (p ? ".PP\n" : "") + prose(nullptr, preamble[p]);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     std::vector<const msgrow*> rows;
     for (msgid id : groups[g].rows) rows.push_back(&rowof(id));
     if (groups[g].rows.empty())
       for (const msgrow& r : msgtable)
         if (placed.count(&r) && placed[&r] == g) rows.push_back(&r);
-    if (rows.empty()) fault(nullptr, std::string("the group \"") + groups[g].heading + "\" has no message");
+    if (rows.empty())
+      fault(nullptr, std::string("the group \"") + groups[g].heading + "\" has no message");
     out += std::string(".SS \"") + groups[g].heading + "\"\n";
     out += column(nullptr, "intro", groups[g].intro);
     for (const msgrow* r : rows) {
@@ -463,7 +501,8 @@ int update(const char* manual, const std::string& text) {
   }
   if (begins.size() != 1 || ends.size() != 1 || ends[0] < begins[0]) {
     std::cerr << "gen_diagnostics: " << manual << " must hold the section once, between the lines\n"
-              << begin_marker << "\n" << end_marker << "\n";
+              << begin_marker << "\n"
+              << end_marker << "\n";
     return 2;
   }
   std::string before, after;

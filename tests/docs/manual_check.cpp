@@ -37,12 +37,15 @@ std::string squeeze(const std::string& text) {
 
 bool numbered(msgkind kind) {
   switch (kind) {
-    case msgkind::HEADERR: case msgkind::HEADWARN: case msgkind::LINEERR:
-    case msgkind::LINEWARN: case msgkind::ERR: case msgkind::WARN:
-    case msgkind::WARNCAPS: case msgkind::UIERR:
-      return true;
-    default:
-      return false;
+    case msgkind::HEADERR:
+    case msgkind::HEADWARN:
+    case msgkind::LINEERR:
+    case msgkind::LINEWARN:
+    case msgkind::ERR:
+    case msgkind::WARN:
+    case msgkind::WARNCAPS:
+    case msgkind::UIERR: return true;
+    default: return false;
   }
 }
 
@@ -63,7 +66,9 @@ std::vector<std::string> pattern(const msgrow& row) {
       continue;
     }
     std::size_t j = i + 1;
-    while (j < format.size() && std::string("0123456789.-+ #lhz").find(format[j]) != std::string::npos) ++j;
+    while (j < format.size() &&
+           std::string("0123456789.-+ #lhz").find(format[j]) != std::string::npos)
+      ++j;
     if (number_due && format[j] == 'd') {
       pieces.back() += std::to_string(row.number);
       number_due = false;
@@ -78,7 +83,8 @@ std::vector<std::string> pattern(const msgrow& row) {
     bool lead = !piece.empty() && std::isspace(static_cast<unsigned char>(piece.front()));
     bool trail = !piece.empty() && std::isspace(static_cast<unsigned char>(piece.back()));
     piece = squeeze(piece);
-    if (!piece.empty() || lead || trail) piece = (lead ? " " : "") + piece + (trail && !piece.empty() ? " " : "");
+    if (!piece.empty() || lead || trail)
+      piece = (lead ? " " : "") + piece + (trail && !piece.empty() ? " " : "");
   }
   // The message's own first and last blanks are not part of what is shown.
   if (!pieces.front().empty() && pieces.front().front() == ' ') pieces.front().erase(0, 1);
@@ -88,7 +94,8 @@ std::vector<std::string> pattern(const msgrow& row) {
 
 // Does the text at `at` match the pieces from `k` on? Each gap between two
 // pieces is one word (at least one character, no blank).
-bool matchfrom(const std::string& text, std::size_t at, const std::vector<std::string>& pieces, std::size_t k) {
+bool matchfrom(const std::string& text, std::size_t at, const std::vector<std::string>& pieces,
+               std::size_t k) {
   const std::string& piece = pieces[k];
   if (text.compare(at, piece.size(), piece) != 0) return false;
   at += piece.size();

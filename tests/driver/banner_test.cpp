@@ -96,9 +96,7 @@ TEST_F(BreakTest, AHangupIgnoredBeforeTheRunStaysIgnored) {
   std::signal(SIGHUP, old);
 }
 
-TEST_F(BreakTest, PollWithoutBreakDoesNothing) {
-  EXPECT_EQ(test::exit_code_of(chkbreak), -1);
-}
+TEST_F(BreakTest, PollWithoutBreakDoesNothing) { EXPECT_EQ(test::exit_code_of(chkbreak), -1); }
 
 }  // namespace
 }  // namespace torvask

@@ -44,7 +44,9 @@ class CmdlineTest : public test::RunTest {
   }
   static void touch(const std::string& name, time_t when) {
     test::write_file(name, "0\n");
-    struct utimbuf t {when, when};
+    struct utimbuf t {
+      when, when
+    };
     utime(name.c_str(), &t);
   }
   // Parses the arguments; returns the exit code (-1 when parsing returned).
@@ -58,7 +60,8 @@ class CmdlineTest : public test::RunTest {
     initnetwork(&top_);
     int code = 0;
     std::string text = stdout_of([&] {
-      code = exit_code_of([&] { parseargs(static_cast<int>(store_.size()), ptrs_.data(), opts_, top_); });
+      code = exit_code_of(
+          [&] { parseargs(static_cast<int>(store_.size()), ptrs_.data(), opts_, top_); });
     });
     if (out) *out = text;
     return code;
@@ -130,11 +133,12 @@ TEST_F(CmdlineTest, OutputNameCheck) {
   std::string out;
   EXPECT_EQ(parse({"design", "outdir"}, &out), 1);
   EXPECT_EQ(out, std::string("UIERR 1005: outdir.qel is a directory, not a file.\n"
-                             "            Specify a filename.\n\n") + kUsage);
+                             "            Specify a filename.\n\n") +
+                     kUsage);
   // Too many names is found before the third name is looked at.
   EXPECT_EQ(parse({"design", "out", "outdir"}, &out), 1);
-  EXPECT_EQ(out, std::string("ERROR 283:\n    Too many file names - check usage of program.\n") +
-                     kUsage);
+  EXPECT_EQ(
+      out, std::string("ERROR 283:\n    Too many file names - check usage of program.\n") + kUsage);
   // An existing report is accepted; a report that is a directory is not.
   touch("rep.mrg", 1000);
   mkdir("rdir.mrg", 0777);
@@ -142,7 +146,8 @@ TEST_F(CmdlineTest, OutputNameCheck) {
   EXPECT_STREQ(opts_->report, "rep.mrg");
   EXPECT_EQ(parse({"-ordir", "design", "out"}, &out), 1);
   EXPECT_EQ(out, std::string("UIERR 1005: rdir.mrg is a directory, not a file.\n"
-                             "            Specify a filename.\n\n") + kUsage);
+                             "            Specify a filename.\n\n") +
+                     kUsage);
 }
 
 TEST_F(CmdlineTest, LaterUpperCaseLetterIgnoredAndStdout) {
@@ -180,7 +185,8 @@ TEST_F(CmdlineTest, QelOrMapByExtensionAndDate) {
        "Warning 223: Only .qel files will be read when using the -x option.\n"},
       {1000, 2000, "design", 1, "design.qel", ""},
       {1000, 0, "design.net", 0, "design.qel",
-       "Warning 224: Invalid extension '.net' on filename 'design.net'.\nWill use '.qel' extension.\n"},
+       "Warning 224: Invalid extension '.net' on filename 'design.net'.\nWill use '.qel' "
+       "extension.\n"},
   };
   for (auto& c : cases) {
     unlink("design.qel");
@@ -240,10 +246,10 @@ TEST_F(CmdlineTest, NameLookupOrder) {
   for (const char* d : {"Lib", "both", "many", "dirs", "dirs/A.qel", "two", "two/lib", "fifo", "d2",
                         "d2/x.map", "d3", "d3/y.qel", "Ann", "Ann/lib", "mix", "mix/CELL.qel"})
     ASSERT_EQ(mkdir(d, 0777), 0) << d;
-  for (const char* f : {"Lib/inner.qel", "both/Cell.qel", "both/cell.qel", "many/NET.qel",
-                        "many/Net.qel", "many/net.QEL", "dirs/a.QEL", "two/LIB", "two/lib/x.qel",
-                        "fifo/CELL.qel", "d2/x.qel", "Ann/lib/cell.qel", "mix/CELLX.qel",
-                        "mix/Cell.qel"})
+  for (const char* f :
+       {"Lib/inner.qel", "both/Cell.qel", "both/cell.qel", "many/NET.qel", "many/Net.qel",
+        "many/net.QEL", "dirs/a.QEL", "two/LIB", "two/lib/x.qel", "fifo/CELL.qel", "d2/x.qel",
+        "Ann/lib/cell.qel", "mix/CELLX.qel", "mix/Cell.qel"})
     touch(f, 1000);
   ASSERT_EQ(mkfifo("fifo/cell.qel", 0666), 0);
   const std::string abs = dir_ + "/Ann/lib/cell.qel";
@@ -289,8 +295,9 @@ void settle(const char* dir) {
   for (;;) {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    const long long gap = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL +
-                          (now.tv_nsec - st.st_ctim.tv_nsec);
+    const long long gap =
+        (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000LL +
+        (now.tv_nsec - st.st_ctim.tv_nsec);
     if (gap >= grain) return;
     ::sched_yield();
   }

@@ -17,22 +17,20 @@ TEST_F(DiagTest, HeadedMessageStreamsAndCounter) {
   // Before the report is open: standard output only.
   EXPECT_EQ(test::stdout_of([] { say(msgs::E284_OPTION_VALUE, 'd'); }), err284);
   EXPECT_EQ(errcnt(), 1);
-  EXPECT_EQ(test::stdout_of([] { say(msgs::W282_REPORT, "r.mrg"); }),
-            warn282);
+  EXPECT_EQ(test::stdout_of([] { say(msgs::W282_REPORT, "r.mrg"); }), warn282);
   EXPECT_EQ(errcnt(), 1);  // warnings are not counted
 
   // The report on standard error: the message is written once, to standard output.
   rptfp() = stderr;
   std::string out;
-  std::string err = test::stderr_of(
-      [&] { out = test::stdout_of([] { say(msgs::W282_REPORT, "r.mrg"); }); });
+  std::string err =
+      test::stderr_of([&] { out = test::stdout_of([] { say(msgs::W282_REPORT, "r.mrg"); }); });
   EXPECT_EQ(out, warn282);
   EXPECT_EQ(err, "");
 
   // The report on standard output: report copy, then console copy.
   rptfp() = stdout;
-  EXPECT_EQ(test::stdout_of([] { say(msgs::E284_OPTION_VALUE, 'd'); }),
-            err284 + err284);
+  EXPECT_EQ(test::stdout_of([] { say(msgs::E284_OPTION_VALUE, 'd'); }), err284 + err284);
   EXPECT_EQ(errcnt(), 2);
 
   // A report file gets the same lines.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "support/diag.h"
 #include "driver/mainseq.h"
+#include "support/diag.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -71,11 +71,18 @@ TEST_F(FatalStopTest, ResetAfterAStopGivesBackWhatTheRunHeld) {
   };
   const std::string small = "ZEBNET, 4\nPART, 4005\nEOF\n";
   const Case cases[] = {
-      {"symbol before any part type in the top-level file", {"top", "out"},
-       "ZEBNET, 4\nSYM, U1, INV\n" + padding(kImage) + "EOF\n", "", 6, 4},
-      {"part family of a sub-netlist conflicts with the top", {"top", "out"},
+      {"symbol before any part type in the top-level file",
+       {"top", "out"},
+       "ZEBNET, 4\nSYM, U1, INV\n" + padding(kImage) + "EOF\n",
+       "",
+       6,
+       4},
+      {"part family of a sub-netlist conflicts with the top",
+       {"top", "out"},
        "ZEBNET, 4\nPART, 4005\nSYM, U1, CELL\nEND\n" + padding(kImage) + "EOF\n",
-       "ZEBNET, 4\nPART, 3020\n" + padding(kImage) + "EOF\n", 7, 4},
+       "ZEBNET, 4\nPART, 3020\n" + padding(kImage) + "EOF\n",
+       7,
+       4},
       {"report name with another extension", {"-orep.txt", "top", "out"}, small, "", 1, 1000},
       {"output name that is a directory", {"top", "sub.qel"}, small, "", 1, 1000},
   };

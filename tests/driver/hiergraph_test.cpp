@@ -144,11 +144,14 @@ TEST_F(HierarchyGraph, NodesNameInstanceTypeAndFileAndMarkWhatWasNotRead) {
 // instances of a netlist that holds a leaf instance and an unresolved symbol.
 void writewide(const std::string& dir, int mids) {
   std::string top = "ZEBNET, 4\nPART, 4005\n";
-  for (int i = 1; i <= 20000; ++i) top += "SYM, U" + std::to_string(i) + ", CELL\nPIN, A, I, N\nEND\n";
+  for (int i = 1; i <= 20000; ++i)
+    top += "SYM, U" + std::to_string(i) + ", CELL\nPIN, A, I, N\nEND\n";
   top += "SYM, V1, OTHER\nPIN, A, I, N\nEND\nSYM, V2, OTHER\nPIN, A, I, N\nEND\n";
-  for (int i = 1; i <= mids; ++i) top += "SYM, M" + std::to_string(i) + ", MID\nPIN, A, I, N\nEND\n";
+  for (int i = 1; i <= mids; ++i)
+    top += "SYM, M" + std::to_string(i) + ", MID\nPIN, A, I, N\nEND\n";
   test::write_file(dir + "/top.qel", top + "EXT, N, I,\nEOF\n");
-  const std::string leaf = "ZEBNET, 4\nPART, 4005\nSYM, F, DFF\nPIN, D, I, A\nEND\nEXT, A, I,\nEOF\n";
+  const std::string leaf =
+      "ZEBNET, 4\nPART, 4005\nSYM, F, DFF\nPIN, D, I, A\nEND\nEXT, A, I,\nEOF\n";
   test::write_file(dir + "/cell.qel", leaf);
   test::write_file(dir + "/other.qel", leaf);
   test::write_file(dir + "/mid.qel",
@@ -227,8 +230,9 @@ TEST_F(HierarchyGraph, AChainTwentyThousandLevelsDeep) {
   const std::string head = "ZEBNET, 4\nPART, 4005\n";
   test::write_file(dir + "/top.qel", head + "SYM, U, c1\nPIN, A, I, A\nEND\nEXT, A, I,\nEOF\n");
   for (int i = 1; i < depth; ++i)
-    test::write_file(dir + "/c" + std::to_string(i) + ".qel",
-                     head + "SYM, U, c" + std::to_string(i + 1) + "\nPIN, A, I, A\nEND\nEXT, A, I,\nEOF\n");
+    test::write_file(
+        dir + "/c" + std::to_string(i) + ".qel",
+        head + "SYM, U, c" + std::to_string(i + 1) + "\nPIN, A, I, A\nEND\nEXT, A, I,\nEOF\n");
   test::write_file(dir + "/c" + std::to_string(depth) + ".qel",
                    head + "SYM, F, DFF\nPIN, D, I, A\nEND\nEXT, A, I,\nEOF\n");
   test::runresult r;
@@ -251,12 +255,8 @@ TEST_F(HierarchyGraph, ANameThatCannotBeWrittenIsAWarningAndKeepsTheExitCode) {
     std::string name;
     bool refused;
   } cases[] = {
-      {"no/such/dir/tree.dot", true},
-      {"./out.qel", true},
-      {"out.mrg", true},
-      {"top.qel", true},
-      {"lib/../lib/tff.qel", true},
-      {"other.txt", false},  // an unrelated file is replaced
+      {"no/such/dir/tree.dot", true}, {"./out.qel", true},  {"out.mrg", true}, {"top.qel", true},
+      {"lib/../lib/tff.qel", true},   {"other.txt", false},  // an unrelated file is replaced
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

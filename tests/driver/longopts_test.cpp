@@ -51,10 +51,14 @@ TEST_F(LongOptions, EachCaseGivesItsStreamsAndExitCode) {
       {{"--f", "-f", "design"}, "", kBanner + unknown("--f"), 1},
       // In argument order with the other command-line errors.
       {{"a", "b", "c", "--x"},
-       kBanner + "ERROR 283:\n    Too many file names - check usage of program.\n" + kUsage, "", 1},
+       kBanner + "ERROR 283:\n    Too many file names - check usage of program.\n" + kUsage,
+       "",
+       1},
       {{"--x", "a", "b", "c"}, kBanner + unknown("--x"), "", 1},
-      {{"design", "-d", "--x"}, kBanner + "ERROR 284:\n    Improper use of '-d' option.\n" + kUsage,
-       "", 1},
+      {{"design", "-d", "--x"},
+       kBanner + "ERROR 284:\n    Improper use of '-d' option.\n" + kUsage,
+       "",
+       1},
       // A long option is no file name: one name is still too few.
       {{"design", "--progress"}, kBanner + kUsage, "", 1},
   };
@@ -79,9 +83,9 @@ TEST_F(LongOptions, HelpNamesBothFormsEveryOptionAndTheManualPage) {
   EXPECT_EQ(r.out.find("TORVASK Ver."), std::string::npos);
   EXPECT_EQ(r.out.rfind("Usage: torvask [options] input_file", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\n       torvask -f [options] input_file"), std::string::npos);
-  for (const char* opt : {"-a ", "-d<directory>", "-f ", "-h ", "-o<report>", "-p<partname>", "-q ",
-                          "-x ", "--help ", "--version ", "--dot=FILE ", "--json=FILE ",
-                          "--progress "}) {
+  for (const char* opt :
+       {"-a ", "-d<directory>", "-f ", "-h ", "-o<report>", "-p<partname>", "-q ", "-x ", "--help ",
+        "--version ", "--dot=FILE ", "--json=FILE ", "--progress "}) {
     EXPECT_NE(r.out.find("\n  " + std::string(opt)), std::string::npos) << opt;
   }
   EXPECT_NE(r.out.find("man torvask"), std::string::npos);
@@ -92,7 +96,8 @@ TEST_F(LongOptions, HelpNamesBothFormsEveryOptionAndTheManualPage) {
 // byte as it was: both streams (phase lines aside), the exit code, the netlist
 // and the report.
 TEST_F(LongOptions, AddedFilesChangeNothingElse) {
-  const std::regex time("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
+  const std::regex time(
+      "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
   auto masked = [&](const std::string& s) { return std::regex_replace(s, time, "<TIME>"); };
   const std::regex phase("torvask: phase [a-z]+ [0-9]+\\.[0-9]{3} s, peak [0-9]+ KiB\n");
   struct {
@@ -117,7 +122,8 @@ TEST_F(LongOptions, AddedFilesChangeNothingElse) {
     EXPECT_EQ(b.rc, a.rc);
     std::set<std::string> files = test::listdir(plain);
     for (const std::string& f : files)
-      EXPECT_EQ(masked(test::read_file(extra + "/" + f)), masked(test::read_file(plain + "/" + f))) << f;
+      EXPECT_EQ(masked(test::read_file(extra + "/" + f)), masked(test::read_file(plain + "/" + f)))
+          << f;
     files.insert("sum.json");
     if (a.rc == 0) files.insert("tree.dot");
     EXPECT_EQ(test::listdir(extra), files);

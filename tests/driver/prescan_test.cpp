@@ -43,22 +43,22 @@ TEST_F(PrescanTest, LetterFAsTheCommandLineReadsIt) {
   } cases[] = {
       {"-f top", true},
       {"top -f", true},
-      {"-F top", true},              // the first letter of a group is case-converted
-      {"-aF top out", false},        // a later capital is not
-      {"-qhf top", true},            // anywhere in a group of plain letters
-      {"-fdlib top", true},          // before a value letter
-      {"-df top out", false},        // the rest of the group is the directory "f"
-      {"-d f top out", false},       // the next argument is the directory "f"
-      {"-of.mrg top out", false},    // the report name
+      {"-F top", true},            // the first letter of a group is case-converted
+      {"-aF top out", false},      // a later capital is not
+      {"-qhf top", true},          // anywhere in a group of plain letters
+      {"-fdlib top", true},        // before a value letter
+      {"-df top out", false},      // the rest of the group is the directory "f"
+      {"-d f top out", false},     // the next argument is the directory "f"
+      {"-of.mrg top out", false},  // the report name
       {"-o f top out", false},
-      {"-p4f top out", false},       // the part type
+      {"-p4f top out", false},  // the part type
       {"-p 4f top out", false},
-      {"-d -f top", true, true},     // an option is never a value (-d lacks one)
-      {"-adf top out", false},       // a value letter ends the group: its value is "df"
+      {"-d -f top", true, true},  // an option is never a value (-d lacks one)
+      {"-adf top out", false},    // a value letter ends the group: its value is "df"
       {"-a -d lib -f top", true},
-      {"f top", false},              // file names
+      {"f top", false},  // file names
       {"- f top", false},
-      {"--f top", false},            // a long option, not a group of letters
+      {"--f top", false},  // a long option, not a group of letters
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scan(c.args), c.tostdout) << c.args;
@@ -71,9 +71,8 @@ TEST_F(PrescanTest, LetterFAsTheCommandLineReadsIt) {
     options* opts = alocT<options>();
     args a(c.args);
     int code = 0;
-    test::stdout_of([&] {
-      code = test::exit_code_of([&] { parseargs(a.argc(), a.argv.data(), opts, top); });
-    });
+    test::stdout_of(
+        [&] { code = test::exit_code_of([&] { parseargs(a.argc(), a.argv.data(), opts, top); }); });
     EXPECT_EQ(code, c.refused ? 1 : -1) << c.args;
     if (!c.refused) {
       EXPECT_EQ(opts->tostdout != 0, c.tostdout) << c.args;

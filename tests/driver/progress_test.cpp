@@ -111,15 +111,18 @@ TEST_F(Progress, ATerminalGetsALiveCountClearedBeforeEachLine) {
   std::string tty;
   fcntl(master, F_SETFL, O_NONBLOCK);
   char buf[4096];
-  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) tty.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+    tty.append(buf, static_cast<std::size_t>(n));
   close(master);
 
   // The first file opened draws the count; it is wiped with blanks of its
   // own width before the phase line is written.
-  const std::regex live("torvask: read ([0-9]+) files, ([0-9]+) records\r( +)\rtorvask: phase read ");
+  const std::regex live(
+      "torvask: read ([0-9]+) files, ([0-9]+) records\r( +)\rtorvask: phase read ");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(tty, m, live)) << tty;
-  EXPECT_EQ(m[3].length(), m[0].length() - m[3].length() - std::string("\r\rtorvask: phase read ").size());
+  EXPECT_EQ(m[3].length(),
+            m[0].length() - m[3].length() - std::string("\r\rtorvask: phase read ").size());
   // Once every live line is taken off, the phase lines remain, one a line.
   const std::string cleared = std::regex_replace(tty, std::regex("torvask: read [^\r]*\r +\r"), "");
   std::string rest;

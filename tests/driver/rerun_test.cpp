@@ -30,7 +30,8 @@ struct outcome {
 // The creation time, and the process-id letters of work-file names, as the
 // end-to-end runner masks them.
 std::string masked(const std::string& text) {
-  static const std::regex time("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
+  static const std::regex time(
+      "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
   static const std::regex work("MRG[0-9a-z]{5}");
   return std::regex_replace(std::regex_replace(text, time, "<TIME>"), work, "MRGxxxxx");
 }
@@ -48,7 +49,8 @@ outcome runcase(const fs::path& casedir, const fs::path& folder) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   if (fs::exists(casedir / "input"))
-    fs::copy(casedir / "input", folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(casedir / "input", folder,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   std::vector<std::string> args = words(test::read_file(casedir / "cmd"));
   args.insert(args.begin(), "torvask");
   std::vector<char*> argv;
@@ -68,7 +70,8 @@ outcome runcase(const fs::path& casedir, const fs::path& folder) {
   fs::current_path(here);
   o.rc = std::to_string(rc) + "\n";
   for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) o.files[fs::relative(e.path(), folder).string()] = test::read_file(e.path());
+    if (e.is_regular_file())
+      o.files[fs::relative(e.path(), folder).string()] = test::read_file(e.path());
   return o;
 }
 

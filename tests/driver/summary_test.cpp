@@ -39,10 +39,10 @@ TEST_F(Summary, AMergeWithMissingAndUnexpandedNetlists) {
   const test::runresult r = test::runin(dir, {"top", "--json=sum.json", "out"});
   ASSERT_EQ(r.rc, 0);
   const jvalue s = summaryof(dir);
-  EXPECT_EQ(s.keys(), (std::vector<std::string>{"program", "version", "arguments", "exit_code",
-                                                "input", "output", "report", "files_read",
-                                                "missing_files", "bindings", "unresolved",
-                                                "unexpanded", "counts", "messages"}));
+  EXPECT_EQ(s.keys(),
+            (std::vector<std::string>{"program", "version", "arguments", "exit_code", "input",
+                                      "output", "report", "files_read", "missing_files", "bindings",
+                                      "unresolved", "unexpanded", "counts", "messages"}));
   EXPECT_EQ(s["program"].str, "TORVASK");
   EXPECT_EQ(s["version"].str, "3.31");
   ASSERT_EQ(s["arguments"].arr.size(), 3u);
@@ -55,8 +55,7 @@ TEST_F(Summary, AMergeWithMissingAndUnexpandedNetlists) {
             (std::vector<std::string>{"top.qel | ", "mid.qel | U1", "leaf.qel | U1/M1"}));
   EXPECT_EQ(rows(s["missing_files"], {"file", "instance"}),
             (std::vector<std::string>{"gone.map | U2", "nope.map | U1/M2"}));
-  EXPECT_EQ(rows(s["bindings"], {"signal", "bound_to"}),
-            (std::vector<std::string>{"U1/A | TA"}));
+  EXPECT_EQ(rows(s["bindings"], {"signal", "bound_to"}), (std::vector<std::string>{"U1/A | TA"}));
   EXPECT_EQ(rows(s["unresolved"], {"instance", "type", "file"}),
             (std::vector<std::string>{"U2 | GONE | top.qel", "U1/M2 | NOPE | mid.qel"}));
   EXPECT_EQ(rows(s["unexpanded"], {"instance", "type", "file"}),
@@ -65,11 +64,12 @@ TEST_F(Summary, AMergeWithMissingAndUnexpandedNetlists) {
   // The counts are the report's.
   const std::string report = test::read_file(dir + "/out.mrg");
   const jvalue& n = s["counts"];
-  EXPECT_EQ(n.keys(), (std::vector<std::string>{"signals", "primitive_symbols", "unresolved_symbols"}));
-  const std::string items = "\nItems in network:\n   " + std::to_string(int(n["signals"].num)) +
-                            " signals\n   " + std::to_string(int(n["primitive_symbols"].num)) +
-                            " primitive symbols\n   " +
-                            std::to_string(int(n["unresolved_symbols"].num)) + " unresolved symbols\n";
+  EXPECT_EQ(n.keys(),
+            (std::vector<std::string>{"signals", "primitive_symbols", "unresolved_symbols"}));
+  const std::string items =
+      "\nItems in network:\n   " + std::to_string(int(n["signals"].num)) + " signals\n   " +
+      std::to_string(int(n["primitive_symbols"].num)) + " primitive symbols\n   " +
+      std::to_string(int(n["unresolved_symbols"].num)) + " unresolved symbols\n";
   EXPECT_NE(report.find(items), std::string::npos) << items;
 
   // Every numbered message, in the order printed, each as the console has it.
@@ -116,13 +116,17 @@ TEST_F(Summary, CommandLineErrorsAndTheStandardOutputForm) {
   struct {
     std::vector<std::string> args;
     int rc;
-    const char* input;   // null for JSON null
+    const char* input;  // null for JSON null
     const char* output;
     const char* report;
     std::vector<int> numbers;
   } cases[] = {
       {{"design", "-d", "--json=sum.json"}, 1, "design.qel", nullptr, nullptr, {284}},
-      {{"--json=sum.json", "design", "out", "-oreport.txt"}, 1, "design.qel", "out.qel", nullptr,
+      {{"--json=sum.json", "design", "out", "-oreport.txt"},
+       1,
+       "design.qel",
+       "out.qel",
+       nullptr,
        {1001}},
       {{"--json=sum.json", "design", "out", "--nope"}, 1, "design.qel", "out.qel", nullptr, {}},
       {{"-f", "design", "--json=sum.json"}, 0, "design.qel", nullptr, "torvask.rpt", {30}},

@@ -43,7 +43,8 @@ inline std::string casecopy(const std::string& name) {
   const char* source = std::getenv("TORVASK_SOURCE_DIR");
   if (!source) throw std::runtime_error("TORVASK_SOURCE_DIR names the source tree");
   const std::string dir = scratch_dir();
-  const std::filesystem::path input = std::filesystem::path(source) / "tests/e2e/cases" / name / "input";
+  const std::filesystem::path input =
+      std::filesystem::path(source) / "tests/e2e/cases" / name / "input";
   std::filesystem::copy(input, dir, std::filesystem::copy_options::recursive);
   return dir;
 }

@@ -48,8 +48,8 @@ class WorkFileTest : public test::OutTest {
   int run() {
     int code = -1;
     int count = 0;
-    printed = test::stdout_of(
-        [&] { code = test::exit_code_of([&] { writeqel(&opts, top, &count); }); });
+    printed =
+        test::stdout_of([&] { code = test::exit_code_of([&] { writeqel(&opts, top, &count); }); });
     return code;
   }
 
@@ -66,7 +66,6 @@ class WorkFileTest : public test::OutTest {
     addsym(sub, "G1", "BUF");
     addsym(sub, "G2", "BUF");
   }
-
 
   // The run stops with the break; the work file is gone, the old output stays.
   void expectbreakremovesworkfile() {

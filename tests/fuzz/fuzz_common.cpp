@@ -31,7 +31,8 @@ void setup_args(int* argc, char*** argv) {
   static std::vector<char*> args;
   if (!has_flag(*argc, *argv, "-close_fd_mask=") && !std::getenv("TORVASK_FUZZ_VERBOSE"))
     added.push_back("-close_fd_mask=3");
-  if (!has_flag(*argc, *argv, "-artifact_prefix=") && !has_flag(*argc, *argv, "-exact_artifact_path="))
+  if (!has_flag(*argc, *argv, "-artifact_prefix=") &&
+      !has_flag(*argc, *argv, "-exact_artifact_path="))
     added.push_back("-artifact_prefix=" + started_in + "/");
   if (added.empty()) return;
   args.assign(*argv, *argv + *argc);

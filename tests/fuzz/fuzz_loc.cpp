@@ -7,14 +7,14 @@
 #include <new>
 #include <string>
 
-#include "support/diag.h"
-#include "support/context.h"
 #include "fuzz_common.h"
 #include "location/locs.h"
 #include "location/locutil.h"
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
 #include "reader/setpart.h"
+#include "support/context.h"
+#include "support/diag.h"
 
 using namespace torvask;
 
@@ -50,8 +50,7 @@ loc* parse(unsigned choice, unsigned row, const char* value) {
       int kind = block_kinds[row % (sizeof block_kinds / sizeof block_kinds[0])];
       return getclbloc("U1", "SYM", textloc(prohibit, value), kind);
     }
-    case 1:
-      return getioloc("U1", "SIG", textloc(prohibit, value));
+    case 1: return getioloc("U1", "SIG", textloc(prohibit, value));
     case 2: {
       sym* s = mksym();
       s->name = stralloc("U1");
@@ -69,9 +68,7 @@ loc* parse(unsigned choice, unsigned row, const char* value) {
       m->prim = static_cast<int>(row % static_cast<unsigned>(numprim()));
       return mkmodsymlocs(m, prohibit, value);
     }
-    default:
-      fielditems(value);
-      return nullptr;
+    default: fielditems(value); return nullptr;
   }
 }
 

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <new>
 
-#include "support/diag.h"
-#include "support/context.h"
 #include "fuzz_common.h"
 #include "merge/hier.h"
 #include "netlist/netlist.h"
 #include "reader/netparse.h"
 #include "reader/netread.h"
+#include "support/context.h"
+#include "support/diag.h"
 
 using namespace torvask;
 

@@ -37,10 +37,10 @@
 #include <string>
 #include <vector>
 
-#include "support/diag.h"
 #include "driver/mainseq.h"
-#include "support/context.h"
 #include "fuzz_common.h"
+#include "support/context.h"
+#include "support/diag.h"
 
 using namespace torvask;
 namespace fs = std::filesystem;
@@ -51,8 +51,8 @@ constexpr std::size_t MAX_FILES = 6;
 constexpr int MAX_SYMS = 16;
 constexpr long MAX_TREE = 4096;
 
-const char* const outnames[] = {"out", "out.qel", "OUT", "top", "lib/out", "nodir/out", "a.b.c",
-                                "out.mrg"};
+const char* const outnames[] = {"out",     "out.qel",   "OUT",   "top",
+                                "lib/out", "nodir/out", "a.b.c", "out.mrg"};
 const char* const reportnames[] = {"rep", "rep.mrg", "out.qel", "rep.txt"};
 const char* const parttypes[] = {"4005", "3020", "2064", "9X"};
 
@@ -388,7 +388,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int again = runonce({"torvask", "merged", "second"});
         if (chdir(workdir.c_str()) != 0) std::abort();
         if (again == 6 || again == 7) {
-          std::fprintf(stderr, "fuzz_run: the merged netlist %s does not read back\n", merged.c_str());
+          std::fprintf(stderr, "fuzz_run: the merged netlist %s does not read back\n",
+                       merged.c_str());
           __builtin_trap();
         }
       }

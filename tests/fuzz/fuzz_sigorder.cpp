@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "../common/walkref.h"
-#include "support/context.h"
 #include "fuzz_common.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
+#include "support/context.h"
 #include "support/xstr.h"
 
 using namespace torvask;

@@ -40,8 +40,8 @@ const char* const kSpecified = "Unknown IO location specified.";
 const char* const kSpecification = "Unknown IO location specification.";
 
 struct ConflictCase {
-  const char* a;     // the entry checked
-  const char* list;  // entries already on the signal
+  const char* a;       // the entry checked
+  const char* list;    // entries already on the signal
   const char* reason;  // null: no conflict
 };
 
@@ -66,46 +66,33 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, IoConflict,
     ::testing::Values(
         // pad against pad
-        ConflictCase{"LOC<>P12", "LOC=P12", kBlock},
-        ConflictCase{"LOC<>P12", "LOC=p12", kBlock},
-        ConflictCase{"LOC=P12", "LOC<>P12", kBlock},
-        ConflictCase{"LOC=P12", "LOC=P12", nullptr},
+        ConflictCase{"LOC<>P12", "LOC=P12", kBlock}, ConflictCase{"LOC<>P12", "LOC=p12", kBlock},
+        ConflictCase{"LOC=P12", "LOC<>P12", kBlock}, ConflictCase{"LOC=P12", "LOC=P12", nullptr},
         ConflictCase{"LOC<>P12", "LOC=P13", nullptr},
         ConflictCase{"LOC<>P12", "LOC=P13;LOC=P12", kBlock},
         // pad against side or half side
-        ConflictCase{"LOC=P12", "LOC<>T", kPadSide},
-        ConflictCase{"LOC=P12", "LOC<>TL", kPadSide},
-        ConflictCase{"LOC=P12", "LOC=T", nullptr},
-        ConflictCase{"LOC<>P12", "LOC<>T", nullptr},
+        ConflictCase{"LOC=P12", "LOC<>T", kPadSide}, ConflictCase{"LOC=P12", "LOC<>TL", kPadSide},
+        ConflictCase{"LOC=P12", "LOC=T", nullptr}, ConflictCase{"LOC<>P12", "LOC<>T", nullptr},
         // side against pad
-        ConflictCase{"LOC<>T", "LOC=P12", kPadSide},
-        ConflictCase{"LOC=T", "LOC=P12", nullptr},
+        ConflictCase{"LOC<>T", "LOC=P12", kPadSide}, ConflictCase{"LOC=T", "LOC=P12", nullptr},
         // side against side
-        ConflictCase{"LOC=T", "LOC<>T", kSide},
-        ConflictCase{"LOC=t", "LOC<>T", kSide},
-        ConflictCase{"LOC=T", "LOC<>B", nullptr},
-        ConflictCase{"LOC=T", "LOC=T", nullptr},
+        ConflictCase{"LOC=T", "LOC<>T", kSide}, ConflictCase{"LOC=t", "LOC<>T", kSide},
+        ConflictCase{"LOC=T", "LOC<>B", nullptr}, ConflictCase{"LOC=T", "LOC=T", nullptr},
         // side against half side
-        ConflictCase{"LOC<>T", "LOC=TL", kSide},
-        ConflictCase{"LOC<>T", "LOC=BL", nullptr},
-        ConflictCase{"LOC<>T", "LOC<>TL", nullptr},
-        ConflictCase{"LOC=T", "LOC<>TL;LOC<>TR", kSide},
-        ConflictCase{"LOC=T", "LOC<>TR;LOC<>TL", kSide},
-        ConflictCase{"LOC=T", "LOC<>TL", nullptr},
+        ConflictCase{"LOC<>T", "LOC=TL", kSide}, ConflictCase{"LOC<>T", "LOC=BL", nullptr},
+        ConflictCase{"LOC<>T", "LOC<>TL", nullptr}, ConflictCase{"LOC=T", "LOC<>TL;LOC<>TR", kSide},
+        ConflictCase{"LOC=T", "LOC<>TR;LOC<>TL", kSide}, ConflictCase{"LOC=T", "LOC<>TL", nullptr},
         ConflictCase{"LOC=T", "LOC<>TL;LOC<>TL", nullptr},
         ConflictCase{"LOC=T", "LOC<>TL;LOC=TR", nullptr},
         ConflictCase{"LOC=T", "LOC<>TL;LOC<>BR", nullptr},
         ConflictCase{"LOC=t", "LOC<>TL;LOC<>TR", nullptr},
         // half side against pad
-        ConflictCase{"LOC<>TL", "LOC=P12", kHalfPad},
-        ConflictCase{"LOC=TL", "LOC=P12", nullptr},
+        ConflictCase{"LOC<>TL", "LOC=P12", kHalfPad}, ConflictCase{"LOC=TL", "LOC=P12", nullptr},
         // half side against side
-        ConflictCase{"LOC=TL", "LOC<>T", kSide},
-        ConflictCase{"LOC<>TL", "LOC=T", nullptr},
+        ConflictCase{"LOC=TL", "LOC<>T", kSide}, ConflictCase{"LOC<>TL", "LOC=T", nullptr},
         ConflictCase{"LOC=TL", "LOC<>B", nullptr},
         // half side against half side
-        ConflictCase{"LOC=TL", "LOC<>TL", kSide},
-        ConflictCase{"LOC=TL", "LOC<>TR", nullptr},
+        ConflictCase{"LOC=TL", "LOC<>TL", kSide}, ConflictCase{"LOC=TL", "LOC<>TR", nullptr},
         ConflictCase{"LOC=tl", "LOC<>TL", kSide},
         // the search goes on past entries that do not fire
         ConflictCase{"LOC=T", "LOC=B;LOC=P1;LOC<>T", kSide}));

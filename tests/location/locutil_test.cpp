@@ -54,8 +54,8 @@ Parsed parse(Parser p, int prohibit, const char* value, int kind = KIND_CLB,
 
 std::string warning31(const std::string& text, const char* detail, const char* kindword = "SYM",
                       const char* name = "U1") {
-  std::string s = "WARNING 31: Invalid LOC parameter '" + text + "'\n\ton " + kindword + " '" +
-                  name + "'.\n";
+  std::string s =
+      "WARNING 31: Invalid LOC parameter '" + text + "'\n\ton " + kindword + " '" + name + "'.\n";
   if (detail) s += std::string("\t") + detail + "\n";
   return s;
 }
@@ -82,12 +82,12 @@ struct Case {
   int kind;
   const char* written;  // expected print-back when accepted, else null
   std::vector<int> forms;
-  const char* detail;   // expected WARNING 31 detail when rejected
+  const char* detail;  // expected WARNING 31 detail when rejected
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << (c.parser == Parser::Block ? "block " : "io ") << (c.prohibit ? "LOC<>" : "LOC=") << c.value
-      << " kind " << c.kind;
+  *os << (c.parser == Parser::Block ? "block " : "io ") << (c.prohibit ? "LOC<>" : "LOC=")
+      << c.value << " kind " << c.kind;
 }
 
 class LocParse : public RunTest, public ::testing::WithParamInterface<Case> {};
@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{B, 0, "AA", CLB, "LOC=AA", {1}, nullptr},
         Case{B, 0, "ABX", CLB, "LOC=AB", {1}, nullptr},
         Case{B, 0, "A*", CLB, "LOC=A*", {2}, nullptr},
-        Case{B, 0, "*A", CLB, "LOC=*A", {3}, nullptr},
-        Case{B, 0, "**", CLB, nullptr, {}, kWhole},
+        Case{B, 0, "*A", CLB, "LOC=*A", {3}, nullptr}, Case{B, 0, "**", CLB, nullptr, {}, kWhole},
         Case{B, 0, "AB.1", CLB, nullptr, {}, kAlnum},
         Case{B, 0, "CLB.AB.1", CLB, "LOC=CLB.AB.1", {1}, nullptr},
         Case{B, 0, "CLB.AB.", CLB, nullptr, {}, kElem},
@@ -160,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers past the int range still compare by size, never wrapped around.
         Case{B, 0, "CLB_R4294967297C1;CLB_R2C2", CLB, nullptr, {}, kOrder},
         Case{B, 0, "CLB_R99999999999999999999C1;CLB_R9C2", CLB, nullptr, {}, kOrder},
-        Case{B, 0, "CLB_R1C1;CLB_R2C4294967296", CLB, "LOC=CLB_R1C1;CLB_R2C4294967296", {4},
+        Case{B,
+             0,
+             "CLB_R1C1;CLB_R2C4294967296",
+             CLB,
+             "LOC=CLB_R1C1;CLB_R2C4294967296",
+             {4},
              nullptr},
         Case{B, 0, "AA;LOC<>AB", CLB, "LOC=AA;LOC<>AB", {1, 1}, nullptr},
         Case{B, 0, "CLB.AB;LOC=AD", CLB, "LOC=CLB.AB;LOC=CLB.AD", {1, 1}, nullptr},
@@ -181,8 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{I, 0, "P12", 0, "LOC=P12", {1}, nullptr},
                       Case{I, 1, "T;LOC=LB", 0, "LOC<>T;LOC=LB", {6, 16}, nullptr},
                       Case{I, 0, "tl", 0, "LOC=tl", {10}, nullptr},
-                      Case{I, 0, "T;LOC=R;LOC=B;LOC=L;LOC=TL;LOC=TR;LOC=RT;LOC=RB;LOC=BR;LOC=BL;"
-                                 "LOC=LB;LOC=LT;LOC=TT",
+                      Case{I,
+                           0,
+                           "T;LOC=R;LOC=B;LOC=L;LOC=TL;LOC=TR;LOC=RT;LOC=RB;LOC=BR;LOC=BL;"
+                           "LOC=LB;LOC=LT;LOC=TT",
                            0,
                            "LOC=T;LOC=R;LOC=B;LOC=L;LOC=TL;LOC=TR;LOC=RT;LOC=RB;LOC=BR;LOC=BL;"
                            "LOC=LB;LOC=LT;LOC=TT",
@@ -392,28 +398,22 @@ TEST_P(SymLocKind, ChoosesParserByKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SymLocKind,
-    ::testing::Values(KindCase{"CLB", "AA", "LOC=AA", true},
-                      KindCase{"DFF", "P12", "LOC=P1", true},     // block parser: plain shape
-                      KindCase{"IOB", "P12", "LOC=P12", true},
-                      KindCase{"IBUF", "T", "LOC=T", true},
-                      KindCase{"BUFGP", "P12", "LOC=P12", true},
-                      KindCase{"INFF", "LB", "LOC=LB", true},
-                      KindCase{"TBUF", "TBUF.AA", "LOC=TBUF.AA", true},
-                      KindCase{"PULLUP", "AA", "LOC=AA", true},
-                      KindCase{"CARRY", "CLB_R1C1", "LOC=CLB_R1C1", true},
-                      KindCase{"HMAP", "AB", "LOC=AB", true},
-                      KindCase{"WAND", "DEC_R1C1", "LOC=DEC_R1C1", true},
-                      KindCase{"WAND", "dec_R1C1", "LOC=dec_R1C1", true},
-                      KindCase{"WAND", "tbuf_R1C1.1", "LOC=tbuf_R1C1.1", true},
-                      KindCase{"WORAND", " D E C_R2C2", "LOC=DEC_R2C2", true},
-                      KindCase{"WAND", "P12", "LOC=P12", true},
-                      KindCase{"WAND", "DECX_R1C1", "LOC=_R1C1", true},   // IO parser
-                      KindCase{"OSC4", "AA", "", true},
-                      KindCase{"PULLDOWN", "**", "", true},
-                      KindCase{"MACRO", "AB", "", true},
-                      KindCase{nullptr, "AB", "", true},
-                      KindCase{"CLB", "**", "", false},
-                      KindCase{"IOB", "P1;P2", "", false}));
+    ::testing::Values(
+        KindCase{"CLB", "AA", "LOC=AA", true},
+        KindCase{"DFF", "P12", "LOC=P1", true},  // block parser: plain shape
+        KindCase{"IOB", "P12", "LOC=P12", true}, KindCase{"IBUF", "T", "LOC=T", true},
+        KindCase{"BUFGP", "P12", "LOC=P12", true}, KindCase{"INFF", "LB", "LOC=LB", true},
+        KindCase{"TBUF", "TBUF.AA", "LOC=TBUF.AA", true}, KindCase{"PULLUP", "AA", "LOC=AA", true},
+        KindCase{"CARRY", "CLB_R1C1", "LOC=CLB_R1C1", true}, KindCase{"HMAP", "AB", "LOC=AB", true},
+        KindCase{"WAND", "DEC_R1C1", "LOC=DEC_R1C1", true},
+        KindCase{"WAND", "dec_R1C1", "LOC=dec_R1C1", true},
+        KindCase{"WAND", "tbuf_R1C1.1", "LOC=tbuf_R1C1.1", true},
+        KindCase{"WORAND", " D E C_R2C2", "LOC=DEC_R2C2", true},
+        KindCase{"WAND", "P12", "LOC=P12", true},
+        KindCase{"WAND", "DECX_R1C1", "LOC=_R1C1", true},  // IO parser
+        KindCase{"OSC4", "AA", "", true}, KindCase{"PULLDOWN", "**", "", true},
+        KindCase{"MACRO", "AB", "", true}, KindCase{nullptr, "AB", "", true},
+        KindCase{"CLB", "**", "", false}, KindCase{"IOB", "P1;P2", "", false}));
 
 TEST_F(LocText, SignalLocsOnlyForExternalSignals) {
   network* net = nullptr;

@@ -84,7 +84,8 @@ class Propagate : public RunTest {
 };
 
 std::string warning292(const char* name) {
-  return std::string("Warning 292:  Not acceptable syntax for LOC statement on non-primitive symbol ") +
+  return std::string(
+             "Warning 292:  Not acceptable syntax for LOC statement on non-primitive symbol ") +
          name + "\nNot propogating LOC statement to lower-level files\n";
 }
 
@@ -381,13 +382,13 @@ TEST_F(LocShape, ShapesOfTheFirstValue) {
     int type;
   };
   const Row rows[] = {
-      {"LOC=T", 3},        {"LOC=lb", 3},         {"LOC<>T;LOC=AB", 3}, {"LOC=PAD7", 3},
-      {"LOC=PAD", 3},      {"LOC=pad7", 0},       {"LOC=P12", 3},       {"LOC=12", 3},
-      {"LOC=PU.A1", 4},    {"LOC=pu.a1", 0},      {"LOC=DEC_R1C1", 5},  {"LOC=TBUF_R1C1.1", 6},
-      {"LOC=tbuf.AA", 6},  {"LOC=AB", 2},         {"LOC=A", 2},         {"LOC=1A", 2},
-      {"LOC=*A", 2},       {"LOC=**", 0},         {"LOC=CLB_R1C1", 2},  {"LOC=CLB.AB", 2},
-      {"LOC=clb.ab", 0},   {"LOC=XYZ1", 0},       {"LOC=", 0},          {"LOC=  AB ;T", 2},
-      {"LOC= T B", 3},     {"LOC=;AB", 2},        {"LOC=ABC", 0},
+      {"LOC=T", 3},       {"LOC=lb", 3},    {"LOC<>T;LOC=AB", 3}, {"LOC=PAD7", 3},
+      {"LOC=PAD", 3},     {"LOC=pad7", 0},  {"LOC=P12", 3},       {"LOC=12", 3},
+      {"LOC=PU.A1", 4},   {"LOC=pu.a1", 0}, {"LOC=DEC_R1C1", 5},  {"LOC=TBUF_R1C1.1", 6},
+      {"LOC=tbuf.AA", 6}, {"LOC=AB", 2},    {"LOC=A", 2},         {"LOC=1A", 2},
+      {"LOC=*A", 2},      {"LOC=**", 0},    {"LOC=CLB_R1C1", 2},  {"LOC=CLB.AB", 2},
+      {"LOC=clb.ab", 0},  {"LOC=XYZ1", 0},  {"LOC=", 0},          {"LOC=  AB ;T", 2},
+      {"LOC= T B", 3},    {"LOC=;AB", 2},   {"LOC=ABC", 0},
   };
   for (const Row& r : rows) {
     zebloc z{};

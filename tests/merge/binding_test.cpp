@@ -49,8 +49,8 @@ size_t count(const std::string& text, const std::string& what) {
 std::string lines286(const char* rep, const char* upfile, const char* low, const char* lowfile,
                      const char* kind) {
   return std::string("Warning 286:\n") + "    Signal " + rep + " in file " + upfile + "\n" +
-         "    and signal " + low + " in file " + lowfile + "\n" + "    have conflicting " +
-         kind + ".\n" + "    Properties of signal " + rep + " in file " + upfile + "\n" +
+         "    and signal " + low + " in file " + lowfile + "\n" + "    have conflicting " + kind +
+         ".\n" + "    Properties of signal " + rep + " in file " + upfile + "\n" +
          "    will take precedence.\n";
 }
 
@@ -318,8 +318,9 @@ TEST_F(Binding, EveryConflictingLowerEntryIsReportedAndRemoved) {
   addloc(d.down, "P12", 1, 1);
   addloc(d.down, "P12", 1, 1);
   std::string out = test::stdout_of([&] { dobinding(d.top); });
-  EXPECT_EQ(count(out, "Warning 290: Conflicting locations - assigning and prohibiting same block.\n"),
-            2u);
+  EXPECT_EQ(
+      count(out, "Warning 290: Conflicting locations - assigning and prohibiting same block.\n"),
+      2u);
   EXPECT_EQ(d.down->rare().loc->locs, nullptr);
   EXPECT_EQ(d.up->rare().loc->locs->next, nullptr);
 }
@@ -469,8 +470,8 @@ TEST_F(Binding, Warning286GoesToTheReportFirstUnlessItIsStandardError) {
   FILE* rpt = std::tmpfile();
   ASSERT_NE(rpt, nullptr);
   rptfp() = rpt;
-  std::string out = test::stdout_of(
-      [&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
+  std::string out =
+      test::stdout_of([&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
   EXPECT_EQ(out, block);
   std::rewind(rpt);
   char buf[1024] = {};
@@ -487,8 +488,7 @@ TEST_F(Binding, Warning286GoesToTheReportFirstUnlessItIsStandardError) {
   EXPECT_EQ(err, "");
 
   rptfp() = stdout;
-  out = test::stdout_of(
-      [&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
+  out = test::stdout_of([&] { binderr(d.up, "top.qel", d.down, "cell.qel", "power records"); });
   EXPECT_EQ(out, block + block);
 }
 
@@ -499,9 +499,8 @@ TEST_F(Binding, Warning290GoesToStandardOutputFirstThenToTheReport) {
       "       will take precedence over the lower-level signal 'L'.\n";
   rptfp() = stderr;
   std::string err;
-  std::string out = test::stdout_of([&] {
-    err = test::stderr_of([&] { bindloc_err("R", "L", "why"); });
-  });
+  std::string out =
+      test::stdout_of([&] { err = test::stderr_of([&] { bindloc_err("R", "L", "why"); }); });
   EXPECT_EQ(out, block);
   EXPECT_EQ(err, "");  // a report on standard error gets no second copy there
 

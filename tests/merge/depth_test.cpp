@@ -56,9 +56,9 @@ void writechain(const std::string& dir, int depth) {
                                          "SYM, B, IBUF\nPIN, I, I, PAD\nPIN, O, O, IN\nEND\n"
                                          "EXT, PAD, I, P5\nEXT, OUT, O,\nEOF\n");
   for (int i = 1; i < depth; ++i)
-    test::write_file(dir + "/c" + std::to_string(i) + ".qel",
-                     head + "SYM, U, c" + std::to_string(i + 1) +
-                         "\nPIN, A, I, A\nPIN, Y, O, Y\nEND\n" + tail);
+    test::write_file(
+        dir + "/c" + std::to_string(i) + ".qel",
+        head + "SYM, U, c" + std::to_string(i + 1) + "\nPIN, A, I, A\nPIN, Y, O, Y\nEND\n" + tail);
   test::write_file(dir + "/c" + std::to_string(depth) + ".qel",
                    head + "SYM, F, DFF\nPIN, D, I, A\nPIN, C, I, A\nPIN, Q, O, Y\nEND\n" + tail);
 }
@@ -99,13 +99,16 @@ TEST_F(DeepChain, WholeRunOnAStackFarSmallerThanOneFramePerLevel) {
   }
   std::string path;
   for (int i = 0; i < depth; ++i) path += "U/";
-  want += "SYM, B, IBUF\nPIN, I, I, PAD\nPIN, O, O, IN\nEND\n"
-          "SYM, " + path + "F, DFF, HIERG = 1, LOC=AB\n"
-          "PIN, D, I, IN\nPIN, C, I, IN\nPIN, Q, O, OUT\nEND\n"
-          "EXT, PAD, I, P5\nEXT, OUT, O, \nEXT, IN, I, \nEOF\n";
+  want +=
+      "SYM, B, IBUF\nPIN, I, I, PAD\nPIN, O, O, IN\nEND\n"
+      "SYM, " +
+      path +
+      "F, DFF, HIERG = 1, LOC=AB\n"
+      "PIN, D, I, IN\nPIN, C, I, IN\nPIN, Q, O, OUT\nEND\n"
+      "EXT, PAD, I, P5\nEXT, OUT, O, \nEXT, IN, I, \nEOF\n";
   const std::string netlist = test::read_file(dir + "/out.qel");
-  const std::string prog = "ZEBNET, 4\nPROG, TORVASK, " + std::string(pgm_ver()) + ", Created from " +
-                           dir + "/top.qel: ";
+  const std::string prog = "ZEBNET, 4\nPROG, TORVASK, " + std::string(pgm_ver()) +
+                           ", Created from " + dir + "/top.qel: ";
   EXPECT_EQ(netlist.substr(0, prog.size()), prog);
   const size_t body = netlist.find("PART, ");
   ASSERT_NE(body, std::string::npos);

@@ -1,5 +1,5 @@
-#include "merge/binding.h"
 #include "merge/hier.h"
+#include "merge/binding.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 // Small builders for hand-made networks used by the merge tests.
 #pragma once
 #include "location/locutil.h"
-#include "support/aloc.h"
 #include "netlist/netlist.h"
+#include "support/aloc.h"
 
 namespace torvask::test {
 

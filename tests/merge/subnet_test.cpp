@@ -214,7 +214,7 @@ TEST_F(Subnet, RecursionIsFoundAtAnyDepthAndOnlyOnTheWayDown) {
   ASSERT_STREQ(t1->name, "T1");
   ASSERT_NE(t1->rare().subnet, nullptr);
   EXPECT_NE(t1->rare().subnet->macros->rare().subnet, nullptr);  // X, below a.qel
-  EXPECT_NE(t1->next->rare().subnet, nullptr);            // T2, b.qel at the top
+  EXPECT_NE(t1->next->rare().subnet, nullptr);                   // T2, b.qel at the top
 }
 
 TEST_F(Subnet, RecursionCheckStartsFromTheWholeChainAboveAndIgnoresLetterCase) {

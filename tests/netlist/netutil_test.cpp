@@ -370,7 +370,9 @@ TEST_F(NetutilTest, DeferredListsEqualTheWalkAlsoWhenReplayed) {
     sequences.push_back(names);
     std::vector<std::string> changed = names;
     std::string& one = changed[rng() % changed.size()];
-    for (char& c : one) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
+    for (char& c : one)
+      c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c)
+                                                                        : std::tolower(c));
     sequences.push_back(changed);
   }
   int turn = 0;

@@ -48,9 +48,10 @@ TEST_F(SigOrderTest, DescendingNaturalOrder) {
 }
 
 std::string adversarial_name(std::mt19937& r) {
-  static const char* const pieces[] = {"N", "n", "D<", ">", "a", "B", "/", "_", "AB", "x", "Z", "["};
-  static const char* const numbers[] = {"0", "1", "2", "9", "10", "16", "19", "81", "100", "102",
-                                        "1000", "1001", "191", "99"};
+  static const char* const pieces[] = {"N", "n", "D<", ">", "a", "B",
+                                       "/", "_", "AB", "x", "Z", "["};
+  static const char* const numbers[] = {"0",  "1",   "2",   "9",    "10",   "16",  "19",
+                                        "81", "100", "102", "1000", "1001", "191", "99"};
   std::string s;
   int parts = 1 + int(r() % 4);
   for (int i = 0; i < parts; ++i) {
@@ -191,12 +192,8 @@ std::string mutate(std::mt19937& r, std::string s, const std::string& alphabet) 
     case 0:
       if (p < s.size()) s[p] = alphabet[r() % alphabet.size()];
       break;
-    case 1:
-      s.insert(p, std::string(1 + r() % 3, '0'));
-      break;
-    case 2:
-      s.resize(p);
-      break;
+    case 1: s.insert(p, std::string(1 + r() % 3, '0')); break;
+    case 2: s.resize(p); break;
     case 3:
       for (int i = 0, n = 1 + int(r() % 5); i < n; ++i) s += alphabet[r() % alphabet.size()];
       break;
@@ -232,8 +229,8 @@ TEST_F(SigOrderTest, FastOrderEqualsWalkOnEditedNames) {
     int count;
   };
   const Family families[] = {
-      {"0001a", 8, 40},      {"00012A.", 8, 40}, {"0123456789", 8, 400}, {"001b", 12, 400},
-      {"0a1", 60, 200},      {"00000001", 30, 200}, {"10", 60, 400},     {"09aZ_", 20, 400},
+      {"0001a", 8, 40}, {"00012A.", 8, 40},    {"0123456789", 8, 400}, {"001b", 12, 400},
+      {"0a1", 60, 200}, {"00000001", 30, 200}, {"10", 60, 400},        {"09aZ_", 20, 400},
   };
   for (unsigned seed = 1; seed <= 60; ++seed) {
     for (const Family& fam : families) {
@@ -242,7 +239,8 @@ TEST_F(SigOrderTest, FastOrderEqualsWalkOnEditedNames) {
       std::vector<std::string> roots;
       for (int i = 0, n = 1 + int(r() % 4); i < n; ++i) {
         std::string s;
-        for (std::size_t k = 0, len = r() % (fam.rootlen + 1); k < len; ++k) s += alphabet[r() % alphabet.size()];
+        for (std::size_t k = 0, len = r() % (fam.rootlen + 1); k < len; ++k)
+          s += alphabet[r() % alphabet.size()];
         roots.push_back(s);
       }
       const int count = 1 + int(r() % fam.count);
@@ -277,7 +275,8 @@ TEST_F(SigOrderTest, FastOrderEqualsWalkOnLongDigitRuns) {
     std::vector<std::string> roots = {digits(r, 900), "N" + digits(r, 700) + "_" + digits(r, 300),
                                       std::string(400, '0') + digits(r, 500)};
     std::vector<std::string> names = edited_names(r, roots, "0123456789", 250);
-    for (int i = 0; i < 50; ++i) names.push_back(std::string(r() % 5, '0') + names[r() % names.size()]);
+    for (int i = 0; i < 50; ++i)
+      names.push_back(std::string(r() % 5, '0') + names[r() % names.size()]);
     BothOrders b = both_orders(names);
     ASSERT_EQ(b.fast, b.walk) << "seed " << seed;
     ASSERT_EQ(findsig_order(names), walk_order(names)) << "seed " << seed;
@@ -401,8 +400,10 @@ TEST_F(SigOrderTest, MemoryStaysLinearInTheNames) {
   std::vector<std::string> names;
   for (int i = 0; i < 2000; ++i) names.push_back(digits(r, 1000));
   const std::string shared = digits(r, 1500);
-  for (int i = 0; i < 200; ++i) names.push_back(shared + std::string(r() % 8, '0') + digits(r, 500));
-  for (int i = 0; i < 200; ++i) names.push_back("N" + std::string(r() % 1000, '0') + digits(r, 1000));
+  for (int i = 0; i < 200; ++i)
+    names.push_back(shared + std::string(r() % 8, '0') + digits(r, 500));
+  for (int i = 0; i < 200; ++i)
+    names.push_back("N" + std::string(r() % 1000, '0') + digits(r, 1000));
   for (int i = 0; i < 500; ++i) {
     std::string s;
     while (s.size() < 2000) s += (r() % 2 ? "Ab" : "x") + std::to_string(r() % 100000);

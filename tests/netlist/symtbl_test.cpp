@@ -49,8 +49,7 @@ TEST_F(SymtblTest, HandlesAndBlocks) {
   EXPECT_EQ(symitem_of(0), nullptr);
   EXPECT_EQ(symitem_of(0x8000), nullptr);
   EXPECT_EQ(symitem_of(256), nullptr);  // block 2 does not exist yet
-  for (int i = 1; i <= 129; ++i)
-    ASSERT_EQ(findsym(("N" + std::to_string(i)).c_str(), 2), i);
+  for (int i = 1; i <= 129; ++i) ASSERT_EQ(findsym(("N" + std::to_string(i)).c_str(), 2), i);
 }
 
 TEST_F(SymtblTest, LongNamesAndPoolChunks) {

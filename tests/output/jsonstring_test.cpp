@@ -21,7 +21,8 @@ TEST(JsonString, EscapesWhatJsonForbidsAndKeepsTheRest) {
       {"line\nnext\ttab\rcr", "\"line\\nnext\\ttab\\rcr\""},
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
       {"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       // Stray bytes: a lone continuation, a cut sequence, an overlong form,
       // a surrogate, a code point beyond U+10FFFF, bytes never used in UTF-8.
       {"\x80", "\"\\u0080\""},

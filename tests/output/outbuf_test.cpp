@@ -19,10 +19,30 @@ namespace {
 using test::render;
 
 TEST(OutbufTest, TwoDecimalsPrintExactlyAsPrintf) {
-  const double values[] = {0.0,     -0.0,    1.5,      2.0,        0.125,   0.375,  2.675,
-                           1.005,   -1.005,  0.004999, 0.005,      -0.004,  25.0,   1e-9,
-                           123456789.125,    1e20,     -3.14159,   9.995,   99.999, 1e308,
-                           std::numeric_limits<double>::denorm_min(), 0.1f, 3.3f, 1.15f,
+  const double values[] = {0.0,
+                           -0.0,
+                           1.5,
+                           2.0,
+                           0.125,
+                           0.375,
+                           2.675,
+                           1.005,
+                           -1.005,
+                           0.004999,
+                           0.005,
+                           -0.004,
+                           25.0,
+                           1e-9,
+                           123456789.125,
+                           1e20,
+                           -3.14159,
+                           9.995,
+                           99.999,
+                           1e308,
+                           std::numeric_limits<double>::denorm_min(),
+                           0.1f,
+                           3.3f,
+                           1.15f,
                            std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN()};
@@ -55,8 +75,9 @@ void expectprintf(const std::vector<double>& values, const char* what) {
   std::size_t from = want.rfind('\n', at == 0 ? 0 : at - 1);
   from = from == std::string::npos || at == 0 ? 0 : from + 1;
   std::snprintf(tmp, sizeof tmp, "%a", values[line]);
-  ADD_FAILURE() << what << ": value " << tmp << " gives \"" << got.substr(from, got.find('\n', from) - from)
-                << "\" where printf gives \"" << want.substr(from, want.find('\n', from) - from) << "\"";
+  ADD_FAILURE() << what << ": value " << tmp << " gives \""
+                << got.substr(from, got.find('\n', from) - from) << "\" where printf gives \""
+                << want.substr(from, want.find('\n', from) - from) << "\"";
 }
 
 TEST(OutbufTest, TwoDecimalsMatchPrintfOnMillionsOfValues) {
@@ -78,7 +99,9 @@ TEST(OutbufTest, TwoDecimalsMatchPrintfOnMillionsOfValues) {
   // rule shows only here.
   values.clear();
   for (int i = 0; i < n / 3; ++i) {
-    double tie = (static_cast<double>(static_cast<std::int64_t>(rng() % 4000000000ULL) - 2000000000) + 0.5) / 100;
+    double tie =
+        (static_cast<double>(static_cast<std::int64_t>(rng() % 4000000000ULL) - 2000000000) + 0.5) /
+        100;
     values.push_back(tie);
     values.push_back(std::nextafter(tie, HUGE_VAL));
     values.push_back(std::nextafter(tie, -HUGE_VAL));
@@ -109,11 +132,34 @@ TEST(OutbufTest, TwoDecimalsMatchPrintfOnMillionsOfValues) {
   expectprintf(values, "decimals");
 
   // Edges: halves of small values, the largest and smallest, both zeros.
-  values = {0.005, -0.005, 0.015, 0.025, 0.125, 0.375, 2.5, 1.005, 1e30, -1e30, 1e22, 1e23,
-            -0.0, 0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
-            -1.7976931348623157e308, 4503599627370495.5, 9007199254740993.0, 0.994999, 0.995,
-            -0.995, 99.995, std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+  values = {0.005,
+            -0.005,
+            0.015,
+            0.025,
+            0.125,
+            0.375,
+            2.5,
+            1.005,
+            1e30,
+            -1e30,
+            1e22,
+            1e23,
+            -0.0,
+            0.0,
+            5e-324,
+            -5e-324,
+            2.2250738585072014e-308,
+            1.7976931348623157e308,
+            -1.7976931348623157e308,
+            4503599627370495.5,
+            9007199254740993.0,
+            0.994999,
+            0.995,
+            -0.995,
+            99.995,
+            std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::quiet_NaN(),
             -std::numeric_limits<double>::quiet_NaN()};
   expectprintf(values, "edges");
 }

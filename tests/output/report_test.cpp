@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -218,7 +218,8 @@ TEST_F(ReportTest, ReportCutShortByAWriteErrorKeepsTheLastOne) {
   std::string out = test::stdout_of([] { rptclose(); });
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldxfsz);
-  EXPECT_EQ(out, "Warning 296: Unable to write report file " + name + "; the old report is kept.\n");
+  EXPECT_EQ(out,
+            "Warning 296: Unable to write report file " + name + "; the old report is kept.\n");
   EXPECT_EQ(test::read_file(name), "report of the last run\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
@@ -465,8 +466,9 @@ TEST_F(ReportSectionsTest, WriterGathersTheListsOfTheWalk) {
     EXPECT_EQ(got.top, top);
     EXPECT_EQ(got.bound, want.bound) << "seed " << seed;
     auto same = [](const std::vector<rptsym>& a, const std::vector<rptsym>& b) {
-      return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                        [](const rptsym& x, const rptsym& y) { return x.s == y.s && x.net == y.net; });
+      return std::equal(
+          a.begin(), a.end(), b.begin(), b.end(),
+          [](const rptsym& x, const rptsym& y) { return x.s == y.s && x.net == y.net; });
     };
     EXPECT_TRUE(same(got.unresolved, want.unresolved)) << "seed " << seed;
     EXPECT_TRUE(same(got.unexpanded, want.unexpanded)) << "seed " << seed;

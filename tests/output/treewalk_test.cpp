@@ -86,8 +86,7 @@ TEST_F(TreeWalkTest, OwnHiergRecordsOnlyForNetworksWithAnId) {
     EXPECT_EQ(test::render([&](outbuf* fp) { writehierg(fp, top); }), c.want) << c.what;
     // Called on a lower network, the walk starts from the id above it.
     if (c.b < 0 && c.a > 0) {
-      EXPECT_EQ(test::render([&](outbuf* fp) { writehierg(fp, b); }),
-                "HIERG, 5, TC, C, c.qel, 7\n")
+      EXPECT_EQ(test::render([&](outbuf* fp) { writehierg(fp, b); }), "HIERG, 5, TC, C, c.qel, 7\n")
           << c.what;
     }
   }

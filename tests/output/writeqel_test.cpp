@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <csignal>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <set>
 
 #include "output/outtest.h"
@@ -44,7 +44,8 @@ class WriteQelTest : public test::OutTest {
   std::string printed;
   int run() {
     int code = -1;
-    printed = test::stdout_of([&] { code = test::exit_code_of([&] { writeqel(&opts, top, &count); }); });
+    printed =
+        test::stdout_of([&] { code = test::exit_code_of([&] { writeqel(&opts, top, &count); }); });
     return code;
   }
 
@@ -206,7 +207,8 @@ TEST_F(WriteQelTest, WorkFileNeverOpensAPlantedName) {
 
 TEST_F(WriteQelTest, WorkFileInTheOutputsDirectoryCannotBeMade) {
   // The work file goes into the whole directory of the output, however long.
-  for (const std::string& missing : {std::string("/missing/"), "/" + std::string(1100, 'd') + "/"}) {
+  for (const std::string& missing :
+       {std::string("/missing/"), "/" + std::string(1100, 'd') + "/"}) {
     errcnt() = 0;
     opts.outfile = stralloc((dir + missing + "out.qel").c_str());
     EXPECT_EQ(run(), 4);
@@ -233,9 +235,12 @@ TEST_F(WriteQelTest, WriteErrorStopsWithError250AndKeepsTheWorkFile) {
   std::string work = dir + "/MRG01234";
   EXPECT_EQ(code, 4);
   EXPECT_EQ(err, "Error accessing file " + out + " (possible disk full condition).\n");
-  EXPECT_EQ(printed, "ERROR 250: Error while writing QEL information to disk.\n"
-                     "\tSome information may be found in file " + work + ".\n"
-                     "\tCheck for disk full condition.\n");
+  EXPECT_EQ(printed,
+            "ERROR 250: Error while writing QEL information to disk.\n"
+            "\tSome information may be found in file " +
+                work +
+                ".\n"
+                "\tCheck for disk full condition.\n");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_TRUE(fs::exists(work));
 }
@@ -250,8 +255,8 @@ TEST_F(WriteQelTest, WriteErrorOnStandardOutputIsReported) {
   ASSERT_GE(full, 0);
   dup2(full, 1);
   int code = -1;
-  std::string err = test::stderr_of(
-      [&] { code = test::exit_code_of([&] { writeqel(&opts, top, &count); }); });
+  std::string err =
+      test::stderr_of([&] { code = test::exit_code_of([&] { writeqel(&opts, top, &count); }); });
   __fpurge(stdout);
   clearerr(stdout);
   dup2(saved, 1);

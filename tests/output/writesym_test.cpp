@@ -118,16 +118,14 @@ TEST_F(WriteSymTest, PinDelayFieldInvAndFlags) {
       {"NAND", 'I', 0, 0, true, false, false, false, false, false, false,
        "PIN, Q, I, net, , INV\n"},
       {"XNOR", 'B', 0, 0, true, false, false, false, false, false, false, "PIN, Q, B, net\n"},
-      {"AND", 'O', 0, 0, true, false, false, false, false, false, false,
-       "PIN, Q, O, net, , INV\n"},
+      {"AND", 'O', 0, 0, true, false, false, false, false, false, false, "PIN, Q, O, net, , INV\n"},
       {nullptr, 'O', 0, 0, true, false, false, false, false, false, false,
        "PIN, Q, O, net, , INV\n"},
       {"AND", 'I', 2, 1, true, true, true, true, true, false, false,
        "PIN, Q, I, net, 2.00:1.00 , INV, G, I, K, P\n"},
       {"AND", 'I', 0, 0, false, false, false, false, false, true, false,
        "PIN, Q, I, net, , DS-X=1.00, DE-Y\n"},
-      {"AND", 'I', 0, 0, false, false, false, false, false, false, true,
-       "PIN, Q, I, net, ,=U\n"},
+      {"AND", 'I', 0, 0, false, false, false, false, false, false, true, "PIN, Q, I, net, ,=U\n"},
       {"AND", 'I', 0.004, 0, false, false, false, false, true, true, true,
        "PIN, Q, I, net, 0.00, P, DS-X=1.00, DE-Y,=U\n"},
   };
@@ -234,14 +232,10 @@ TEST_F(WriteSymTest, HierarchyIdParameter) {
     const char* param;
     bool warns;
   } cases[] = {
-      {false, false, 3, 4, "", false},
-      {true, false, 3, 4, ", HIERG = 3", false},
-      {true, false, 0, 4, "", false},
-      {true, false, -1, 4, "", false},
-      {true, true, 3, 7, ", HIERG = 7", false},
-      {true, true, 5, -1, ", HIERG = 5", true},
-      {true, true, 0, -1, "", false},
-      {true, true, 5, 0, "", false},
+      {false, false, 3, 4, "", false},          {true, false, 3, 4, ", HIERG = 3", false},
+      {true, false, 0, 4, "", false},           {true, false, -1, 4, "", false},
+      {true, true, 3, 7, ", HIERG = 7", false}, {true, true, 5, -1, ", HIERG = 5", true},
+      {true, true, 0, -1, "", false},           {true, true, 5, 0, "", false},
   };
   for (const Case& c : cases) {
     network* net = initnetwork(nullptr);
@@ -305,7 +299,7 @@ TEST_F(WriteSymTest, ModelGroup) {
   modpin* o = mkmodpin(m1, stralloc("O"));
   o->dir = 'O';
   o->signame = stralloc("pad");  // found, bound: the upper name
-  o->inv = 1;                     // an inverting output: no INV
+  o->inv = 1;                    // an inverting output: no INV
   modpin* a = mkmodpin(m1, stralloc("A"));
   a->dir = 'I';
   a->signame = stralloc("/nowhere");  // not a signal: written as stored

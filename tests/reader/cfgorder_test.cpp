@@ -25,7 +25,8 @@ struct Twin {
   cfg* walkhead = nullptr;
   cfg* fasthead = nullptr;
 
-  explicit Twin(std::vector<std::string> t) : texts(std::move(t)), walked(texts.size()), placed(texts.size()) {}
+  explicit Twin(std::vector<std::string> t)
+      : texts(std::move(t)), walked(texts.size()), placed(texts.size()) {}
 
   // Arrival numbers of the list, from its head.
   std::vector<size_t> order(cfg* head, const std::vector<cfg>& pool) const {
@@ -98,7 +99,8 @@ TEST(CfgOrder, FastPlacementMatchesTheWalkAtTheListEnds) {
     up.push_back("A" + std::to_string(i));
   }
   for (int i = 0; i < 40; ++i) middle.push_back(i % 2 ? "Z" : "A");
-  for (int i = 0; i < 3000; ++i) middle.push_back("M" + std::string(static_cast<size_t>(i % 61), 'm'));
+  for (int i = 0; i < 3000; ++i)
+    middle.push_back("M" + std::string(static_cast<size_t>(i % 61), 'm'));
   for (auto* texts : {&down, &up, &middle}) {
     Twin t(*texts);
     cfgorder* o = cfgorder_make();
@@ -156,7 +158,8 @@ TEST_F(CfgRead, InsertingForTwoSymbolsInTurn) {
   }
   cfg_release();
   for (auto [got, want] : {std::pair{a.rare().cfgs, refa}, std::pair{b.rare().cfgs, refb}}) {
-    for (; got && want; got = got->next, want = want->next) EXPECT_EQ(got - mine.data(), want - ref.data());
+    for (; got && want; got = got->next, want = want->next)
+      EXPECT_EQ(got - mine.data(), want - ref.data());
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(want, nullptr);
   }
@@ -185,7 +188,8 @@ TEST_F(CfgRead, ListsGrowingPastTheWalkKeepTheWalksOrder) {
     }
     cfg_release();
     for (auto [got, want] : {std::pair{a.rare().cfgs, refa}, std::pair{b.rare().cfgs, refb}}) {
-      for (; got && want; got = got->next, want = want->next) ASSERT_EQ(got - mine.data(), want - ref.data());
+      for (; got && want; got = got->next, want = want->next)
+        ASSERT_EQ(got - mine.data(), want - ref.data());
       EXPECT_EQ(got, nullptr);
       EXPECT_EQ(want, nullptr);
     }

@@ -53,9 +53,9 @@ TEST(RecordKeywords, EveryRowsKeywordGivesItsCodeInAnyLetterCase) {
 // added, or of two or seven characters. Each is what walking the table says:
 // another keyword now and then (HIER and HIERG), mostly none.
 TEST(RecordKeywords, TextsNextToAKeywordAreWhatTheTableSpells) {
-  std::vector<std::string> texts = {"",       "S",       "SY",      "PI",      "EN",
-                                    "EO",     "HIERGXX", "ENDMODS", "ZEBNETS", "ZEBNETXYZ",
-                                    "SYM ",   " SYM",    "S-M",     "ENDMOD\t"};
+  std::vector<std::string> texts = {"",     "S",       "SY",      "PI",      "EN",
+                                    "EO",   "HIERGXX", "ENDMODS", "ZEBNETS", "ZEBNETXYZ",
+                                    "SYM ", " SYM",    "S-M",     "ENDMOD\t"};
   for (const recordrule& r : records) {
     const std::string word = r.word;
     for (size_t i = 0; i < word.size(); ++i) {

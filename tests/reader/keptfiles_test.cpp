@@ -190,7 +190,7 @@ TEST(ChangeTime, TellsLaterChangesOnceTheClockPassedItsGrain) {
       {{100, 123456000}, {100, 123457000}, true},
       {{100, 500000000}, {100, 599999999}, false},  // tenths of a second
       {{100, 500000000}, {100, 600000000}, true},
-      {{100, 0}, {101, 999999999}, false},          // whole seconds: two at least
+      {{100, 0}, {101, 999999999}, false},  // whole seconds: two at least
       {{100, 0}, {102, 0}, true},
   };
   for (const Case& c : cases)

@@ -36,8 +36,7 @@ std::vector<std::string> progs(const network* net) {
   return v;
 }
 
-const char* const E12 =
-    "Invalid ZEB netlist file.  Invalid or missing ZEBNET record.\n";
+const char* const E12 = "Invalid ZEB netlist file.  Invalid or missing ZEBNET record.\n";
 
 using NetReadVersion = RunTest;
 
@@ -67,14 +66,17 @@ TEST_F(NetReadVersion, BadOrUnsupportedVersionRecord) {
       {"\n\nPART, 3ABC\nEOF\n", std::string("ERROR 12 at line 3: ") + E12},
       {"FOO, 2\nZEBNET, 2\n",
        std::string("ERROR 10 at line 1: Unknown record type 'FOO'. Record ignored.\n"
-                   "ERROR 12 at line 1: ") + E12},
+                   "ERROR 12 at line 1: ") +
+           E12},
       {"ZEBNET, x\nEOF\n", std::string("ERROR 12 at line 1: ") + E12},
       {"ZEBNET\nEOF\n", std::string("ERROR 12 at line 1: ") + E12},
       {"", std::string("ERROR 12 at line 1: ") + E12},
       {"ZEBNET, 3\nEOF\n",
-       "ERROR 13 at line 1: Unsupported QEL netlist version '3'.\n\tSupported versions are: 1,2,4\n"},
+       "ERROR 13 at line 1: Unsupported QEL netlist version '3'.\n\tSupported versions are: "
+       "1,2,4\n"},
       {"\nZEBNET, -7\n",
-       "ERROR 13 at line 2: Unsupported QEL netlist version '-7'.\n\tSupported versions are: 1,2,4\n"},
+       "ERROR 13 at line 2: Unsupported QEL netlist version '-7'.\n\tSupported versions are: "
+       "1,2,4\n"},
   };
   for (const Case& c : cases) {
     Read r = readtext(c.text);
@@ -265,14 +267,46 @@ TEST_F(NetReadLoop, RecordPlacementInEveryContext) {
 // Mostly well-formed random netlists through every record handler: each read
 // ends (a result or an exit code), and never reads or writes out of bounds.
 TEST_F(NetReadLoop, RandomRecordsThroughEveryHandler) {
-  const char* const words[] = {"SYM", "PIN", "END", "SIG", "EXT", "PWR", "BUS", "HIERG",
-                               "MODEL", "ENDMOD", "SETUP", "PULSE", "CFG", "USER", "PROG",
-                               "HIER", "EOF", "ZEBNET", "PART", "FOO", ""};
-  const char* const tokens[] = {"U1", "CLB", "IOB", "DFF", "IBUF", "BITCFG", "ADDER8", "I", "o",
-                                "1", "0", "-3", "2:5", "x", "", " ", "LOC=AA", "LOC<>P12",
-                                "LOC=CLB_R1C1;CLB_R2C2", "LOC=**", "=u", "THI=5ns", "TLO=3q",
-                                "FAST", "W=9", "PIN=CK", "INV", "DS-T=3", "MAP=PLO", "+", "END",
-                                "4005", "N1", "HIERG=2", "FILE=f", "\xff\xfe", "<>"};
+  const char* const words[] = {"SYM",   "PIN",   "END",    "SIG",    "EXT",   "PWR", "BUS",
+                               "HIERG", "MODEL", "ENDMOD", "SETUP",  "PULSE", "CFG", "USER",
+                               "PROG",  "HIER",  "EOF",    "ZEBNET", "PART",  "FOO", ""};
+  const char* const tokens[] = {"U1",
+                                "CLB",
+                                "IOB",
+                                "DFF",
+                                "IBUF",
+                                "BITCFG",
+                                "ADDER8",
+                                "I",
+                                "o",
+                                "1",
+                                "0",
+                                "-3",
+                                "2:5",
+                                "x",
+                                "",
+                                " ",
+                                "LOC=AA",
+                                "LOC<>P12",
+                                "LOC=CLB_R1C1;CLB_R2C2",
+                                "LOC=**",
+                                "=u",
+                                "THI=5ns",
+                                "TLO=3q",
+                                "FAST",
+                                "W=9",
+                                "PIN=CK",
+                                "INV",
+                                "DS-T=3",
+                                "MAP=PLO",
+                                "+",
+                                "END",
+                                "4005",
+                                "N1",
+                                "HIERG=2",
+                                "FILE=f",
+                                "\xff\xfe",
+                                "<>"};
   std::mt19937 rng(2024);
   for (int round = 0; round < 200; ++round) {
     std::string text = "ZEBNET, 4\nPART, 4005\n";

@@ -62,7 +62,7 @@ TEST_F(HiergRead, InvalidRecordsLeaveTheirRestToTheNextRecordSearch) {
       {"HIERG, 3, ADDER8, U5", "ERROR 28 at line 2: Missing filename on HIERG record.\n" + tail},
       {"HIERG, 3, ADDER8, U5, add8.qel, -1",
        "ERROR 28 at line 2: Missing parent id on HIERG record.\n" + tail},
-      {"HIERG, 3, ADDER8, U5, add8.qel", 
+      {"HIERG, 3, ADDER8, U5, add8.qel",
        "ERROR 28 at line 2: Missing parent id on HIERG record.\n" + tail},
       {"HIERG, 3, ADDER8, U5, add8.qel, 1.5, LOC=AA",
        "ERROR 28 at line 2: Missing parent id on HIERG record.\n" + tail +

@@ -224,16 +224,16 @@ TEST_F(ModelRead, ModelPinRecords) {
 TEST_F(ModelRead, LongModelsKeepFileOrderAndFindRepeatedPins) {
   // Many model symbols, in two MODEL groups of one symbol, and one model
   // symbol with far more pins than a direct search handles.
-  std::string body = "SYM, IO1, IOB\nMODEL\nSYM, M0, DFF\nEND\nENDMOD\nMODEL\n";  // 3..8
+  std::string body = "SYM, IO1, IOB\nMODEL\nSYM, M0, DFF\nEND\nENDMOD\nMODEL\n";       // 3..8
   for (int i = 1; i < 60; ++i) body += "SYM, M" + std::to_string(i) + ", DFF\nEND\n";  // ..126
-  body += "SYM, B1, IBUF\n";                                                              // 127
-  for (int i = 0; i < 80; ++i) body += "PIN, Q" + std::to_string(i) + ", O, S\n";       // ..207
+  body += "SYM, B1, IBUF\n";                                                           // 127
+  for (int i = 0; i < 80; ++i) body += "PIN, Q" + std::to_string(i) + ", O, S\n";      // ..207
   body +=
-      "PULSE, C, -, 2\n"      // 208
-      "PIN, q40, I, T\n"      // 209: repeat, letter case ignored
-      "PIN, c, I, K\n"        // 210: the PULSE-made pin, no ERROR 19
-      "PIN, I, I, PAD1\n"     // 211: the pad pin, after the long list
-      "PIN, Q79, I, U\n"      // 212
+      "PULSE, C, -, 2\n"    // 208
+      "PIN, q40, I, T\n"    // 209: repeat, letter case ignored
+      "PIN, c, I, K\n"      // 210: the PULSE-made pin, no ERROR 19
+      "PIN, I, I, PAD1\n"   // 211: the pad pin, after the long list
+      "PIN, Q79, I, U\n"    // 212
       "END\nENDMOD\nEND\n"  // 213..215
       "SYM, IO2, IOB\nMODEL\nSYM, B2, IBUF\nPIN, I, I, pad1\nEND\nENDMOD\nEND\n"  // 216..222
       "EOF\n";

@@ -68,7 +68,7 @@ TEST_F(PinRead, PinConnectsToItsSignalWithDirectionAndDelays) {
   EXPECT_DOUBLE_EQ(c->rare().dlymax, 3.0);
   ASSERT_NE(d->sig, nullptr);
   EXPECT_STREQ(d->sig->name, "N1");
-  EXPECT_EQ(c->sig, d->sig);   // n1 and N1 are one signal
+  EXPECT_EQ(c->sig, d->sig);  // n1 and N1 are one signal
 }
 
 TEST_F(PinRead, BadPinRecordsReportAndLeaveNoPin) {
@@ -241,7 +241,8 @@ TEST_F(PinRead, LongPinListsFindAndMakePinsLikeShortOnes) {
   // Far more pins than a direct search handles: lookups, repeats, case and
   // PULSE-made pins must behave exactly as on a short list.
   std::string body;
-  for (int i = 0; i < 100; ++i) body += "PIN, P" + std::to_string(i) + ", I, N" + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i)
+    body += "PIN, P" + std::to_string(i) + ", I, N" + std::to_string(i) + "\n";
   body +=
       "PULSE, X1, +, 2\n"     // 104: a new pin without a signal
       "PIN, p7, O, M7, 3\n"   // 105: repeat of P7, letter case ignored

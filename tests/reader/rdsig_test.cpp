@@ -76,13 +76,14 @@ TEST_F(SigRead, UnknownParametersAndMissingName) {
       "SIG, CLK, W, PIN, FOO=1, SCX\n"
       "SIG, , X\n"
       "SIG\n");
-  EXPECT_EQ(r.out,
-            "WARNING 30 at line 2: Unknown SIG record parameter 'W' ignored.\n"
-            "WARNING 30 at line 2: Unknown SIG record parameter 'PIN' ignored.\n"
-            "WARNING 30 at line 2: Unknown SIG record parameter 'FOO' ignored.\n"
-            "WARNING 30 at line 2: Unknown SIG record parameter 'SCX' ignored.\n"
-            "ERROR 22 at line 3: Invalid SIG record.\n\tMissing signal name. SIG record ignored.\n"
-            "ERROR 22 at line 4: Invalid SIG record.\n\tMissing signal name. SIG record ignored.\n");
+  EXPECT_EQ(
+      r.out,
+      "WARNING 30 at line 2: Unknown SIG record parameter 'W' ignored.\n"
+      "WARNING 30 at line 2: Unknown SIG record parameter 'PIN' ignored.\n"
+      "WARNING 30 at line 2: Unknown SIG record parameter 'FOO' ignored.\n"
+      "WARNING 30 at line 2: Unknown SIG record parameter 'SCX' ignored.\n"
+      "ERROR 22 at line 3: Invalid SIG record.\n\tMissing signal name. SIG record ignored.\n"
+      "ERROR 22 at line 4: Invalid SIG record.\n\tMissing signal name. SIG record ignored.\n");
   EXPECT_EQ(r("CLK")->rare().w, -1);
   EXPECT_EQ(r("CLK")->rare().sigpin, nullptr);
   EXPECT_EQ(r.rc, -1);
@@ -128,14 +129,15 @@ TEST_F(ExtRead, BadRecordsAreDroppedButTheSignalExists) {
       "EXT, PAD4\n"
       "EXT, PAD5, IN, P1\n"
       "EXT, , I\n");
-  EXPECT_EQ(r.out,
-            "ERROR 23 at line 2: Invalid EXT record.\n\tInvalid direction 'X'. EXT record ignored.\n"
-            "ERROR 23 at line 3: Invalid EXT record.\n\tInvalid direction 'X'. EXT record ignored.\n"
-            "ERROR 23 at line 4: Invalid EXT record.\n\tBad or missing direction field. EXT record "
-            "ignored.\n"
-            "ERROR 23 at line 5: Invalid EXT record.\n\tBad or missing direction field. EXT record "
-            "ignored.\n"
-            "ERROR 23 at line 6: Invalid EXT record.\n\tMissing signal name. EXT record ignored.\n");
+  EXPECT_EQ(
+      r.out,
+      "ERROR 23 at line 2: Invalid EXT record.\n\tInvalid direction 'X'. EXT record ignored.\n"
+      "ERROR 23 at line 3: Invalid EXT record.\n\tInvalid direction 'X'. EXT record ignored.\n"
+      "ERROR 23 at line 4: Invalid EXT record.\n\tBad or missing direction field. EXT record "
+      "ignored.\n"
+      "ERROR 23 at line 5: Invalid EXT record.\n\tBad or missing direction field. EXT record "
+      "ignored.\n"
+      "ERROR 23 at line 6: Invalid EXT record.\n\tMissing signal name. EXT record ignored.\n");
   for (const char* name : {"PAD2", "PAD3", "PAD4", "PAD5"}) {
     sig* s = r(name);
     ASSERT_NE(s, nullptr) << name;
@@ -193,8 +195,7 @@ TEST_F(ExtRead, TimingParameters) {
       "EXT, N3, O, , THI=5ns\n"
       "EXT, N4, I, , FREQ=10MHz, PERIOD=2.5, THI=10ns, TLO=20\n"
       "EXT, N5, I, , TLO=3us\n");
-  EXPECT_EQ(r.out,
-            "WARNING 30 at line 4: Signal 'N5' has invalid parameter value '3us'.\n");
+  EXPECT_EQ(r.out, "WARNING 30 at line 4: Signal 'N5' has invalid parameter value '3us'.\n");
   EXPECT_FLOAT_EQ(r("N3")->rare().thi, 5.0f);
   EXPECT_EQ(r("N3")->ns, 1u);
   sig* n4 = r("N4");
@@ -210,8 +211,8 @@ TEST_F(ExtRead, ParametersWithoutTheirValueAreUnknown) {
   Read r = readbody("EXT, N1, I, , LOC, BLKNM, INIT=, FREQ, PERIOD, THI, TLO, BOGUS=1\n");
   std::string want;
   for (const char* p : {"LOC", "BLKNM", "INIT", "FREQ", "PERIOD", "THI", "TLO", "BOGUS"})
-    want += std::string("WARNING 30 at line 2: Unknown EXT record parameter '") + p +
-            "' ignored.\n";
+    want +=
+        std::string("WARNING 30 at line 2: Unknown EXT record parameter '") + p + "' ignored.\n";
   EXPECT_EQ(r.out, want);
   EXPECT_EQ(r("N1")->rare().loc, nullptr);
   EXPECT_FLOAT_EQ(r("N1")->rare().freq, -1.0f);

@@ -115,8 +115,7 @@ TEST_F(SymRead, ParametersApplyByKindAndWarnOtherwise) {
        "WARNING 30 at line 3: FAST parameter will be ignored on SYM 'U1', type 'DFF'.\n",
        [](const sym* s) { EXPECT_EQ(s->speed, speedclass::NONE); }},
       {"SYM, U1, IOB, FAST", "", [](const sym* s) { EXPECT_EQ(s->speed, speedclass::FAST); }},
-      {"SYM, U1, IOB, SLOW, FAST", "",
-       [](const sym* s) { EXPECT_EQ(s->speed, speedclass::FAST); }},
+      {"SYM, U1, IOB, SLOW, FAST", "", [](const sym* s) { EXPECT_EQ(s->speed, speedclass::FAST); }},
       {"SYM, U1, OBUF, FAST, MEDSLOW, SLOW", "",
        [](const sym* s) { EXPECT_EQ(s->speed, speedclass::SLOW); }},
       {"SYM, U1, ADDER, internal, double, decode, nodelay, def=X, mode=3, eqn=A*B", "",
@@ -398,7 +397,8 @@ TEST_F(SymRead, LongQuotedTextsAreCutToFitTheMessage) {
 // model symbol with n pins.
 std::string largegroups(int n) {
   std::string body = "SYM, U1, ADDER\n";
-  for (int i = 0; i < n; ++i) body += "PIN, P" + std::to_string(i) + ", I, N" + std::to_string(i) + "\n";
+  for (int i = 0; i < n; ++i)
+    body += "PIN, P" + std::to_string(i) + ", I, N" + std::to_string(i) + "\n";
   body += "END\nSYM, IO1, IOB\nMODEL\n";
   for (int i = 0; i < n; ++i) body += "SYM, M" + std::to_string(i) + ", DFF\nEND\n";
   body += "SYM, B1, IBUF\n";

@@ -24,8 +24,8 @@
 namespace torvask {
 namespace {
 
-using test::RunTest;
 using test::exit_code_of;
+using test::RunTest;
 using test::stdout_of;
 
 // Scans text as a fresh file.
@@ -137,10 +137,10 @@ TEST_F(ScannerRecords, KeywordsIgnoreLetterCase) {
     const char* word;
     int code;
   } cases[] = {
-      {"zebnet", R_ZEBNET}, {"Prog", R_PROG},   {"PART", R_PART},     {"sym", R_SYM},
-      {"pIn", R_PIN},       {"SETUP", R_SETUP}, {"pulse", R_PULSE},   {"CFG", R_CFG},
-      {"end", R_END},       {"SIG", R_SIG},     {"pwr", R_PWR},       {"Ext", R_EXT},
-      {"USER", R_USER},     {"eof", R_EOF},     {"MODEL", R_MODEL},   {"EndMod", R_ENDMOD},
+      {"zebnet", R_ZEBNET}, {"Prog", R_PROG},   {"PART", R_PART},   {"sym", R_SYM},
+      {"pIn", R_PIN},       {"SETUP", R_SETUP}, {"pulse", R_PULSE}, {"CFG", R_CFG},
+      {"end", R_END},       {"SIG", R_SIG},     {"pwr", R_PWR},     {"Ext", R_EXT},
+      {"USER", R_USER},     {"eof", R_EOF},     {"MODEL", R_MODEL}, {"EndMod", R_ENDMOD},
       {"hier", R_HIER},     {"BUS", R_BUS},     {"hierg", R_HIERG},
   };
   for (const Case& c : cases) {
@@ -157,9 +157,9 @@ TEST_F(ScannerRecords, KeywordsIgnoreLetterCase) {
 // Texts next to a keyword: shorter, longer, split, or holding a byte that only
 // a careless letter-case fold would turn into a keyword's letter.
 TEST_F(ScannerRecords, TextsNearAKeywordAreNoKeyword) {
-  const char* const texts[] = {"SY",     "SYMS",    "ENDMODS", "ZEBNET2", "S YM",  "S\tYM",
+  const char* const texts[] = {"SY",     "SYMS",   "ENDMODS", "ZEBNET2", "S YM",  "S\tYM",
                                "\xd3YM", "\xf3ym", "[IN",     "{in",     "PI@",   "pi`",
-                               "EN",     "HIERGG",  "EOFEOF",  "ENDMO",   "PROGX", "USE"};
+                               "EN",     "HIERGG", "EOFEOF",  "ENDMO",   "PROGX", "USE"};
   for (const char* t : texts) {
     Scan s(std::string(t) + ", A");
     std::string out = stdout_of([&] { EXPECT_EQ(rectype(s.fp), R_UNKNOWN) << t; });
@@ -255,8 +255,8 @@ TEST_F(ScannerTyped, IntField) {
     int rc;
     int value;
   } cases[] = {
-      {"+7", 0, 7}, {"-12", 0, -12}, {" 42 ", 0, 42}, {"7a", -1, 7},
-      {"1 2", -1, 1}, {",", 1, 0},   {"", 1, 0},      {"x", -1, 0},
+      {"+7", 0, 7},   {"-12", 0, -12},      {" 42 ", 0, 42}, {"7a", -1, 7},
+      {"1 2", -1, 1}, {",", 1, 0},          {"", 1, 0},      {"x", -1, 0},
       {"-", 0, 0},    {"4294967303", 0, 7},  // beyond the int range: wraps
   };
   for (const Case& c : cases) {
@@ -275,9 +275,9 @@ TEST_F(ScannerTyped, FloatField) {
     int rc;
     double value;
   } cases[] = {
-      {"2.5", 0, 2.5}, {"-.5", 0, -0.5}, {"+3", 0, 3.0},    {"1.2.3", 0, 1.2},
-      {".", 0, 0.0},   {"-", 0, 0.0},    {"1e3", -1, 77.0}, {"5-", -1, 77.0},
-      {"1 5", -1, 77.0}, {",", 1, 77.0}, {"", 1, 77.0},
+      {"2.5", 0, 2.5},   {"-.5", 0, -0.5}, {"+3", 0, 3.0},    {"1.2.3", 0, 1.2},
+      {".", 0, 0.0},     {"-", 0, 0.0},    {"1e3", -1, 77.0}, {"5-", -1, 77.0},
+      {"1 5", -1, 77.0}, {",", 1, 77.0},   {"", 1, 77.0},
   };
   for (const Case& c : cases) {
     Scan s(c.text);
@@ -293,8 +293,8 @@ TEST_F(ScannerTyped, DelayField) {
     int rc;
     double min, max;
   } cases[] = {
-      {"2.5", 0, 2.5, 2.5}, {"1:3", 0, 1, 3},    {" :4", 0, 0, 4},   {"1 : 3", 0, 1, 3},
-      {"5:", 0, 5, 5},      {"1 2:3", -1, 0, 0}, {"1:2:3", -1, 1, 0}, {"x:1", -1, 0, 0},
+      {"2.5", 0, 2.5, 2.5},  {"1:3", 0, 1, 3},    {" :4", 0, 0, 4},    {"1 : 3", 0, 1, 3},
+      {"5:", 0, 5, 5},       {"1 2:3", -1, 0, 0}, {"1:2:3", -1, 1, 0}, {"x:1", -1, 0, 0},
       {"1:-.5", 0, 1, -0.5}, {"", 1, 0, 0},
   };
   for (const Case& c : cases) {
@@ -403,9 +403,9 @@ TEST_F(ScannerTyped, Conversions) {
   struct D {
     const char* text;
     double value;
-  } decs[] = {{"10MHz", 10},    {"1e3x", 1000}, {"1e", 1},   {"-2.5e-1", -0.25}, {"+.5", 0.5},
-              {"abc", 0},       {"0x10", 0},    {"inf", 0},  {"5.", 5},          {"-", 0},
-              {"1E+2", 100},    {nullptr, 0}};
+  } decs[] = {{"10MHz", 10}, {"1e3x", 1000}, {"1e", 1},     {"-2.5e-1", -0.25},
+              {"+.5", 0.5},  {"abc", 0},     {"0x10", 0},   {"inf", 0},
+              {"5.", 5},     {"-", 0},       {"1E+2", 100}, {nullptr, 0}};
   for (const D& d : decs) EXPECT_DOUBLE_EQ(decval(d.text), d.value) << (d.text ? d.text : "null");
   EXPECT_TRUE(std::isinf(decval(("1" + std::string(400, '0')).c_str())));
   EXPECT_TRUE(std::isinf(tofloat(1e300)));
@@ -417,12 +417,33 @@ TEST_F(ScannerTyped, Conversions) {
 // prefix, bit for bit: near the limits of the short way (19 digits, 2^53,
 // powers of ten up to 22), with signs, zeros, exponents and trailing text.
 TEST_F(ScannerTyped, DecimalConversionMatchesTheCLibraryBitForBit) {
-  std::vector<std::string> texts = {
-      "0", "-0", "+0", "-0.0e5", "9007199254740992", "9007199254740993", "18014398509481985",
-      "1234567890123456789", "12345678901234567890", "0.1", "0.3", "2.675", "1e22", "1e23",
-      "1e-22", "1e-23", "4.9e-324", "1.7976931348623157e308", "123456789012345678e-22",
-      "0.000000000000000000000000001", "000000000000000000000000012.5", "5e-1x", "7.e2",
-      ".000001", "1.5:2", "99999999999999999999e-5", "3.14159265358979323846"};
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "+0",
+                                    "-0.0e5",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "18014398509481985",
+                                    "1234567890123456789",
+                                    "12345678901234567890",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "4.9e-324",
+                                    "1.7976931348623157e308",
+                                    "123456789012345678e-22",
+                                    "0.000000000000000000000000001",
+                                    "000000000000000000000000012.5",
+                                    "5e-1x",
+                                    "7.e2",
+                                    ".000001",
+                                    "1.5:2",
+                                    "99999999999999999999e-5",
+                                    "3.14159265358979323846"};
   std::mt19937_64 rng(99);
   for (int i = 0; i < 20000; ++i) {
     std::string t;
@@ -690,7 +711,8 @@ TEST_F(ScannerInput, AgreesWithAPlainCharacterReader) {
     if (round % 5 == 0)  // a run near the field limit, of text or of blanks
       text.insert(rng() % (len + 1), std::string(2030 + rng() % 30, rng() % 2 ? 'x' : ' '));
     else if (round % 5 == 1)  // runs across the blocks of the field copy
-      for (int k = 0; k < 8; ++k) text.insert(rng() % (text.size() + 1), std::string(rng() % 70, 'q'));
+      for (int k = 0; k < 8; ++k)
+        text.insert(rng() % (text.size() + 1), std::string(rng() % 70, 'q'));
     LiteralScanner model;
     model.d = text;
     Scan s(text);
@@ -720,8 +742,8 @@ TEST_F(ScannerInput, AgreesWithAPlainCharacterReader) {
 // after at most one step per line, never read out of bounds, never overflow.
 TEST_F(ScannerInput, RandomBytesNeverCrashOrHang) {
   std::mt19937 rng(12345);
-  const char alphabet[] = {',', '\n', '\r', ' ', '\t', '\0', '=', '<', '>', ':', '.', '-',
-                           '+', 'n', '1', '9', 'E', 'S', 'I', 'G', 'Y', 'M', '\xff', '\x80'};
+  const char alphabet[] = {',', '\n', '\r', ' ', '\t', '\0', '=', '<', '>', ':', '.',    '-',
+                           '+', 'n',  '1',  '9', 'E',  'S',  'I', 'G', 'Y', 'M', '\xff', '\x80'};
   for (int round = 0; round < 300; ++round) {
     size_t len = rng() % 6000;
     std::string text(len, ' ');

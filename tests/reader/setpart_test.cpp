@@ -152,9 +152,9 @@ TEST_F(PartLibrary, LookupsTakeTheFirstMatchingRowIgnoringCase) {
     const char* type;
     int row;
   } cases[] = {
-      {"2018", "dff", 0},   {"2018", "DLAT", 1},  {"2018", "INREG", -1}, {"2018", "Macro", 25},
-      {"3020", "dff", 0},   {"3020", "DLAT", -1}, {"3020", "RAM", -1},   {"3020", "clbmap", 27},
-      {"4005", "dff", 0},   {"4005", "inreg", 15}, {"4005", "MD1", 43},  {"4005", "ADDER8", -1},
+      {"2018", "dff", 0}, {"2018", "DLAT", 1},   {"2018", "INREG", -1}, {"2018", "Macro", 25},
+      {"3020", "dff", 0}, {"3020", "DLAT", -1},  {"3020", "RAM", -1},   {"3020", "clbmap", 27},
+      {"4005", "dff", 0}, {"4005", "inreg", 15}, {"4005", "MD1", 43},   {"4005", "ADDER8", -1},
   };
   for (const Case& c : cases) {
     globalpart() = nullptr;  // no part chosen yet
@@ -253,7 +253,8 @@ TEST_F(PartType, InvalidFirstPartTypeEndsTheRun) {
   network* top = initnetwork(nullptr);
   std::string out, report;
   int code = withreport([&] { setpart(top, "X3020"); }, &out, &report);
-  const char* want = "ERROR 270: Invalid part type X3020. Please re-run using -p command line option.\n";
+  const char* want =
+      "ERROR 270: Invalid part type X3020. Please re-run using -p command line option.\n";
   EXPECT_EQ(code, 7);
   EXPECT_EQ(out, want);
   EXPECT_EQ(report, want);

@@ -24,30 +24,16 @@ std::string bigtext() {
     r = r * 1103515245u + 12345u;
     const std::string n = std::to_string(i);
     switch (r >> 28) {
-      case 0:
-        t += "SYM, U" + n + ", AND, INIT=R, LOC=CLB_R" + n + "C1\r\n";
-        break;
-      case 1:
-        t += "PIN, I0, I, N" + n + ", 1.5:2, INV\n";
-        break;
-      case 2:
-        t += "SIG, D<" + n + ">, C, W=3\n\n";
-        break;
-      case 3:
-        t += "EXT, P" + n + ", I, P" + n + ", LOC=P12\t, FAST\n";
-        break;
-      case 4:
-        t += "CFG, F:A" + n + ":B\n";
-        break;
+      case 0: t += "SYM, U" + n + ", AND, INIT=R, LOC=CLB_R" + n + "C1\r\n"; break;
+      case 1: t += "PIN, I0, I, N" + n + ", 1.5:2, INV\n"; break;
+      case 2: t += "SIG, D<" + n + ">, C, W=3\n\n"; break;
+      case 3: t += "EXT, P" + n + ", I, P" + n + ", LOC=P12\t, FAST\n"; break;
+      case 4: t += "CFG, F:A" + n + ":B\n"; break;
       case 5:
         t += "SIG, " + std::string(3000 + r % 500, 'L') + n + "\n";  // a line over a page long
         break;
-      case 6:
-        t += std::string("PIN, x\0y, O, Q", 14) + n + "\n";
-        break;
-      default:
-        t += "PIN, O, O, Q" + n + "\nEND\n";
-        break;
+      case 6: t += std::string("PIN, x\0y, O, Q", 14) + n + "\n"; break;
+      default: t += "PIN, O, O, Q" + n + "\nEND\n"; break;
     }
   }
   return t + "EOF\n";
@@ -106,15 +92,19 @@ TEST_F(Shed, TheScannedPartLeavesMemory) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   // Count the resident pages of the text's first and second halves.
   auto resident = [&](std::size_t from, std::size_t to) {
-    const std::uintptr_t a = (reinterpret_cast<std::uintptr_t>(fp->data) + from + page - 1) & ~(page - 1);
+    const std::uintptr_t a =
+        (reinterpret_cast<std::uintptr_t>(fp->data) + from + page - 1) & ~(page - 1);
     const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(fp->data) + to) & ~(page - 1);
     std::string vec((b - a) / page, '\0');
-    EXPECT_EQ(::mincore(reinterpret_cast<void*>(a), b - a, reinterpret_cast<unsigned char*>(vec.data())), 0);
+    EXPECT_EQ(
+        ::mincore(reinterpret_cast<void*>(a), b - a, reinterpret_cast<unsigned char*>(vec.data())),
+        0);
     std::size_t n = 0;
     for (char c : vec) n += c & 1;
     return std::pair{n, vec.size()};
   };
-  auto [gone, first] = resident(0, fp->shed > (std::size_t(1) << 20) ? fp->shed - (std::size_t(1) << 20) : 0);
+  auto [gone, first] =
+      resident(0, fp->shed > (std::size_t(1) << 20) ? fp->shed - (std::size_t(1) << 20) : 0);
   auto [ahead, second] = resident(text.size() / 2 + page, text.size() - page);
   EXPECT_GT(first, 1000u);
   EXPECT_LT(gone, first / 10);  // the scanned part is given back

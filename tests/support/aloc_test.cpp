@@ -31,8 +31,9 @@ class AlocTest : public test::RunTest {
 
 std::string addr(void* data) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%08lx",
-                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(guard_header_of(data))));
+  std::snprintf(
+      buf, sizeof buf, "%08lx",
+      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(guard_header_of(data))));
   return buf;
 }
 
@@ -53,7 +54,7 @@ TEST_F(AlocTest, ZeroFilledDistinctAndAligned) {
     double* d = static_cast<double*>(aloc(5, sizeof(double)));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(d) % alignof(double), 0u) << mode;
     EXPECT_TRUE(all_zero(d, 5 * sizeof(double))) << mode;
-    aloc(1, 1);  // leaves the next free byte unaligned
+    aloc(1, 1);                    // leaves the next free byte unaligned
     void* bytes = aloc(3 * 8, 1);  // a record asked for as plain bytes
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % 8, 0u) << mode;
     std::memset(text, 'x', 3);
@@ -112,7 +113,11 @@ TEST_F(AlocTest, ModeIsReadAtFirstCallOfTheRun) {
   aloc(1, 1);
   setenv("ALOC_CHECK", "", 1);
   unsigned char* p = static_cast<unsigned char*>(aloc(16, 1));
-  EXPECT_EQ(test::stdout_of([&] { xfree(p); xfree(p); }), "");  // still normal mode
+  EXPECT_EQ(test::stdout_of([&] {
+              xfree(p);
+              xfree(p);
+            }),
+            "");  // still normal mode
   test::newrun();
   p = static_cast<unsigned char*>(aloc(16, 1));
   xfree(p);
@@ -155,7 +160,11 @@ TEST_F(AlocTest, XmemCheckModeWritesToStderr) {
   EXPECT_EQ(test::stderr_of([&] { xfmem(p); }), "xfmem: HEAP ERROR: p " + where + " not found\n");
   // The two families are independent.
   void* r = aloc(4, 1);
-  EXPECT_EQ(test::stdout_of([&] { xfree(r); xfree(r); }), "");
+  EXPECT_EQ(test::stdout_of([&] {
+              xfree(r);
+              xfree(r);
+            }),
+            "");
 }
 
 // Runs alive at once each read the environment at their own first call and
@@ -193,7 +202,10 @@ TEST_F(AlocTest, EachRunHasItsOwnModeAndBlocks) {
             "TORVASK: t: HEAP ERROR: el " + addr(mine) + " size 4 i 0 0x41\n");
   mine[4] = GUARD_BYTE;
   const std::string where = addr(myname);
-  EXPECT_EQ(test::stderr_of([&] { xfmem(myname); xfmem(myname); }),
+  EXPECT_EQ(test::stderr_of([&] {
+              xfmem(myname);
+              xfmem(myname);
+            }),
             "xfmem: HEAP ERROR: p " + where + " not found\n");
   {
     // A run in check mode that ends holding damaged blocks.

@@ -250,9 +250,9 @@ TEST_F(MessagePrinters, StreamsCountersAndBuffer) {
       std::FILE* file = std::tmpfile();
       ASSERT_NE(file, nullptr);
       rptfp() = where == NONE         ? nullptr
-              : where == FILEREPORT ? file
-              : where == ONSTDOUT   ? stdout
-                                    : stderr;
+                : where == FILEREPORT ? file
+                : where == ONSTDOUT   ? stdout
+                                      : stderr;
       std::string err;
       const std::string out = test::stdout_of([&] { err = test::stderr_of(c.give); });
       std::string wantout = c.console, wanterr = c.err;

@@ -40,10 +40,20 @@ TEST(NameMap, KeysAreTheFoldedNames) {
     const char* probe;
     const char* found;  // null: absent
   } cases[] = {
-      {"ABC", "abc"},    {"aBc", "abc"},  {"n16", "N16"},   {"A1", "a1"},
-      {"", ""},          {"a_b", "A_B"},  {"\xC4X", "\xC4x"},
-      {"a01", nullptr},  // equal digit values are not equal names
-      {"N016", nullptr}, {"ab", nullptr}, {"abcd", nullptr}, {"\xE4x", nullptr},  // only ASCII folds
+      {"ABC", "abc"},
+      {"aBc", "abc"},
+      {"n16", "N16"},
+      {"A1", "a1"},
+      {"", ""},
+      {"a_b", "A_B"},
+      {"\xC4X", "\xC4x"},
+      {"a01", nullptr},  // equal digit values are not equal
+                         // names
+      {"N016", nullptr},
+      {"ab", nullptr},
+      {"abcd", nullptr},
+      {"\xE4x", nullptr},  // only ASCII
+                           // folds
       {"A-B", nullptr},
   };
   for (const Case& c : cases) {
