@@ -43,9 +43,6 @@ void rdmodsymparms(qelfile* fp, modsym* m);
 void rdmodgrp(qelfile* fp, network* net, modsym* m, sym* s);
 void rdmodpin(qelfile* fp, network* net, modsym* m, sym* s);
 void rdmodpinparms(qelfile* fp, modpin* mp, const modsym* m);
-// Run state of the model reader (in the run's context): the index of the
-// external signals that pad pins claimed in the network being read.
-void reset_rdmodel();
 
 // Pin, CFG and timing records (rdpin.cpp).
 void rdpin(qelfile* fp, network* net, sym* s);

@@ -232,11 +232,4 @@ void rdmod(qelfile* fp, network* net, sym* s) {
   readgroup<place::model>(c);
 }
 
-void reset_rdmodel() {
-  rdmodelstate& idx = state<rdmodelstate>();
-  idx.net = nullptr;
-  idx.head = nullptr;
-  idx.byname.clear();
-}
-
 }  // namespace torvask
