@@ -8,13 +8,8 @@
 # Usage: TORVASK=path/to/torvask bash faults.sh [case...]
 set -u
 shopt -s nullglob
-: "${TORVASK:?set TORVASK to the binary}"
-TORVASK=$(readlink -f "$TORVASK")
-work=$(mktemp -d /tmp/torvask-faults-XXXXXX)
-failed=0
-passed=0
-current=
-ok=1
+# shellcheck source=tests/e2e/caselib.sh
+source "$(dirname "$0")/caselib.sh"
 
 # --- the design every case starts from: two instances of one lower-level cell ---
 design() {
@@ -61,49 +56,11 @@ bigdesign() {
 }
 
 # --- helpers ---
-fail() {
-  echo "FAIL $current: $*"
-  ok=0
-}
-
-# Starts a case in a fresh folder holding the design.
-begin() {
-  current=$1
-  ok=1
-  mkdir -p "$work/$current"
-  cd "$work/$current" || exit 1
-  design
-}
-
-end() {
-  if [ $ok = 1 ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "  (in $work/$current)"
-  fi
-  cd "$work" || exit 1
-}
 
 # Runs the program with the arguments; stdout, stderr and the exit code are kept.
 run() {
   timeout 20 "$TORVASK" "$@" >stdout 2>stderr </dev/null
   rc=$?
-}
-
-want_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, wanted $1"; }
-
-# A line that must stand in a file (stdout, stderr, a report ...).
-want_line() {
-  grep -qxF -- "$2" "$1" 2>/dev/null || fail "$1 lacks the line: $2"
-}
-no_line() {
-  ! grep -qF -- "$2" "$1" 2>/dev/null || fail "$1 holds: $2"
-}
-
-# A line matching an extended regular expression.
-want_match() {
-  grep -qxE -- "$2" "$1" 2>/dev/null || fail "$1 lacks a line like: $2"
 }
 
 # Keeps a copy of a file to compare with after the run.
@@ -155,15 +112,6 @@ signal_run() {
   wait $pid
   rc=$?
   rm console
-}
-
-# Runs a case function when it was selected.
-selected=("$@")
-case_() {
-  if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " == *" $1 "* ]]; then return; fi
-  begin "$1"
-  "$1"
-  end
 }
 
 # --- the output is an input netlist of the run ---
@@ -771,5 +719,4 @@ case_ report_cannot_be_written
 case_ closed_standard_streams
 case_ streams_in_order_in_one_log
 
-echo "$passed passed, $failed failed"
-if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
+finish

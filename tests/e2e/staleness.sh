@@ -8,13 +8,8 @@
 # Usage: TORVASK=path/to/torvask bash staleness.sh [case...]
 set -u
 shopt -s nullglob
-: "${TORVASK:?set TORVASK to the binary}"
-TORVASK=$(readlink -f "$TORVASK")
-work=$(mktemp -d /tmp/torvask-staleness-XXXXXX)
-failed=0
-passed=0
-current=
-ok=1
+# shellcheck source=tests/e2e/caselib.sh
+source "$(dirname "$0")/caselib.sh"
 
 # Warnings each instance of a cell prints: some 85 characters each, so that
 # one instance prints about 1.7 MB, far more than a pipe (64 KiB), the console
@@ -58,38 +53,13 @@ cell() {
 }
 
 # --- helpers ---
-fail() {
-  echo "FAIL $current: $*"
-  ok=0
-}
 
-# Starts a case in a fresh folder holding the top-level netlist.
-begin() {
-  current=$1
-  ok=1
-  mkdir -p "$work/$current"
-  cd "$work/$current" || exit 1
+# Every case starts from an empty folder holding the top-level netlist.
+case_setup() {
   rm -rf ./*
   design
 }
 
-end() {
-  if [ $ok = 1 ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "  (in $work/$current)"
-  fi
-  cd "$work" || exit 1
-}
-
-want_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, wanted $1"; }
-want_line() {
-  grep -qxF -- "$2" "$1" 2>/dev/null || fail "$1 lacks the line: $2"
-}
-no_line() {
-  ! grep -qF -- "$2" "$1" 2>/dev/null || fail "$1 holds: $2"
-}
 want_count() {
   local got
   got=$(grep -cxF -- "$2" "$1" 2>/dev/null)
@@ -196,18 +166,8 @@ new_entry_is_seen() {
   want_line out.qel "SYM, U3/G2, INV"
 }
 
-# Runs a case function when it was selected.
-selected=("$@")
-case_() {
-  if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " == *" $1 "* ]]; then return; fi
-  begin "$1"
-  "$1"
-  end
-}
-
 case_ kept_bytes_follow_a_rewrite_with_the_same_times
 case_ renamed_entry_is_found_under_its_new_name
 case_ new_entry_is_seen
 
-echo "$passed passed, $failed failed"
-if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept $work"; exit 1; fi
+finish
