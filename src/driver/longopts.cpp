@@ -24,6 +24,7 @@ longkind longoption(const char* arg, std::string* value) {
   if (std::strcmp(arg, "--help") == 0) return longkind::HELP;
   if (std::strcmp(arg, "--version") == 0) return longkind::VERSION;
   if (std::strcmp(arg, "--progress") == 0) return longkind::PROGRESS;
+  if (std::strcmp(arg, "--strict") == 0) return longkind::STRICT;
   if (valued(arg, "--dot", value)) return longkind::DOT;
   if (valued(arg, "--json", value)) return longkind::JSON;
   return longkind::UNKNOWN;
@@ -41,6 +42,7 @@ longopts readlongopts(int argc, char** argv) {
       case longkind::DOT: lo.dot = value; break;
       case longkind::JSON: lo.json = value; break;
       case longkind::PROGRESS: lo.progress = true; break;
+      case longkind::STRICT: lo.strict = true; break;
       case longkind::NONE:
       case longkind::UNKNOWN: break;
     }
@@ -68,6 +70,7 @@ void printhelp() {
       "  --dot=FILE       Write the instance hierarchy as a Graphviz DOT graph to FILE",
       "  --json=FILE      Write a summary of the run as JSON to FILE",
       "  --progress       Show the time and memory of each phase on standard error",
+      "  --strict         Write nothing when a lower-level netlist is missing (exit 5)",
       "",
       "See the manual page for the whole story: man torvask",
   };

@@ -7,7 +7,7 @@
 
 namespace torvask {
 
-enum class longkind { NONE, HELP, VERSION, DOT, JSON, PROGRESS, UNKNOWN };
+enum class longkind { NONE, HELP, VERSION, DOT, JSON, PROGRESS, STRICT, UNKNOWN };
 
 // What an argument is as a long option (NONE for an argument that does not
 // begin with "--"); `value` gets the file name of --dot= and --json=.
@@ -18,6 +18,7 @@ struct longopts {
   std::string dot;                 // --dot=FILE (the last one given); empty for none
   std::string json;                // --json=FILE (the last one given); empty for none
   bool progress = false;           // --progress
+  bool strict = false;             // --strict
 };
 
 longopts readlongopts(int argc, char** argv);

@@ -144,6 +144,14 @@ void merge(int argc, char** argv) {
   movemac(top, MOVE_UNEXPANDED);
   run().expanded = true;
   progress_phase("subnets");
+  // With --strict an incomplete design is a failure: nothing is written.
+  if (run().lo.strict) {
+    const int missing = unresolvedsyms(top);
+    if (missing > 0) {
+      say(msgs::E295_STRICT, missing);
+      errexit(5);
+    }
+  }
   if (opts->hierids) {
     top->hierid = 0;
     for (sym* s = top->syms; s; s = s->next)

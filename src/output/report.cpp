@@ -12,6 +12,7 @@
 
 #include "netlist/netlist.h"
 #include "netlist/options.h"
+#include "netlist/prims.h"
 #include "support/context.h"
 #include "support/diag.h"
 #include "support/messages.h"
@@ -238,6 +239,18 @@ void finish(reportstate& rs) {
 }
 
 }  // namespace
+
+int unresolvedsyms(const network* top) {
+  int n = 0;
+  walknets(
+      const_cast<network*>(top),
+      [&](network* net) {
+        for (const sym* s = net->syms; s; s = s->next)
+          if (primkind(s->prim) == KIND_MACRO && !s->rare().def && !s->rare().subnet) ++n;
+      },
+      [](network*) {});
+  return n;
+}
 
 void rptopen(const options* opts) {
   std::string name;

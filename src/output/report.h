@@ -13,6 +13,9 @@ struct sig;
 // and writes its header. rptfp is the report stream from then on; it is owned
 // here and closed only by rptclose. The options record is only read.
 void rptopen(const options* opts);
+// The symbols of the tree under `top` that the report lists as unresolved:
+// non-primitive, without a lower-level network and without DEF.
+int unresolvedsyms(const network* top);
 // The report name that rptopen chose ("" before).
 const char* rptname();
 // The closing sections: bindings, unresolved and unexpanded symbols, counts.

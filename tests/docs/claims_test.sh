@@ -116,6 +116,7 @@ exit_cases=(
   "1|the output is the top-level netlist|net top.qel top; run top top"
   "3|out of memory|memory_stop"
   "4|the output is a lower-level netlist|net top.qel top CELL; net cell.qel cell; run top cell"
+  "5|a missing lower-level netlist with --strict|net top.qel top GONE; run --strict top out"
   "6|a symbol before any part type|printf 'ZEBNET, 4\nSYM, G1, INV\nEND\nEOF\n' >top.qel; run top out"
   "7|an error in the top-level netlist|printf 'ZEBNET, 4\nPART, 4005PC84\nFOO\nEOF\n' >top.qel; run top out"
   "7|an error in a lower-level netlist|net top.qel top CELL; printf 'ZEBNET, 4\nFOO\nEOF\n' >cell.qel; run top out"

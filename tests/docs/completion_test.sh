@@ -52,9 +52,10 @@ lib/ => lib/inner.qel
 -dli => -dlib/ -dlib2/ -dlists/
 -onot => -onotes.txt
 - => -a -d -f -h -o -p -q -x
--- => --dot= --help --json= --progress --version
+-- => --dot= --help --json= --progress --strict --version
 --d => --dot=
 --pro => --progress
+--str => --strict
 --dot|=|n => notes.txt
 --json|= => design.MAP lib lib2 list.qel lists notes.txt rep.mrg top.qel
 --json=n => --json=notes.txt

@@ -47,7 +47,7 @@ bool endswith(std::string_view s, std::string_view tail) {
 TEST(MessageCatalogue, RowsKeepTheRulesOfTheirKind) {
   std::map<int, const msgrow*> first;  // number -> first row printing it
   std::set<std::tuple<int, msgkind, msgroute, std::string>> texts;
-  const std::set<int> exitcodes = {DEPENDS, 0, 1, 3, 4, 6, 7, 10};
+  const std::set<int> exitcodes = {DEPENDS, 0, 1, 3, 4, 5, 6, 7, 10};
   for (std::size_t i = 0; i < msgrows; ++i) {
     const msgrow& r = msgtable[i];
     SCOPED_TRACE(r.id);
