@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "support/messages.h"
 #include "support/xstr.h"
@@ -125,14 +126,35 @@ void openstdstreams() {
   }
 }
 
+bool sourcedate(time_t* when) {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (!value || !*value) return false;
+  unsigned long long seconds = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    if (seconds > (std::numeric_limits<unsigned long long>::max() - 9) / 10) return false;
+    seconds = seconds * 10 + static_cast<unsigned>(*p - '0');
+  }
+  // Four digits of year at most, as the time is printed.
+  constexpr unsigned long long last = 253402300799ULL;  // Fri Dec 31 23:59:59 9999 UTC
+  if (seconds > last) return false;
+  *when = static_cast<time_t>(seconds);
+  return true;
+}
+
 char* timeofday(char* buffer) {
   static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (!buffer) return buffer;
-  time_t now = std::time(nullptr);
   struct tm t;
-  localtime_r(&now, &t);
+  time_t fixed;
+  if (sourcedate(&fixed) && gmtime_r(&fixed, &t)) {
+    // A reproducible run: the given instant, in UTC.
+  } else {
+    time_t now = std::time(nullptr);
+    localtime_r(&now, &t);
+  }
   char text[64];
   std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %04d", days[t.tm_wday % 7],
                 months[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,

@@ -1,6 +1,7 @@
 // System services: file status, temporary names, time of day, machine type.
 #pragma once
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include "support/context.h"
 
@@ -48,6 +49,12 @@ int openspecialfile(const char* name);
 // (a write there fails as on a closed stream), so that no file the program
 // opens later takes a standard stream's number. Called first thing.
 void openstdstreams();
+// The instant SOURCE_DATE_EPOCH names, when it holds a decimal count of
+// seconds (up to the end of the year 9999); false otherwise.
+bool sourcedate(time_t* when);
+// The time of the run as ctime prints it ("Mon Jan  6 14:03:09 1992"): now
+// in local time, or, for a reproducible run, the instant SOURCE_DATE_EPOCH
+// names, in UTC.
 char* timeofday(char* buffer);
 void setmachine();
 

@@ -178,6 +178,7 @@ TEST_F(SysTest, NameInADirectoryThatMayNotBeSearched) {
 }
 
 TEST_F(SysTest, TimeOfDayIsCtimeWithoutLineFeed) {
+  unsetenv("SOURCE_DATE_EPOCH");
   char buf[64];
   std::memset(buf, 'z', sizeof buf);
   time_t before = std::time(nullptr);
@@ -192,6 +193,51 @@ TEST_F(SysTest, TimeOfDayIsCtimeWithoutLineFeed) {
   std::string c1 = std::string(std::ctime(&before)).substr(0, 24);
   std::string c2 = std::string(std::ctime(&after)).substr(0, 24);
   EXPECT_TRUE(got == c1 || got == c2) << got;
+}
+
+// A reproducible run: SOURCE_DATE_EPOCH, when it is a decimal count of seconds
+// the time can be printed for, is the creation time, in UTC; anything else
+// leaves the time of the run.
+TEST_F(SysTest, SourceDateEpochFixesTheTime) {
+  struct Case {
+    const char* value;
+    const char* want;  // null: the time of the run
+  } cases[] = {
+      {"0", "Thu Jan  1 00:00:00 1970"},
+      {"1700000000", "Tue Nov 14 22:13:20 2023"},
+      {"0000951782400", "Tue Feb 29 00:00:00 2000"},
+      {"253402300799", "Fri Dec 31 23:59:59 9999"},
+      {"253402300800", nullptr},  // a year of five digits
+      {"99999999999999999999999", nullptr},
+      {"", nullptr},
+      {"-1", nullptr},
+      {"12 ", nullptr},
+      {"1e9", nullptr},
+  };
+  const char* tz = std::getenv("TZ");
+  const std::string saved = tz ? tz : "";
+  setenv("TZ", "Europe/Berlin", 1);  // UTC whatever the local zone
+  tzset();
+  for (const Case& c : cases) {
+    setenv("SOURCE_DATE_EPOCH", c.value, 1);
+    char buf[64];
+    const time_t before = std::time(nullptr);
+    timeofday(buf);
+    const time_t after = std::time(nullptr);
+    if (c.want) {
+      EXPECT_STREQ(buf, c.want) << c.value;
+    } else {
+      const std::string c1 = std::string(std::ctime(&before)).substr(0, 24);
+      const std::string c2 = std::string(std::ctime(&after)).substr(0, 24);
+      EXPECT_TRUE(buf == c1 || buf == c2) << c.value << ": " << buf;
+    }
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+  if (tz)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 TEST_F(SysTest, MachineType) {
