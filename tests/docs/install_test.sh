@@ -34,6 +34,7 @@ while read -r installed source; do
 done <<'FILES'
 share/man/man1/torvask.1.gz docs/torvask.1
 share/bash-completion/completions/torvask contrib/torvask.bash
+share/fish/vendor_completions.d/torvask.fish contrib/torvask.fish
 share/doc/torvask/guide.md docs/guide.md
 share/doc/torvask/README.md README.md
 share/doc/torvask/summary.schema.json docs/summary.schema.json
