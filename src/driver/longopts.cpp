@@ -25,6 +25,7 @@ longkind longoption(const char* arg, std::string* value) {
   if (std::strcmp(arg, "--version") == 0) return longkind::VERSION;
   if (std::strcmp(arg, "--progress") == 0) return longkind::PROGRESS;
   if (std::strcmp(arg, "--strict") == 0) return longkind::STRICT;
+  if (std::strcmp(arg, "--dot-instances") == 0) return longkind::DOT_INSTANCES;
   if (valued(arg, "--dot", value)) return longkind::DOT;
   if (valued(arg, "--json", value)) return longkind::JSON;
   return longkind::UNKNOWN;
@@ -43,6 +44,7 @@ longopts readlongopts(int argc, char** argv) {
       case longkind::JSON: lo.json = value; break;
       case longkind::PROGRESS: lo.progress = true; break;
       case longkind::STRICT: lo.strict = true; break;
+      case longkind::DOT_INSTANCES: lo.dotinstances = true; break;
       case longkind::NONE:
       case longkind::UNKNOWN: break;
     }
@@ -68,6 +70,7 @@ void printhelp() {
       "  --help           Show this text and exit",
       "  --version        Show the program name and version and exit",
       "  --dot=FILE       Write the instance hierarchy as a Graphviz DOT graph to FILE",
+      "  --dot-instances  Draw every instance with --dot, however many, not the cells",
       "  --json=FILE      Write a summary of the run as JSON to FILE",
       "  --progress       Show the time and memory of each phase on standard error",
       "  --strict         Write nothing when a lower-level netlist is missing (exit 5)",

@@ -7,7 +7,7 @@
 
 namespace torvask {
 
-enum class longkind { NONE, HELP, VERSION, DOT, JSON, PROGRESS, STRICT, UNKNOWN };
+enum class longkind { NONE, HELP, VERSION, DOT, DOT_INSTANCES, JSON, PROGRESS, STRICT, UNKNOWN };
 
 // What an argument is as a long option (NONE for an argument that does not
 // begin with "--"); `value` gets the file name of --dot= and --json=.
@@ -16,6 +16,7 @@ longkind longoption(const char* arg, std::string* value = nullptr);
 struct longopts {
   longkind info = longkind::NONE;  // the first --help or --version of the line
   std::string dot;                 // --dot=FILE (the last one given); empty for none
+  bool dotinstances = false;       // --dot-instances: the instance tree whatever its size
   std::string json;                // --json=FILE (the last one given); empty for none
   bool progress = false;           // --progress
   bool strict = false;             // --strict

@@ -171,8 +171,8 @@ void merge(int argc, char** argv) {
   progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);
-  if (!run().lo.dot.empty() &&
-      (runfile(run().lo.dot, run().lo.json, opts, top) || writedot(top, run().lo.dot.c_str()) != 0))
+  if (!run().lo.dot.empty() && (runfile(run().lo.dot, run().lo.json, opts, top) ||
+                                writedot(top, run().lo.dot.c_str(), run().lo.dotinstances) != 0))
     say(msgs::W293_DOT_FILE, run().lo.dot.c_str());
   progress_phase("write");
   report(top, opts, count);

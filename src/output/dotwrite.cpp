@@ -49,6 +49,9 @@ class dotgraph {
  public:
   dotgraph(FILE* f, long maxnodes) : f_(f), max_(maxnodes) {}
 
+  // The nodes declared by the last write.
+  long drawn() const { return drawn_; }
+
   void write(network* top) {
     std::fputs("digraph hierarchy {\n", f_);
     std::fputs("  node [shape=box, fontsize=10];\n", f_);
@@ -161,6 +164,82 @@ class dotgraph {
   std::vector<long> cutparents_;  // drawn nodes some of whose children were not
 };
 
+// The cells of the design: one node per distinct netlist file (its name, the
+// instances read from it, the symbols it holds), one for each type left
+// unresolved or not expanded, and an edge from a file to each cell its
+// instances use, labelled with their number. Nodes and edges in the order
+// the tree walk first meets them.
+void cellgraph(FILE* f, network* top) {
+  struct cell {
+    std::string label;
+    leafkind kind = leafkind::NETWORK;
+    long instances = 0;
+    long symbols = 0;
+  };
+  std::vector<cell> cells;
+  std::map<std::pair<leafkind, std::string>, std::size_t> cellof;
+  std::vector<std::pair<std::size_t, std::size_t>> edgeorder;
+  std::map<std::pair<std::size_t, std::size_t>, long> edges;
+  auto cellat = [&](leafkind kind, const std::string& name) {
+    auto [it, fresh] = cellof.emplace(std::make_pair(kind, name), cells.size());
+    if (fresh) cells.push_back({.label = name, .kind = kind, .instances = 0, .symbols = 0});
+    return it->second;
+  };
+  auto use = [&](std::size_t from, std::size_t to) {
+    auto [it, fresh] = edges.emplace(std::make_pair(from, to), 0);
+    if (fresh) edgeorder.push_back({from, to});
+    ++it->second;
+  };
+  walknets(
+      top,
+      [&](network* n) {
+        const std::size_t at = cellat(leafkind::NETWORK, nz(n->filename));
+        cell& c = cells[at];
+        if (c.instances++ == 0) {
+          for (const sym* s = n->syms; s; s = s->next) ++c.symbols;
+          for (const sym* s = n->macros; s; s = s->next) ++c.symbols;
+        }
+        auto lone = [&](const sym* s) {
+          const leafkind kind = s->rare().def ? leafkind::UNEXPANDED : leafkind::UNRESOLVED;
+          const char* what = s->rare().file ? s->rare().file : s->rare().type;
+          const std::size_t to = cellat(kind, nz(what));
+          ++cells[to].instances;
+          use(at, to);
+        };
+        for (const sym* s = n->macros; s; s = s->next) {
+          if (s->rare().subnet)
+            use(at, cellat(leafkind::NETWORK, nz(s->rare().subnet->filename)));
+          else if (lonesym(s))
+            lone(s);
+        }
+        for (const sym* s = n->syms; s; s = s->next)
+          if (lonesym(s)) lone(s);
+      },
+      [](network*) {});
+  std::fputs("digraph cells {\n", f);
+  std::fputs("  node [shape=box, fontsize=10];\n", f);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const cell& c = cells[i];
+    std::string label = dotlabel(c.label);
+    label +=
+        c.instances == 1 ? "\\n1 instance" : "\\n" + std::to_string(c.instances) + " instances";
+    const char* style = "";
+    if (c.kind == leafkind::NETWORK) {
+      label += "\\n" + std::to_string(c.symbols) + (c.symbols == 1 ? " symbol" : " symbols");
+    } else if (c.kind == leafkind::UNRESOLVED) {
+      label += "\\nunresolved";
+      style = ", style=dashed, color=red";
+    } else {
+      label += "\\nnot expanded";
+      style = ", style=dashed, color=blue";
+    }
+    std::fprintf(f, "  c%zu [label=\"%s\"%s];\n", i, label.c_str(), style);
+  }
+  for (const auto& [from, to] : edgeorder)
+    std::fprintf(f, "  c%zu -> c%zu [label=\"%ld\"];\n", from, to, edges[{from, to}]);
+  std::fputs("}\n", f);
+}
+
 }  // namespace
 
 std::string dotlabel(std::string_view text) {
@@ -190,10 +269,25 @@ std::string dotlabel(std::string_view text) {
   return out;
 }
 
-int writedot(network* top, const char* name, long maxnodes) {
+int writedot(network* top, const char* name, bool instances, long maxnodes) {
   sidefile file(name, "DOT");
   if (!file.stream() || !top) return -1;
-  dotgraph(file.stream(), maxnodes).write(top);
+  bool tree = instances;
+  if (!tree) {
+    // Counted on a stream that keeps nothing, with the cap just above the
+    // limit: the tree is drawn only when it stays small.
+    FILE* none = std::fopen("/dev/null", "w");
+    if (none) {
+      dotgraph probe(none, DOT_TREEMAX + 1);
+      probe.write(top);
+      tree = probe.drawn() <= DOT_TREEMAX;
+      std::fclose(none);
+    }
+  }
+  if (tree)
+    dotgraph(file.stream(), maxnodes).write(top);
+  else
+    cellgraph(file.stream(), top);
   return file.commit() ? 0 : -1;
 }
 

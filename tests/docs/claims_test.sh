@@ -88,6 +88,9 @@ examples() {
     (
       fresh
       cp -a "$src/examples/." .
+      # What a run in the source tree may have left there (the README's first
+      # command merges the example in place) is no part of the example.
+      rm -f out.qel out.mrg torvask.rpt MRG* RPT*
       # The tools the examples pipe into: next-tool keeps what it is given, dot
       # checks that it was given a graph.
       bash -o pipefail -c 'next-tool() { cat >next-tool.in; }

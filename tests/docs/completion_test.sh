@@ -52,8 +52,8 @@ lib/ => lib/inner.qel
 -dli => -dlib/ -dlib2/ -dlists/
 -onot => -onotes.txt
 - => -a -d -f -h -o -p -q -x
--- => --dot= --help --json= --progress --strict --version
---d => --dot=
+-- => --dot-instances --dot= --help --json= --progress --strict --version
+--d => --dot-instances --dot=
 --pro => --progress
 --str => --strict
 --dot|=|n => notes.txt

@@ -37,7 +37,7 @@ torvask top.qel l => lib/ lib2/ list.qel lists/
 torvask lib/ => lib/inner.qel
 torvask -d l => lib/ lib2/ lists/
 torvask -o n => notes.txt
-torvask -- => --dot --help --json --progress --strict --version
+torvask -- => --dot --dot-instances --help --json --progress --strict --version
 torvask --str => --strict
 torvask --dot=n => --dot=notes.txt
 torvask --json=r => --json=rep.mrg

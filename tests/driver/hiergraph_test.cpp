@@ -59,15 +59,19 @@ dotgraph readgraph(const std::string& text) {
   EXPECT_FALSE(quoted);
   EXPECT_EQ(depth, 0);
 
-  static const std::regex node(R"re(  (n[0-9]+|more) \[label="((?:[^"\\]|\\.)*)"(.*)\];)re");
-  static const std::regex edge(R"re(  (n[0-9]+) -> (n[0-9]+|more)( \[style=dotted\])?;)re");
+  // The instance tree (n0, n1, ... and "more") or the cell graph (c0, c1, ...,
+  // its edges labelled with a count).
+  static const std::regex node(
+      R"re(  (n[0-9]+|more|c[0-9]+) \[label="((?:[^"\\]|\\.)*)"(.*)\];)re");
+  static const std::regex edge(
+      R"re(  (n[0-9]+|c[0-9]+) -> (n[0-9]+|more|c[0-9]+)( \[style=dotted\]| \[label="[1-9][0-9]*"\])?;)re");
   std::size_t at = 0;
   int line = 0;
   for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1, ++line) {
     const std::string l = text.substr(at, nl - at);
     std::smatch m;
     if (line == 0) {
-      EXPECT_EQ(l, "digraph hierarchy {");
+      EXPECT_TRUE(l == "digraph hierarchy {" || l == "digraph cells {") << l;
     } else if (line == 1) {
       EXPECT_EQ(l, "  node [shape=box, fontsize=10];");
     } else if (l == "}") {
@@ -86,10 +90,15 @@ dotgraph readgraph(const std::string& text) {
     }
   }
   // A tree: the top has no parent, every other node one (the summary node
-  // stands for children of many).
+  // stands for children of many). The cells: the top file has no parent,
+  // every other cell is used by one at least.
+  const bool cells = text.rfind("digraph cells {", 0) == 0;
   for (const auto& [name, n] : g.nodes) {
     if (name == "more") continue;
-    EXPECT_EQ(n.parents, name == "n0" ? 0 : 1) << name;
+    if (cells)
+      EXPECT_EQ(n.parents > 0, name != "c0") << name;
+    else
+      EXPECT_EQ(n.parents, name == "n0" ? 0 : 1) << name;
   }
   return g;
 }
@@ -172,7 +181,7 @@ TEST_F(HierarchyGraph, RepeatedLeavesFoldAndTheDrawnNodesAreCapped) {
     SCOPED_TRACE(c.mids);
     const std::string dir = test::scratch_dir();
     writewide(dir, c.mids);
-    const test::runresult r = test::runin(dir, {"top", "out", "--dot=tree.dot"});
+    const test::runresult r = test::runin(dir, {"top", "out", "--dot=tree.dot", "--dot-instances"});
     ASSERT_EQ(r.rc, 0);
     const dotgraph g = readgraph(test::read_file(dir + "/tree.dot"));
     EXPECT_EQ(static_cast<long>(g.nodes.size()), c.nodes);
@@ -236,13 +245,66 @@ TEST_F(HierarchyGraph, AChainTwentyThousandLevelsDeep) {
   test::write_file(dir + "/c" + std::to_string(depth) + ".qel",
                    head + "SYM, F, DFF\nPIN, D, I, A\nEND\nEXT, A, I,\nEOF\n");
   test::runresult r;
-  onsmallstack([&] { r = test::runin(dir, {"top", "out", "--dot=tree.dot"}); });
+  onsmallstack([&] {
+    r = test::runin(dir, {"top", "out", "--dot=tree.dot", "--dot-instances", "--json=s.json"});
+  });
   ASSERT_EQ(r.rc, 0);
   const dotgraph g = readgraph(test::read_file(dir + "/tree.dot"));
   // The cap, and a summary of the levels below it; the last level is a leaf.
   EXPECT_EQ(static_cast<long>(g.nodes.size()), DOT_MAXNODES + 1);
   EXPECT_EQ(morecount(g), depth - (DOT_MAXNODES - 1));
   EXPECT_EQ(g.nodes.at("n1").label, "U\\nc1\\nc1.qel");
+
+  // Without --dot-instances: the cells, one per file, each used once.
+  onsmallstack([&] { r = test::runin(dir, {"top", "out", "--dot=cells.dot"}); });
+  ASSERT_EQ(r.rc, 0);
+  const dotgraph cells = readgraph(test::read_file(dir + "/cells.dot"));
+  EXPECT_EQ(static_cast<long>(cells.nodes.size()), depth + 1);
+  EXPECT_EQ(static_cast<long>(cells.edges.size()), depth);
+  EXPECT_EQ(cells.nodes.at("c1").label, "c1.qel\\n1 instance\\n1 symbol");
+}
+
+// Above DOT_TREEMAX drawn nodes the graph shows the cells: one node per
+// netlist file with its instances and symbols, one per type left unresolved,
+// and an edge to each cell used, labelled with the instances; the tree stays
+// for a design that draws few nodes.
+TEST_F(HierarchyGraph, ABigTreeIsDrawnAsItsCells) {
+  struct {
+    int mids;
+    bool cells;
+  } cases[] = {{10, false}, {100, true}, {3000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mids);
+    const std::string dir = test::scratch_dir();
+    writewide(dir, c.mids);
+    const test::runresult r = test::runin(dir, {"top", "out", "--dot=g.dot"});
+    ASSERT_EQ(r.rc, 0);
+    const std::string text = test::read_file(dir + "/g.dot");
+    const dotgraph g = readgraph(text);
+    if (!c.cells) {
+      EXPECT_EQ(text.rfind("digraph hierarchy {", 0), 0u);
+      EXPECT_LE(static_cast<long>(g.nodes.size()), DOT_TREEMAX);
+      continue;
+    }
+    EXPECT_EQ(text.rfind("digraph cells {", 0), 0u);
+    const std::string m = std::to_string(c.mids);
+    std::set<std::string> labels;
+    for (const auto& [name, n] : g.nodes) labels.insert(n.label + n.attrs);
+    EXPECT_EQ(labels, (std::set<std::string>{
+                          "top.qel\\n1 instance\\n" + std::to_string(20002 + c.mids) + " symbols",
+                          "mid.qel\\n" + m + " instances\\n2 symbols",
+                          "other.qel\\n2 instances\\n1 symbol",
+                          "cell.qel\\n" + std::to_string(20000 + c.mids) + " instances\\n1 symbol",
+                          "NOPE\\n" + m + " instances\\nunresolved, style=dashed, color=red",
+                      }));
+    // Edges from the top to mid, other and cell, from mid to cell and NOPE,
+    // each labelled with the instances.
+    EXPECT_EQ(g.edges.size(), 5u);
+    EXPECT_NE(text.find("[label=\"20000\"]"), std::string::npos);
+    EXPECT_NE(text.find("[label=\"" + m + "\"]"), std::string::npos);
+    EXPECT_NE(text.find("[label=\"2\"]"), std::string::npos);
+    layout(dir + "/g.dot");
+  }
 }
 
 // A name that cannot be written, or that names a file of the run (which the
