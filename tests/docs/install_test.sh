@@ -35,6 +35,7 @@ done <<'FILES'
 share/man/man1/torvask.1.gz docs/torvask.1
 share/bash-completion/completions/torvask contrib/torvask.bash
 share/fish/vendor_completions.d/torvask.fish contrib/torvask.fish
+share/zsh/vendor-completions/_torvask contrib/_torvask
 share/doc/torvask/guide.md docs/guide.md
 share/doc/torvask/README.md README.md
 share/doc/torvask/summary.schema.json docs/summary.schema.json

@@ -24,7 +24,7 @@ deb=${debs[0]}
 dpkg-deb --contents "$deb" | awk '{print $NF}' >"$work/contents"
 for f in ./usr/bin/torvask ./usr/share/man/man1/torvask.1.gz \
          ./usr/share/bash-completion/completions/torvask ./usr/share/doc/torvask/guide.md \
-         ./usr/share/fish/vendor_completions.d/torvask.fish \
+         ./usr/share/fish/vendor_completions.d/torvask.fish ./usr/share/zsh/vendor-completions/_torvask \
          ./usr/share/doc/torvask/copyright ./usr/share/doc/torvask/changelog.gz; do
   grep -qx -- "$f" "$work/contents" || say "the package lacks $f"
 done
