@@ -4,6 +4,8 @@
 # other files and directories. Exits 77 (skipped) where fish is not installed.
 # Usage: fish_completion_test.sh contrib/torvask.fish
 set -u
+# shellcheck source=tests/docs/completion_cases.sh
+source "$(dirname "$0")/completion_cases.sh"
 script=$(readlink -f "${1:?completion script}")
 command -v fish >/dev/null || { echo "skip: fish is not installed"; exit 77; }
 work=$(mktemp -d /tmp/torvask-fish-XXXXXX)
@@ -21,16 +23,7 @@ offers() {
 
 fail=0
 #   the command line => the offers expected, sorted
-while IFS= read -r line; do
-  cmd=${line%% =>*}
-  expected=${line#*=>}
-  expected=${expected# }
-  got=$(offers "$cmd")
-  if [ "$got" != "$expected" ]; then
-    echo "FAIL: '$cmd' offers [$got], expected [$expected]"
-    fail=1
-  fi
-done <<'CASES'
+run_cases <<'CASES' || fail=1
 torvask  => design.MAP lib/ lib2/ list.qel lists/ top.qel
 torvask l => lib/ lib2/ list.qel lists/
 torvask top.qel l => lib/ lib2/ list.qel lists/

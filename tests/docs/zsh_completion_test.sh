@@ -6,6 +6,8 @@
 # stands for "it is still working". Exits 77 (skipped) where zsh is missing.
 # Usage: zsh_completion_test.sh contrib/_torvask
 set -u
+# shellcheck source=tests/docs/completion_cases.sh
+source "$(dirname "$0")/completion_cases.sh"
 script=$(readlink -f "${1:?completion script}")
 command -v zsh >/dev/null || { echo "skip: zsh is not installed"; exit 77; }
 work=$(mktemp -d /tmp/torvask-zsh-XXXXXX)
@@ -41,7 +43,7 @@ screen() {
 # zsh completed it. The screen's control sequences become blanks, and a
 # character followed by a backspace goes.
 offers() {
-  screen "$1" "$2" | sed 's/\x1b\[[0-9;?]*[A-Za-z]/ /g; s/.\x08//g' | tr '\r' ' ' | awk '
+  screen "$1" "${2#--json=}" | sed 's/\x1b\[[0-9;?]*[A-Za-z]/ /g; s/.\x08//g' | tr '\r' ' ' | awk '
     !seen && /torvask/ {
       seen = 1
       if (index($0, "print -r --")) done = 1
@@ -70,17 +72,7 @@ offers() {
 
 fail=0
 #   the command line => the offers expected, sorted
-while IFS= read -r line; do
-  cmd=${line%% =>*}
-  expected=${line#*=>}
-  expected=${expected# }
-  first=${expected%% *}
-  got=$(offers "$cmd" "${first#--json=}")
-  if [ "$got" != "$expected" ]; then
-    echo "FAIL: '$cmd' offers [$got], expected [$expected]"
-    fail=1
-  fi
-done <<'CASES'
+run_cases <<'CASES' || fail=1
 torvask  => design.MAP lib/ lib2/ list.qel lists/ top.qel
 torvask l => lib/ lib2/ list.qel lists/
 torvask -d l => lib/ lib2/ lists/
