@@ -15,25 +15,6 @@
 
 namespace torvask {
 
-namespace {
-
-// Whether two names name one file, or would once it exists: the same last
-// component in the same directory, however either is spelled.
-bool samename(const std::string& a, const char* b) {
-  if (!b) return false;
-  const std::string ha = hostpath(a.c_str());
-  const std::string hb = hostpath(b);
-  const std::string da = dirpart(ha.c_str());
-  const std::string db = dirpart(hb.c_str());
-  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0) return false;
-  struct stat sa, sb;
-  return stat(da.empty() ? "." : da.c_str(), &sa) == 0 &&
-         stat(db.empty() ? "." : db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
-
 bool runfile(const std::string& name, const std::string& other, const options* opts, network* top) {
   struct stat target;
   const bool exists = stat(hostpath(name.c_str()).c_str(), &target) == 0;
@@ -49,9 +30,9 @@ bool runfile(const std::string& name, const std::string& other, const options* o
   // A device, pipe or descriptor is written where it stands and replaces
   // nothing; no netlist can be one.
   if (isspecialfile(name.c_str())) return false;
-  if (opts && !opts->tostdout && samename(name, opts->outfile)) return true;
-  if (*rptname() && samename(name, rptname())) return true;
-  if (!other.empty() && samename(name, other.c_str())) return true;
+  if (opts && !opts->tostdout && samefilename(name.c_str(), opts->outfile)) return true;
+  if (*rptname() && samefilename(name.c_str(), rptname())) return true;
+  if (!other.empty() && samefilename(name.c_str(), other.c_str())) return true;
   if (!exists) return false;
   auto same = [&](const char* file) {
     struct stat st;

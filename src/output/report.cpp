@@ -2,7 +2,6 @@
 // unexpanded symbols, counts.
 #include "output/report.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "netlist/netlist.h"
 #include "netlist/options.h"
 #include "netlist/prims.h"
+#include "output/sidefile.h"
 #include "support/context.h"
 #include "support/diag.h"
 #include "support/messages.h"
@@ -68,21 +68,6 @@ struct reportstate {
   ~reportstate() { finish(*this); }
 };
 
-// Whether two file names name the same file: the same text, or the same last
-// component in the same directory however that directory is spelled.
-bool samefile(const char* a, const char* b) {
-  std::string ha = hostpath(a);
-  std::string hb = hostpath(b);
-  if (ha == hb) return true;
-  std::string da = dirpart(ha.c_str());
-  std::string db = dirpart(hb.c_str());
-  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0) return false;
-  struct stat sa, sb;
-  return stat(da.empty() ? "." : da.c_str(), &sa) == 0 &&
-         stat(db.empty() ? "." : db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // Whether the directory entry at the name is another one than when the
 // report was opened (or appeared since).
 bool entrychanged(const reportstate& rs) {
@@ -92,38 +77,15 @@ bool entrychanged(const reportstate& rs) {
   return has && (st.st_dev != rs.rpt_entry_dev || st.st_ino != rs.rpt_entry_ino);
 }
 
-// A name that resolves to a FIFO, device or socket (a target the user chose)
-// is written where it stands. Anything else (a regular file however many
-// names it has, a link to one, a link to nothing, no file at all) gets a work
-// file in the report's directory that is moved under the name when the
-// program ends: the name only ever holds a report that was finished, a link
-// is replaced and never written through, and a second name of a netlist of
-// the run never empties that netlist. The report keeps the old report's
-// permission bits.
+// Opened as every file beside the netlist is (openbeside); a work file is
+// moved under the name when the program ends: the name only ever holds a
+// report that was finished, a link is replaced and never written through, and
+// a second name of a netlist of the run never empties that netlist.
 FILE* openreport(reportstate& rs, const std::string& name, bool outputname) {
   const std::string host = hostpath(name.c_str());
-  if (isspecialfile(name.c_str())) {
-    const int fd = openspecialfile(name.c_str());
-    if (fd >= 0) {
-      FILE* f = fdopen(fd, "w");
-      if (!f) close(fd);
-      return f;
-    }
-    if (isspecialfile(name.c_str())) return nullptr;
-  }
-  struct stat st;
-  const bool exists = stat(host.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return nullptr;
-  std::string work = dirpart(name.c_str()) + "RPTXXXXX";
-  const int fd = tc_mktemp_create(work.data());
-  if (fd < 0) return nullptr;
-  if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-  FILE* f = fdopen(fd, "w");
-  if (!f) {
-    close(fd);
-    unlink(hostpath(work.c_str()).c_str());
-    return nullptr;
-  }
+  std::string work;
+  FILE* f = openbeside(name.c_str(), "RPT", &work);
+  if (!f || work.empty()) return f;
   rs.rpt_workname = work;
   rs.rpt_work = hostpath(work.c_str());
   rs.rpt_name = host;
@@ -267,7 +229,8 @@ void rptopen(const options* opts) {
   reportstate& rs = state<reportstate>();
   rs.rpt_chosen = name;
 
-  const bool outputname = !opts->tostdout && opts->outfile && samefile(name.c_str(), opts->outfile);
+  const bool outputname =
+      !opts->tostdout && opts->outfile && samefilename(name.c_str(), opts->outfile);
   FILE* f = nullptr;
   if (tc_file_canwrite(name.c_str())) f = openreport(rs, name, outputname);
   if (!f) {

@@ -10,32 +10,38 @@
 
 namespace torvask {
 
-sidefile::sidefile(const char* name, const char* prefix) : name_(hostpath(name)) {
-  // A FIFO, device or socket (a pipe to another program, /dev/stdout) is
-  // written where it stands; it is never replaced.
+FILE* openbeside(const char* name, const char* prefix, std::string* work) {
+  work->clear();
   if (isspecialfile(name)) {
     const int fd = openspecialfile(name);
     if (fd >= 0) {
-      f_ = fdopen(fd, "w");
-      if (!f_) close(fd);
-      return;
+      FILE* f = fdopen(fd, "w");
+      if (!f) close(fd);
+      return f;
     }
-    if (isspecialfile(name)) return;
+    if (isspecialfile(name)) return nullptr;  // a FIFO with no reader, say
   }
   struct stat st;
-  const bool exists = stat(name_.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return;  // a directory is never replaced
-  std::string work = dirpart(name) + prefix + "XXXXX";
-  const int fd = tc_mktemp_create(work.data());
-  if (fd < 0) return;
-  work_ = hostpath(work.c_str());
-  // A file replaced keeps its permission bits.
+  const bool exists = stat(hostpath(name).c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return nullptr;  // a directory is never replaced
+  std::string made = dirpart(name) + prefix + "XXXXX";
+  const int fd = tc_mktemp_create(made.data());
+  if (fd < 0) return nullptr;
   if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-  f_ = fdopen(fd, "w");
-  if (!f_) {
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
     close(fd);
-    discard();
+    unlink(hostpath(made.c_str()).c_str());
+    return nullptr;
   }
+  *work = made;
+  return f;
+}
+
+sidefile::sidefile(const char* name, const char* prefix) : name_(hostpath(name)) {
+  std::string work;
+  f_ = openbeside(name, prefix, &work);
+  if (f_ && !work.empty()) work_ = hostpath(work.c_str());
 }
 
 sidefile::~sidefile() { discard(); }

@@ -9,6 +9,15 @@
 
 namespace torvask {
 
+// Opens `name` for writing as a file the run writes beside its netlist. A
+// name that resolves to a FIFO, device or socket, or stands for one of the
+// program's descriptors, is opened where it stands (*work left empty); any
+// other name but a directory gets an exclusively created work file
+// `prefix`XXXXX in its directory, with the old file's permission bits, whose
+// name (as the program holds it) goes to *work. Null when neither can be
+// opened.
+FILE* openbeside(const char* name, const char* prefix, std::string* work);
+
 class sidefile {
  public:
   // `prefix`: three letters for the work file's name.

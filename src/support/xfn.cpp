@@ -2,10 +2,13 @@
 // separate directories; a stored path always ends with one of them.
 #include "support/xfn.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
 #include "support/aloc.h"
+#include "support/sysunix.h"
 
 namespace torvask {
 
@@ -77,6 +80,20 @@ int xfn_gbase(const char* name) {
 
 std::string dirpart(const char* name) {
   return name ? std::string(name, static_cast<std::size_t>(xfn_gbase(name))) : std::string();
+}
+
+bool samefilename(const char* a, const char* b) {
+  if (!a || !b) return false;
+  const std::string ha = hostpath(a);
+  const std::string hb = hostpath(b);
+  if (ha == hb) return true;
+  const std::string da = dirpart(ha.c_str());
+  const std::string db = dirpart(hb.c_str());
+  if (ha.compare(da.size(), std::string::npos, hb, db.size(), std::string::npos) != 0) return false;
+  struct stat sa, sb;
+  return ::stat(da.empty() ? "." : da.c_str(), &sa) == 0 &&
+         ::stat(db.empty() ? "." : db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 int xfn_gext(const char* name) {

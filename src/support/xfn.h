@@ -47,6 +47,10 @@ int xfn_gext(const char* name);
 // The directory part of a name: up to and including its last '/', ':' or '\'
 // ("" when it has none).
 std::string dirpart(const char* name);
+// Whether two names name one file, or would once it exists: the same text, or
+// the same last component in the same directory however that directory is
+// spelled.
+bool samefilename(const char* a, const char* b);
 
 int ui_chkfn_ckext(const char* name, const char* ext, int mode, xfn** x, int strict);
 int ui_chkfn(const char* name, const char* ext, int mode, xfn** x);
