@@ -1,6 +1,7 @@
 // The three primitive libraries and the one chosen for the run.
 #include "netlist/prims.h"
 
+#include "netlist/netlist.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -134,6 +135,8 @@ int primkind(int index) {
   if (!lib.prims || index >= lib.numprim) return -1;
   return lib.prims[index].kind;
 }
+
+bool lonesym(const sym* s) { return primkind(s->prim) == KIND_MACRO && !s->rare().subnet; }
 
 const prim* primrow(int index) {
   const primstate& lib = state<primstate>();

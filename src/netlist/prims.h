@@ -85,6 +85,11 @@ int maptype(const char* text);
 // The kind code of a symbol's library row; a negative index (no row) stays as
 // it is, so it equals no kind code; an index past the library gives -1.
 int primkind(int index);
+
+struct sym;
+// A non-primitive symbol that stands for no network: left unresolved (its
+// netlist could not be read) or, with a DEF parameter, not expanded.
+bool lonesym(const sym* s);
 // The row of an index of the chosen library, or null.
 const prim* primrow(int index);
 // Whether the row inverts its output, and its type name ("" without a row).

@@ -18,10 +18,6 @@ namespace {
 
 enum class leafkind { NETWORK, UNRESOLVED, UNEXPANDED };
 
-// A symbol of a network's lists that stands for no network: kept unexpanded
-// (DEF) or unresolved (its netlist could not be read).
-bool lonesym(const sym* s) { return primkind(s->prim) == KIND_MACRO && !s->rare().subnet; }
-
 bool hasnetchild(const network* n) {
   for (const sym* s = n->macros; s; s = s->next)
     if (s->rare().subnet) return true;

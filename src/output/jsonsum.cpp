@@ -57,7 +57,7 @@ void symbols(jsonout& out, network* top, bool unresolved) {
     std::string path;
     std::vector<std::size_t> lens;
     auto one = [&](network* n, sym* s) {
-      if (primkind(s->prim) != KIND_MACRO || s->rare().subnet) return;
+      if (!lonesym(s)) return;
       if (unresolved ? s->rare().def != nullptr : s->rare().def == nullptr) return;
       out.item(firstitem);
       out.raw("{\"instance\": ");

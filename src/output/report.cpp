@@ -208,7 +208,7 @@ int unresolvedsyms(const network* top) {
       const_cast<network*>(top),
       [&](network* net) {
         for (const sym* s = net->syms; s; s = s->next)
-          if (primkind(s->prim) == KIND_MACRO && !s->rare().def && !s->rare().subnet) ++n;
+          if (lonesym(s) && !s->rare().def) ++n;
       },
       [](network*) {});
   return n;
