@@ -1,3 +1,10 @@
+# The folder the fish and zsh completion tests complete in: netlists in both
+# letter cases, other files and directories. Made in the current directory.
+completion_folder() {
+  mkdir lib lib2 lists
+  touch top.qel design.MAP list.qel notes.txt rep.mrg lib/inner.qel
+}
+
 # The table runner of the fish and zsh completion tests. Reads cases from
 # standard input, one a line: "COMMAND LINE => OFFERS" (the offers sorted and
 # separated by blanks), and compares each with what `offers` (defined by the

@@ -11,8 +11,7 @@ command -v fish >/dev/null || { echo "skip: fish is not installed"; exit 77; }
 work=$(mktemp -d /tmp/torvask-fish-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-mkdir lib lib2 lists
-touch top.qel design.MAP list.qel notes.txt rep.mrg lib/inner.qel
+completion_folder
 
 # The sorted offers (without their descriptions) for a command line; its last
 # word is the one completed.

@@ -11,13 +11,11 @@ source "$(dirname "$0")/completion_cases.sh"
 script=$(readlink -f "${1:?completion script}")
 command -v zsh >/dev/null || { echo "skip: zsh is not installed"; exit 77; }
 work=$(mktemp -d /tmp/torvask-zsh-XXXXXX)
-trap 'rm -rf "$work"' EXIT
 fpathdir=$(mktemp -d /tmp/torvask-zshfpath-XXXXXX)
 trap 'rm -rf "$work" "$fpathdir"' EXIT
 cp "$script" "$fpathdir/_torvask"
 cd "$work" || exit 1
-mkdir lib lib2 lists
-touch top.qel design.MAP list.qel notes.txt rep.mrg lib/inner.qel
+completion_folder
 
 # What zsh shows after a Tab at the end of the command line $1: the listing of
 # the matches, or the line it completed when one word matched. The rest of the
