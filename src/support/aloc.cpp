@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "support/aloc.h"
 #include "support/context.h"
 #include "support/diag.h"
@@ -22,10 +24,16 @@ namespace {
 // One chunk of the bump allocator, or a block of its own for a big request.
 struct chunk {
   chunk* next;
-  std::size_t pad;  // keeps the data 16-byte aligned
+  std::size_t mapped;  // bytes mapped for it, 0 for heap memory (keeps the data 16-byte aligned)
 };
 
 constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
+// Chunks after the first few are mapped in large pages' size and alignment,
+// so that a big design faults in one large page where it would fault in 512
+// small ones.
+constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
+constexpr std::size_t MAPPED_CHUNK = LARGE_PAGE * 4;
+constexpr unsigned HEAP_CHUNKS = 8;
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TORVASK_ASAN 1
@@ -48,7 +56,8 @@ struct alocstate {
   chunk* chunks = nullptr;        // every chunk and big block, newest first
   unsigned char* bump = nullptr;  // free space of the newest chunk
   std::size_t bump_left = 0;
-  guard_list blocks;  // check-mode blocks in allocation order
+  unsigned heap_chunks = 0;  // chunks taken from the heap
+  guard_list blocks;         // check-mode blocks in allocation order
 
   alocstate() = default;
   alocstate(const alocstate&) = delete;
@@ -60,11 +69,15 @@ struct alocstate {
   void release() {
     while (chunks) {
       chunk* next = chunks->next;
-      std::free(chunks);
+      if (chunks->mapped)
+        munmap(chunks, chunks->mapped);
+      else
+        std::free(chunks);
       chunks = next;
     }
     bump = nullptr;
     bump_left = 0;
+    heap_chunks = 0;
     guard_release_all(&blocks);
     first_call = true;
     check_mode = false;
@@ -87,15 +100,39 @@ void* new_block(alocstate& st, std::size_t bytes) {
   return c + 1;
 }
 
+// A chunk of MAPPED_CHUNK bytes (its header included) on large-page
+// boundaries, offered to the kernel for large pages; null when no memory.
+void* new_mapped_chunk(alocstate& st) {
+  const std::size_t span = MAPPED_CHUNK + LARGE_PAGE;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t start = (at + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+  if (start > at) munmap(raw, start - at);
+  const std::size_t tail = span - (start - at) - MAPPED_CHUNK;
+  if (tail) munmap(reinterpret_cast<void*>(start + MAPPED_CHUNK), tail);
+  void* mem = reinterpret_cast<void*>(start);
+  madvise(mem, MAPPED_CHUNK, MADV_HUGEPAGE);
+  chunk* c = static_cast<chunk*>(mem);
+  c->next = st.chunks;
+  c->mapped = MAPPED_CHUNK;
+  st.chunks = c;
+  return c + 1;
+}
+
 void* bump_alloc(alocstate& st, std::size_t bytes, std::size_t align) {
   if (bytes > BIG_REQUEST) return new_block(st, bytes);
   std::uintptr_t at = reinterpret_cast<std::uintptr_t>(st.bump);
   std::size_t skip = (align - (at & (align - 1))) & (align - 1);
   if (!st.bump || skip + bytes > st.bump_left) {
-    void* fresh = new_block(st, CHUNK_SIZE);
+    // A small run stays in heap chunks; a run that has taken a few grows in
+    // large mapped ones.
+    const bool big = st.heap_chunks >= HEAP_CHUNKS;
+    void* fresh = big ? new_mapped_chunk(st) : new_block(st, CHUNK_SIZE);
     if (!fresh) return nullptr;
+    if (!big) ++st.heap_chunks;
     st.bump = static_cast<unsigned char*>(fresh);
-    st.bump_left = CHUNK_SIZE;
+    st.bump_left = big ? MAPPED_CHUNK - sizeof(chunk) : CHUNK_SIZE;
     skip = 0;
   }
   unsigned char* p = st.bump + skip;

@@ -66,6 +66,26 @@ TEST_F(AlocTest, ZeroFilledDistinctAndAligned) {
   }
 }
 
+// A run that takes far more than its first chunks keeps getting zeroed,
+// aligned and distinct memory (the later chunks are mapped on their own), and
+// a new run starts from nothing.
+TEST_F(AlocTest, ALargeRunKeepsZeroedDistinctRecords) {
+  constexpr std::size_t records = 1500000;  // 48 MiB of 32-byte records
+  for (int run = 0; run < 2; ++run) {
+    std::uint64_t* prev = nullptr;
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < records; ++i) {
+      auto* r = static_cast<std::uint64_t*>(aloc(4, sizeof(std::uint64_t)));
+      if (r[0] || r[1] || r[2] || r[3] || reinterpret_cast<std::uintptr_t>(r) % 16 != 0) ++bad;
+      if (prev && r < prev + 4 && r + 4 > prev) ++bad;  // overlaps the record before
+      r[0] = r[1] = r[2] = r[3] = ~std::uint64_t(0);
+      prev = r;
+    }
+    EXPECT_EQ(bad, 0u) << "run " << run;
+    test::newrun();
+  }
+}
+
 TEST_F(AlocTest, OutOfMemoryEndsWithCode3) {
   std::string out;
   int code = -1;
