@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
+#include <memory>
 
 #include "support/aloc.h"
+#include "support/chunkfeed.h"
 #include "support/context.h"
 #include "support/diag.h"
 #include "support/guard.h"
@@ -28,11 +29,10 @@ struct chunk {
 };
 
 constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
-// Chunks after the first few are mapped in large pages' size and alignment,
-// so that a big design faults in one large page where it would fault in 512
-// small ones.
-constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
-constexpr std::size_t MAPPED_CHUNK = LARGE_PAGE * 4;
+// Once a run has taken a few chunks from the heap, it grows in larger ones,
+// mapped on their own (made ready on a thread of their own when the run may
+// use more than one).
+constexpr std::size_t MAPPED_CHUNK = std::size_t(8) << 20;
 constexpr unsigned HEAP_CHUNKS = 8;
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -56,8 +56,10 @@ struct alocstate {
   chunk* chunks = nullptr;        // every chunk and big block, newest first
   unsigned char* bump = nullptr;  // free space of the newest chunk
   std::size_t bump_left = 0;
-  unsigned heap_chunks = 0;  // chunks taken from the heap
-  guard_list blocks;         // check-mode blocks in allocation order
+  unsigned heap_chunks = 0;         // chunks taken from the heap
+  unsigned feedahead = 0;           // mapped chunks to keep ready; 0: no feed
+  std::unique_ptr<chunkfeed> feed;  // made with the first mapped chunk
+  guard_list blocks;                // check-mode blocks in allocation order
 
   alocstate() = default;
   alocstate(const alocstate&) = delete;
@@ -67,10 +69,11 @@ struct alocstate {
   // Gives back every chunk and block, and starts afresh (the next call reads
   // the environment again).
   void release() {
+    feed.reset();
     while (chunks) {
       chunk* next = chunks->next;
       if (chunks->mapped)
-        munmap(chunks, chunks->mapped);
+        unmapchunk(chunks, chunks->mapped);
       else
         std::free(chunks);
       chunks = next;
@@ -100,19 +103,13 @@ void* new_block(alocstate& st, std::size_t bytes) {
   return c + 1;
 }
 
-// A chunk of MAPPED_CHUNK bytes (its header included) on large-page
-// boundaries, offered to the kernel for large pages; null when no memory.
+// A chunk of MAPPED_CHUNK bytes (its header included), from the feed when the
+// run keeps one; null when no memory.
 void* new_mapped_chunk(alocstate& st) {
-  const std::size_t span = MAPPED_CHUNK + LARGE_PAGE;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t start = (at + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-  if (start > at) munmap(raw, start - at);
-  const std::size_t tail = span - (start - at) - MAPPED_CHUNK;
-  if (tail) munmap(reinterpret_cast<void*>(start + MAPPED_CHUNK), tail);
-  void* mem = reinterpret_cast<void*>(start);
-  madvise(mem, MAPPED_CHUNK, MADV_HUGEPAGE);
+  if (st.feedahead && !st.feed) st.feed = std::make_unique<chunkfeed>(MAPPED_CHUNK, st.feedahead);
+  void* mem = st.feed ? st.feed->take() : nullptr;
+  if (!mem) mem = mapchunk(MAPPED_CHUNK);
+  if (!mem) return nullptr;
   chunk* c = static_cast<chunk*>(mem);
   c->next = st.chunks;
   c->mapped = MAPPED_CHUNK;
@@ -146,6 +143,12 @@ void report_guard(const char* tag, unsigned long block, unsigned size, int index
 }
 
 }  // namespace
+
+void aloc_feed(unsigned ahead) {
+  alocstate& st = state<alocstate>();
+  st.feedahead = ahead;
+  if (!ahead) st.feed.reset();
+}
 
 void aloc_error(unsigned count, unsigned size) {
   say(msgs::NOMEM_NEEDED, count, size);

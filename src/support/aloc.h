@@ -7,6 +7,10 @@ namespace torvask {
 
 // Records and texts of the run. Never returns null.
 void* aloc(unsigned count, unsigned size);
+// Keeps `ahead` of the run's larger chunks mapped and their pages provided on
+// a thread of its own, once the run needs them; 0 (the default) makes each on
+// the calling thread when it is needed.
+void aloc_feed(unsigned ahead);
 void xfree(void* p);
 void aloc_error(unsigned count, unsigned size);
 void aloc_check_node(const char* tag, void* block);  // block = header address

@@ -71,7 +71,8 @@ TEST_F(AlocTest, ZeroFilledDistinctAndAligned) {
 // a new run starts from nothing.
 TEST_F(AlocTest, ALargeRunKeepsZeroedDistinctRecords) {
   constexpr std::size_t records = 1500000;  // 48 MiB of 32-byte records
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0; run < 4; ++run) {
+    aloc_feed(run < 2 ? 0 : 2);  // the later chunks made on the calling thread, then ahead
     std::uint64_t* prev = nullptr;
     std::size_t bad = 0;
     for (std::size_t i = 0; i < records; ++i) {

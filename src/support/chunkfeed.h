@@ -1,0 +1,47 @@
+// Memory mapped ahead of need: a thread of its own maps chunks and touches
+// every page of them, so that the thread that takes a chunk never waits for
+// the kernel to find and clear fresh pages.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace torvask {
+
+// Maps a chunk of `bytes` (a multiple of the page size); null when no memory.
+void* mapchunk(std::size_t bytes);
+void unmapchunk(void* chunk, std::size_t bytes);
+
+class chunkfeed {
+ public:
+  // Keeps up to `ahead` chunks of `bytes` ready. The thread blocks every
+  // signal: the run's signals stay with the threads that handle them.
+  chunkfeed(std::size_t bytes, unsigned ahead);
+  ~chunkfeed();  // stops the thread; chunks not taken are unmapped
+  chunkfeed(const chunkfeed&) = delete;
+  chunkfeed& operator=(const chunkfeed&) = delete;
+
+  // A chunk ready for use, zero-filled; waits while the thread is preparing
+  // one. Null once the thread could map no more (the caller maps its own).
+  void* take();
+  std::size_t bytes() const { return bytes_; }
+  // Chunks the thread has mapped so far, taken or not.
+  std::size_t mapped() const;
+
+ private:
+  void run();
+
+  const std::size_t bytes_;
+  const unsigned ahead_;
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<void*> ready_;
+  std::size_t mapped_ = 0;
+  bool stop_ = false;
+  bool failed_ = false;
+  std::thread thread_;
+};
+
+}  // namespace torvask
