@@ -13,6 +13,9 @@
 # peak resident memory, that memory per flattened symbol, and the phase times
 # when the build prints them with --progress (PERF_PHASES=0 turns that off).
 # PERF_RUNS changes the number of runs, PERF_SHAPES the shapes, PERF_SEED the seed.
+# A build that takes --threads runs each design at every count of PERF_THREADS
+# (default "1 2 all", all being the CPUs this process may use); the phases then
+# show each phase's time and the peak memory at its end (MiB).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -77,13 +80,25 @@ phases_of() {
   return $ok
 }
 
+# Does this build take --threads?
+threads_of() {
+  local t
+  t=$(mktemp -d "$work/probe-XXXXXX")
+  "$gen" flat 20 1 "$t" >/dev/null
+  local ok=1
+  if (cd "$t" && "$1" --threads=1 top out >/dev/null 2>&1); then ok=0; fi
+  rm -rf "$t"
+  return $ok
+}
+
 now() { echo "${EPOCHREALTIME/,/.}"; }
 
-# measure BIN DIR PHASES -> sets best (s), rss (KiB), outsize, phasetxt
+# measure BIN DIR PHASES [THREADS] -> sets best (s), rss (KiB), outsize, phasetxt
 measure() {
-  local bin=$1 dir=$2 useph=$3
+  local bin=$1 dir=$2 useph=$3 nthreads=${4:-}
   local args=(top out)
   [ "$useph" = 1 ] && args=(--progress top out)
+  [ -n "$nthreads" ] && args=("--threads=$nthreads" "${args[@]}")
   best=""
   rss=0
   phasetxt=""
@@ -102,7 +117,8 @@ measure() {
     if [ -z "$best" ] || awk -v a="$el" -v b="$best" 'BEGIN { exit !(a < b) }'; then
       best=$el
       if [ "$useph" = 1 ]; then
-        phasetxt=$(grep -Eo 'phase [^ ]+ [0-9.]+ s' "$dir/.stderr" | awk '{ printf "%s%s=%s", sep, $2, $3; sep = " " }')
+        phasetxt=$(grep -Eo 'phase [^ ]+ [0-9.]+ s(, peak [0-9]+ KiB)?' "$dir/.stderr" |
+          awk '{ printf "%s%s=%s", sep, $2, $3; if ($6 != "") printf "/%.0fM", $6 / 1024; sep = " " }')
       fi
     fi
   done
@@ -125,13 +141,13 @@ floortime() {
 }
 
 header() {
-  printf '%-5s %-6s %9s %8s %7s %7s %10s %8s  %s\n' build shape symbols "time s" "floor s" "x floor" "RSS MiB" "B/symbol" phases
+  printf '%-5s %-6s %9s %7s %8s %7s %7s %10s %8s  %s\n' build shape symbols threads "time s" "floor s" "x floor" "RSS MiB" "B/symbol" phases
 }
 
-# row LABEL SHAPE NSYMS TIME FLOOR RSSKIB PHASES
+# row LABEL SHAPE NSYMS THREADS TIME FLOOR RSSKIB PHASES
 row() {
-  awk -v l="$1" -v s="$2" -v n="$3" -v t="$4" -v f="$5" -v r="$6" -v p="$7" 'BEGIN {
-    printf "%-5s %-6s %9d %8.3f %7.3f %7.1f %10.1f %8.1f  %s\n", l, s, n, t, f, (f > 0 ? t / f : 0), r / 1024, r * 1024 / n, p }'
+  awk -v l="$1" -v s="$2" -v n="$3" -v th="$4" -v t="$5" -v f="$6" -v r="$7" -v p="$8" 'BEGIN {
+    printf "%-5s %-6s %9d %7s %8.3f %7.3f %7.1f %10.1f %8.1f  %s\n", l, s, n, th, t, f, (f > 0 ? t / f : 0), r / 1024, r * 1024 / n, p }'
 }
 
 [ $# -ge 1 ] || usage
@@ -151,6 +167,14 @@ sizes=("$@")
 
 newph=0
 phases_of "$new" && newph=1
+# The thread counts to run the new build at ("" when it has no such option).
+counts=("")
+if threads_of "$new"; then
+  read -r -a counts <<<"${PERF_THREADS:-1 2 all}"
+  for i in "${!counts[@]}"; do
+    [ "${counts[$i]}" = all ] && counts[$i]=$(nproc)
+  done
+fi
 oldph=0
 if [ $mode = vs ]; then phases_of "$old" && oldph=1; fi
 
@@ -164,17 +188,24 @@ for shape in "${shapes[@]}"; do
       measure "$old" "$dir" "$oldph"
       ot=$best orss=$rss
       floortime "$dir" "$outsize"
-      row old "$shape" "$n" "$ot" "$fbest" "$orss" "$phasetxt"
+      row old "$shape" "$n" - "$ot" "$fbest" "$orss" "$phasetxt"
     fi
-    measure "$new" "$dir" "$newph"
-    nt=$best nrss=$rss
-    [ $mode = vs ] || floortime "$dir" "$outsize"
-    label=new; [ $mode = vs ] || label=-
-    row "$label" "$shape" "$n" "$nt" "$fbest" "$nrss" "$phasetxt"
-    if [ $mode = vs ]; then
-      awk -v a="$ot" -v b="$nt" -v c="$orss" -v d="$nrss" 'BEGIN {
-        printf "ratio new/old: time %.3f, RSS %.3f\n", (a > 0 ? b / a : 0), (c > 0 ? d / c : 0) }'
-    fi
+    floored=0
+    for nthreads in "${counts[@]}"; do
+      measure "$new" "$dir" "$newph" "$nthreads"
+      nt=$best nrss=$rss
+      if [ $mode != vs ] && [ $floored = 0 ]; then
+        floortime "$dir" "$outsize"
+        floored=1
+      fi
+      label=new; [ $mode = vs ] || label=-
+      row "$label" "$shape" "$n" "${nthreads:--}" "$nt" "$fbest" "$nrss" "$phasetxt"
+      if [ $mode = vs ]; then
+        awk -v a="$ot" -v b="$nt" -v c="$orss" -v d="$nrss" 'BEGIN {
+          printf "ratio new/old: time %.3f, RSS %.3f\n", (a > 0 ? b / a : 0), (c > 0 ? d / c : 0) }'
+      fi
+    done
+    # The growth below is that of the last thread count.
     pertime[$shape,$size]=$(awk -v t="$nt" -v n="$n" 'BEGIN { printf "%.6g", t / n }')
     [ $mode = vs ] && oldtime[$shape,$size]=$(awk -v t="$ot" -v n="$n" 'BEGIN { printf "%.6g", t / n }')
   done
