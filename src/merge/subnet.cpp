@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "merge/binding.h"
+#include "merge/cellcopies.h"
 #include "merge/filesearch.h"
 #include "merge/hier.h"
 #include "merge/readfile.h"
@@ -108,6 +109,7 @@ int readsub(options* opts, network* net, char* dir) {
     sym* cur;  // null before the first symbol
   };
   keptfor_expansion kept;
+  cellcopies cells;
   std::vector<level> way;
   way.push_back({net, dir, nullptr});
   filesonway onway(net);
@@ -141,7 +143,15 @@ int readsub(options* opts, network* net, char* dir) {
     runlog_subfile(sub, up, s->name, name, fp != nullptr);
     if (!fp) continue;  // the symbol stays unexpanded
 
-    if (!read_netlist_file(sub, fp, filelevel::lower)) return -1;
+    if (!cells.replay(sub, fp)) {
+      cellcopies::watch w;
+      cells.before(fp, w);
+      if (!read_netlist_file(sub, fp, filelevel::lower)) {
+        cells.after(w, nullptr);
+        return -1;
+      }
+      cells.after(w, sub);
+    }
 
     s->setrare().subnet = sub;
     sub->parent = up;

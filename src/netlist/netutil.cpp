@@ -28,6 +28,10 @@ void raretable<R>::reset() {
   count_ = 0;
 }
 
+template class raretable<symrare>;
+template class raretable<pinrare>;
+template class raretable<sigrare>;
+
 symrare& sym::setrare() {
   if (!more) more = symrares().make(symrare_none);
   return symrares()[more];

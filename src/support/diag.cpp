@@ -115,6 +115,7 @@ class msgcopy {
 
 // The copy to every stream of a route, in order.
 void sendcopy(const msgcopy& copy, msgroute route) {
+  ++diagst().said;
   FILE* out[2];
   const int n = streamsof(route, out);
   for (int i = 0; i < n; ++i) {

@@ -41,6 +41,7 @@ struct diagstate {
   // last line of a file closed since, or null before any file.
   const long long* msgline = nullptr;
   long long closedline = 0;
+  unsigned long long said = 0;  // messages sent so far, to whatever streams
   msgwatcher watcher = nullptr;
   bool breakkeys = false;  // this run installed the break keys
 };

@@ -42,6 +42,10 @@ inline void progress_record() {
   if (st.live && (++st.records & 1023u) == 0) progress_tick();
 }
 
+// The records counted for the live line, and more of them read at once.
+inline unsigned long long progress_count() { return state<progressstate>().records; }
+inline void progress_records(unsigned long long n) { state<progressstate>().records += n; }
+
 // Takes the live line off the terminal, so that the next line starts clean.
 void progress_clearline();
 
