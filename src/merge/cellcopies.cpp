@@ -12,6 +12,7 @@
 namespace torvask {
 
 cellcopies::~cellcopies() {
+  finish();
   for (auto& [text, c] : cells_) qelrelease(const_cast<qeltext*>(text));
 }
 
@@ -21,19 +22,18 @@ bool cellcopies::replay(network* net, qelfile* fp) {
   if (it == cells_.end()) return false;
   const cell& c = it->second;
   if (c.part != globalpart() || c.lib != prims()) return false;
-  if (!copynetwork(c.net, &c.layout, net, nullptr)) {
-    char* filename = net->filename;  // as the caller made it, for the reading instead
-    *net = network{};
-    net->hierid = -1;
-    net->filename = filename;
-    return false;
-  }
+  begun_.push_back(startcopy(c.plan, net));
   qelclose(fp);
   diagstate& d = diagst();
   d.closedline = c.lastline;
   d.msgline = &d.closedline;
   progress_records(c.records);
   return true;
+}
+
+void cellcopies::finish() {
+  for (const netcopyjob& job : begun_) finishcopy(job);
+  begun_.clear();
 }
 
 cellcopies::watch::~watch() {
@@ -76,7 +76,13 @@ void cellcopies::after(watch& w, const network* net) {
   cell c{};
   network* copy = nullptr;
   initnetwork(&copy);
-  if (!copynetwork(net, nullptr, copy, &c.layout)) {
+  netlayout layout;
+  if (!copynetwork(net, copy, &layout)) {
+    qelrelease(text);
+    return;
+  }
+  c.plan = plancopies(copy, layout);
+  if (!c.plan.ok) {
     qelrelease(text);
     return;
   }

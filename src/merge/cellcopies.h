@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "merge/netcopy.h"
 
@@ -20,12 +21,16 @@ class cellcopies {
   cellcopies() = default;
   cellcopies(const cellcopies&) = delete;
   cellcopies& operator=(const cellcopies&) = delete;
-  ~cellcopies();  // gives back the texts held
+  ~cellcopies();  // finishes the copies begun; gives back the texts held
 
   // Fills `net` from the copy of the cell that `fp` reads, as the reader
   // would have filled it, and closes `fp`. False (nothing done) when there is
   // no such copy, or the run's state differs from the one it was read in.
+  // The network's non-primitive symbols are there at once; its signals and
+  // primitives only after finish().
   bool replay(network* net, qelfile* fp);
+  // Finishes every copy begun.
+  void finish();
 
   // What a reading of `fp` starts from, to tell afterwards whether it was
   // clean: no message, no count, no change to the run's part or library.
@@ -49,13 +54,14 @@ class cellcopies {
  private:
   struct cell {
     network* net;  // the copy, never itself part of the design
-    netlayout layout;
+    cellplan plan;
     const char* part;
     const prim* lib;
     long long lastline;  // the line messages name once the file is closed
     unsigned long long records;
   };
   std::unordered_map<const qeltext*, cell> cells_;
+  std::vector<netcopyjob> begun_;
 };
 
 }  // namespace torvask

@@ -1,6 +1,5 @@
 #include "merge/netcopy.h"
 
-#include <cstdint>
 #include <unordered_map>
 
 #include "location/locutil.h"
@@ -11,8 +10,66 @@ namespace torvask {
 
 namespace {
 
+constexpr std::size_t sidesize(std::size_t n) { return (n + 15) & ~std::size_t(15); }
+
+// Where the small records of a copy come from: the run's allocator, or a
+// block given out beforehand (filled in order, never past what was counted).
+class sidemem {
+ public:
+  sidemem() = default;
+  explicit sidemem(unsigned char* block) : at_(block) {}
+  template <class T>
+  T* make() {
+    if (!at_) return alocT<T>();
+    T* p = reinterpret_cast<T*>(at_);
+    at_ += sidesize(sizeof(T));
+    return p;
+  }
+
+ private:
+  unsigned char* at_ = nullptr;
+};
+
+template <class T>
+std::size_t chainbytes(const T* p) {
+  std::size_t n = 0;
+  for (; p; p = p->next) n += sidesize(sizeof(T));
+  return n;
+}
+
+std::size_t zebbytes(const zebloc* z) {
+  return z ? sidesize(sizeof(zebloc)) + chainbytes(z->locs) : 0;
+}
+
+// A copy of a chain of plain records (their texts shared); *tail receives
+// its last node.
+template <class T>
+T* copychain(sidemem& mem, const T* p, T** tail = nullptr) {
+  T* head = nullptr;
+  T** at = &head;
+  T* last = nullptr;
+  for (; p; p = p->next) {
+    T* n = mem.make<T>();
+    *n = *p;
+    n->next = nullptr;
+    *at = n;
+    at = &n->next;
+    last = n;
+  }
+  if (tail) *tail = last;
+  return head;
+}
+
+zebloc* copyzeb(sidemem& mem, const zebloc* z) {
+  if (!z) return nullptr;
+  zebloc* n = mem.make<zebloc>();
+  n->text = z->text;
+  n->locs = copychain(mem, z->locs);
+  return n;
+}
+
 // Where each record of one kind went: by position when the source's records
-// lie in one array, else through a map made while copying.
+// lie in one array, else through a map made before copying.
 template <class T>
 class moved {
  public:
@@ -22,8 +79,8 @@ class moved {
     to_ = to;
   }
   void add(const T* from, T* to) { map_.emplace(from, to); }
-  // The copy of `p`; null for null. A record the source does not hold
-  // makes the copy fail.
+  // The copy of `p`; null for null. A record the source does not hold makes
+  // the copy fail.
   T* operator()(const T* p, bool* ok) const {
     if (!p) return nullptr;
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
@@ -42,217 +99,330 @@ class moved {
   std::unordered_map<const T*, T*> map_;
 };
 
-template <class T>
-T* alocarray(std::size_t n) {
-  return n ? static_cast<T*>(aloc(static_cast<unsigned>(n), sizeof(T))) : nullptr;
-}
-
-// A copy of a chain of plain records (their texts shared); *tail receives
-// its last node.
-template <class T>
-T* copychain(const T* p, T** tail = nullptr) {
-  T* head = nullptr;
-  T** at = &head;
-  T* last = nullptr;
-  for (; p; p = p->next) {
-    T* n = alocT<T>();
-    *n = *p;
-    n->next = nullptr;
-    *at = n;
-    at = &n->next;
-    last = n;
-  }
-  if (tail) *tail = last;
-  return head;
-}
-
-zebloc* copyzeb(const zebloc* z) {
-  if (!z) return nullptr;
-  zebloc* n = alocT<zebloc>();
-  n->text = z->text;
-  n->locs = copychain(z->locs);
-  return n;
-}
-
+// The copying of records, one kind at a time. Side records get numbers of
+// their own, either made as they come or given by position within the
+// numbers reserved for the copy.
 class copier {
  public:
-  copier(const network* from, const netlayout* layout, network* to)
-      : from_(from), layout_(layout), to_(to) {}
+  moved<sig> sigs;
+  moved<sym> syms;
+  moved<bus> buses;
+  bool ok = true;
 
-  bool run(netlayout* out) {
-    std::size_t nsigs = 0, nprims = 0, nmacros = 0, nbuses = 0, npins = 0;
-    for (const sig* s = from_->sigs; s; s = s->next) ++nsigs;
-    for (const sym* s = from_->syms; s; s = s->next) ++nprims;
-    for (const sym* s = from_->macros; s; s = s->next) ++nmacros;
-    for (const bus* b = from_->buses; b; b = b->next) ++nbuses;
-    for (const sym* s = from_->syms; s; s = s->next)
-      for (const pin* p = s->pins; p; p = p->next) ++npins;
-    for (const sym* s = from_->macros; s; s = s->next)
-      for (const pin* p = s->pins; p; p = p->next) ++npins;
-
-    sig* sigs = alocarray<sig>(nsigs);
-    sym* syms = alocarray<sym>(nprims + nmacros);
-    bus* buses = alocarray<bus>(nbuses);
-    pins_ = alocarray<pin>(npins);
-    if (layout_ && layout_->nsigs == nsigs && layout_->nsyms == nprims + nmacros &&
-        layout_->nbuses == nbuses) {
-      sigmoved_.arrayed(layout_->sigs, nsigs, sigs);
-      symmoved_.arrayed(layout_->syms, nprims + nmacros, syms);
-      busmoved_.arrayed(layout_->buses, nbuses, buses);
-    } else {
-      std::size_t i = 0;
-      for (const sig* s = from_->sigs; s; s = s->next) sigmoved_.add(s, &sigs[i++]);
-      i = 0;
-      for (const sym* s = from_->syms; s; s = s->next) symmoved_.add(s, &syms[i++]);
-      for (const sym* s = from_->macros; s; s = s->next) symmoved_.add(s, &syms[i++]);
-      i = 0;
-      for (const bus* b = from_->buses; b; b = b->next) busmoved_.add(b, &buses[i++]);
+  // Numbers made as the records come.
+  copier() = default;
+  // Numbers by position: the source's side records are numbered from
+  // plan.rarefirst, the copy's from `first`.
+  copier(const cellplan& plan, const std::uint32_t first[3]) : positional_(true) {
+    for (int k = 0; k < 3; ++k) {
+      from_[k] = plan.rarefirst[k];
+      to_[k] = first[k];
     }
-
-    // Everything but the records, the name indexes and what the caller made.
-    char* filename = to_->filename;
-    *to_ = *from_;
-    to_->filename = filename;
-    to_->parent = nullptr;
-    to_->parentsym = nullptr;
-    to_->sigidx = nullptr;
-    to_->pwridx = nullptr;
-    if (from_->prefix || from_->prefixes || from_->prefixtail || from_->parent) return false;
-
-    std::size_t i = 0;
-    for (const sig* s = from_->sigs; s; s = s->next, ++i) copysig(s, &sigs[i], i + 1 < nsigs);
-    to_->sigs = nsigs ? sigs : nullptr;
-    i = 0;
-    for (const bus* b = from_->buses; b; b = b->next, ++i) {
-      buses[i] = *b;
-      buses[i].next = i + 1 < nbuses ? &buses[i + 1] : nullptr;
-      buses[i].members = sigmoved_(b->members, &ok_);
-    }
-    to_->buses = nbuses ? buses : nullptr;
-    i = 0;
-    for (const sym* s = from_->syms; s; s = s->next, ++i) copysym(s, &syms[i], i + 1 < nprims);
-    to_->syms = nprims ? syms : nullptr;
-    for (const sym* s = from_->macros; s; s = s->next, ++i)
-      copysym(s, &syms[i], i + 1 < nprims + nmacros);
-    to_->macros = nmacros ? &syms[nprims] : nullptr;
-
-    to_->hiergs = nullptr;
-    to_->hiergtail = nullptr;
-    hierg** hat = &to_->hiergs;
-    for (const hierg* h = from_->hiergs; h; h = h->next) {
-      hierg* n = alocT<hierg>();
-      *n = *h;
-      n->next = nullptr;
-      n->loc = copyzeb(h->loc);
-      *hat = n;
-      hat = &n->next;
-      to_->hiergtail = n;
-    }
-    modext** eat = &to_->modexts;
-    *eat = nullptr;
-    for (const modext* e = from_->modexts; e; e = e->next) {
-      modext* n = alocT<modext>();
-      *n = *e;
-      n->next = nullptr;
-      n->sym = symmoved_(e->sym, &ok_);
-      *eat = n;
-      eat = &n->next;
-    }
-    to_->users = copychain(from_->users, &to_->usertail);
-    to_->progs = copychain(from_->progs, &to_->progtail);
-    to_->vdd = copychain(from_->vdd);
-    to_->gnd = copychain(from_->gnd);
-    to_->aliases = sigmoved_(from_->aliases, &ok_);
-
-    if (out) *out = netlayout{sigs, nsigs, syms, nprims + nmacros, buses, nbuses};
-    return ok_;
   }
 
- private:
-  void copysig(const sig* s, sig* n, bool more) {
+  void copysig(sidemem& mem, const sig* s, sig* n, sig* next) {
     *n = *s;
-    n->next = more ? n + 1 : nullptr;
-    if (s->prefix || s->boundto) ok_ = false;
+    n->next = next;
+    if (s->prefix || s->boundto) ok = false;
     if (!s->more) return;
     sigrare r = s->rare();
-    r.loc = copyzeb(r.loc);
-    r.sigparms = copychain(r.sigparms);
-    r.extparms = copychain(r.extparms);
-    r.bus = busmoved_(r.bus, &ok_);
-    r.busnext = sigmoved_(r.busnext, &ok_);
-    r.aliasnext = sigmoved_(r.aliasnext, &ok_);
-    n->more = sigrares().make(r);
+    r.loc = copyzeb(mem, r.loc);
+    r.sigparms = copychain(mem, r.sigparms);
+    r.extparms = copychain(mem, r.extparms);
+    r.bus = buses(r.bus, &ok);
+    r.busnext = sigs(r.busnext, &ok);
+    r.aliasnext = sigs(r.aliasnext, &ok);
+    n->more = place(sigrares(), 2, s->more, r);
   }
 
-  void copysym(const sym* s, sym* n, bool more) {
+  void copybus(const bus* b, bus* n, bus* next) {
+    *n = *b;
+    n->next = next;
+    n->members = sigs(b->members, &ok);
+  }
+
+  // The symbol and its pins, which go to `pinat` on (one after another).
+  void copysym(sidemem& mem, const sym* s, sym* n, sym* next, pin* pinat) {
     *n = *s;
-    n->next = more ? n + 1 : nullptr;
-    n->loc = copyzeb(s->loc);
+    n->next = next;
+    n->loc = copyzeb(mem, s->loc);
     pin** at = &n->pins;
     *at = nullptr;
     for (const pin* p = s->pins; p; p = p->next) {
-      pin* c = pins_++;
+      pin* c = pinat++;
       *c = *p;
       c->next = nullptr;
-      c->sig = sigmoved_(p->sig, &ok_);
+      c->sig = sigs(p->sig, &ok);
       if (p->more) {
         pinrare r = p->rare();
-        r.parms = copychain(r.parms);
-        r.dsparms = copychain(r.dsparms);
-        c->more = pinrares().make(r);
+        r.parms = copychain(mem, r.parms);
+        r.dsparms = copychain(mem, r.dsparms);
+        c->more = place(pinrares(), 1, p->more, r);
       }
       *at = c;
       at = &c->next;
     }
     if (!s->more) return;
     symrare r = s->rare();
-    if (r.subnet) ok_ = false;
-    r.parms = copychain(r.parms);
-    r.cfgs = copychain(r.cfgs);
-    r.setups = copychain(r.setups);
-    modsym** mat = &r.model;
+    if (r.subnet) ok = false;
+    r.parms = copychain(mem, r.parms);
+    r.cfgs = copychain(mem, r.cfgs);
+    r.setups = copychain(mem, r.setups);
     const modsym* model = r.model;
+    modsym** mat = &r.model;
     *mat = nullptr;
     for (const modsym* m = model; m; m = m->next) {
-      modsym* c = alocT<modsym>();
+      modsym* c = mem.make<modsym>();
       *c = *m;
       c->next = nullptr;
-      c->sym = symmoved_(m->sym, &ok_);
-      c->loc = copyzeb(m->loc);
-      c->parms = copychain(m->parms);
-      c->setups = copychain(m->setups);
+      c->sym = syms(m->sym, &ok);
+      c->loc = copyzeb(mem, m->loc);
+      c->parms = copychain(mem, m->parms);
+      c->setups = copychain(mem, m->setups);
       modpin** pat = &c->pins;
       *pat = nullptr;
       for (const modpin* p = m->pins; p; p = p->next) {
-        modpin* q = alocT<modpin>();
+        modpin* q = mem.make<modpin>();
         *q = *p;
         q->next = nullptr;
-        q->parms = copychain(p->parms);
-        q->dsparms = copychain(p->dsparms);
+        q->parms = copychain(mem, p->parms);
+        q->dsparms = copychain(mem, p->dsparms);
         *pat = q;
         pat = &q->next;
       }
       *mat = c;
       mat = &c->next;
     }
-    n->more = symrares().make(r);
+    n->more = place(symrares(), 0, s->more, r);
   }
 
-  const network* from_;
-  const netlayout* layout_;
-  network* to_;
-  pin* pins_ = nullptr;
-  bool ok_ = true;
-  moved<sig> sigmoved_;
-  moved<sym> symmoved_;
-  moved<bus> busmoved_;
+  // The network's own fields and lists; `to` keeps its file name.
+  void copyhead(sidemem& mem, const network* from, network* to) {
+    char* filename = to->filename;
+    *to = *from;
+    to->filename = filename;
+    to->parent = nullptr;
+    to->parentsym = nullptr;
+    to->sigidx = nullptr;
+    to->pwridx = nullptr;
+    if (from->prefix || from->prefixes || from->prefixtail || from->parent) ok = false;
+    to->hiergs = nullptr;
+    to->hiergtail = nullptr;
+    hierg** hat = &to->hiergs;
+    for (const hierg* h = from->hiergs; h; h = h->next) {
+      hierg* n = mem.make<hierg>();
+      *n = *h;
+      n->next = nullptr;
+      n->loc = copyzeb(mem, h->loc);
+      *hat = n;
+      hat = &n->next;
+      to->hiergtail = n;
+    }
+    modext** eat = &to->modexts;
+    *eat = nullptr;
+    for (const modext* e = from->modexts; e; e = e->next) {
+      modext* n = mem.make<modext>();
+      *n = *e;
+      n->next = nullptr;
+      n->sym = syms(e->sym, &ok);
+      *eat = n;
+      eat = &n->next;
+    }
+    to->users = copychain(mem, from->users, &to->usertail);
+    to->progs = copychain(mem, from->progs, &to->progtail);
+    to->vdd = copychain(mem, from->vdd);
+    to->gnd = copychain(mem, from->gnd);
+    to->aliases = sigs(from->aliases, &ok);
+  }
+
+ private:
+  template <class R>
+  std::uint32_t place(raretable<R>& table, int k, std::uint32_t more, const R& r) {
+    if (!positional_) return table.make(r);
+    const std::uint32_t n = to_[k] + (more - from_[k]);
+    table[n] = r;
+    return n;
+  }
+
+  bool positional_ = false;
+  std::uint32_t from_[3] = {};
+  std::uint32_t to_[3] = {};
 };
+
+template <class T>
+T* alocarray(std::size_t n) {
+  return n ? static_cast<T*>(aloc(static_cast<unsigned>(n), sizeof(T))) : nullptr;
+}
+
+template <class T>
+T* nextof(T* array, std::size_t i, std::size_t end) {
+  return i + 1 < end ? &array[i + 1] : nullptr;
+}
+
+// The side records of a symbol and of its pins.
+template <class F>
+void symrares_of(const sym* s, F&& each) {
+  if (s->more) each(0, s->more);
+  for (const pin* p = s->pins; p; p = p->next)
+    if (p->more) each(1, p->more);
+}
 
 }  // namespace
 
-bool copynetwork(const network* from, const netlayout* fromlayout, network* to,
-                 netlayout* tolayout) {
-  return copier(from, fromlayout, to).run(tolayout);
+bool copynetwork(const network* from, network* to, netlayout* layout) {
+  netlayout l;
+  for (const sig* s = from->sigs; s; s = s->next) ++l.nsigs;
+  for (const sym* s = from->syms; s; s = s->next) ++l.nprims;
+  l.nsyms = l.nprims;
+  for (const sym* s = from->macros; s; s = s->next) ++l.nsyms;
+  for (const bus* b = from->buses; b; b = b->next) ++l.nbuses;
+  for (const sym* s : {from->syms, from->macros})
+    for (; s; s = s->next)
+      for (const pin* p = s->pins; p; p = p->next) ++l.npins;
+  sig* sigs = alocarray<sig>(l.nsigs);
+  sym* syms = alocarray<sym>(l.nsyms);
+  bus* buses = alocarray<bus>(l.nbuses);
+  pin* pins = alocarray<pin>(l.npins);
+
+  copier c;
+  std::size_t i = 0;
+  for (const sig* s = from->sigs; s; s = s->next) c.sigs.add(s, &sigs[i++]);
+  i = 0;
+  for (const sym* s : {from->syms, from->macros})
+    for (; s; s = s->next) c.syms.add(s, &syms[i++]);
+  i = 0;
+  for (const bus* b = from->buses; b; b = b->next) c.buses.add(b, &buses[i++]);
+
+  sidemem mem;
+  c.copyhead(mem, from, to);
+  i = 0;
+  for (const sig* s = from->sigs; s; s = s->next, ++i)
+    c.copysig(mem, s, &sigs[i], nextof(sigs, i, l.nsigs));
+  to->sigs = l.nsigs ? sigs : nullptr;
+  i = 0;
+  for (const bus* b = from->buses; b; b = b->next, ++i)
+    c.copybus(b, &buses[i], nextof(buses, i, l.nbuses));
+  to->buses = l.nbuses ? buses : nullptr;
+  pin* pinat = pins;
+  i = 0;
+  for (const sym* s = from->syms; s; s = s->next, ++i) {
+    c.copysym(mem, s, &syms[i], nextof(syms, i, l.nprims), pinat);
+    for (const pin* p = s->pins; p; p = p->next) ++pinat;
+  }
+  for (const sym* s = from->macros; s; s = s->next, ++i) {
+    c.copysym(mem, s, &syms[i], nextof(syms, i, l.nsyms), pinat);
+    for (const pin* p = s->pins; p; p = p->next) ++pinat;
+  }
+  to->syms = l.nprims ? syms : nullptr;
+  to->macros = l.nsyms > l.nprims ? &syms[l.nprims] : nullptr;
+
+  l.sigs = sigs;
+  l.syms = syms;
+  l.buses = buses;
+  l.pins = pins;
+  if (layout) *layout = l;
+  return c.ok;
+}
+
+cellplan plancopies(const network* from, const netlayout& layout) {
+  cellplan plan;
+  plan.from = from;
+  plan.layout = layout;
+  // The side records of a copy were numbered one after another, kind by
+  // kind: a further copy numbers its own by the same positions.
+  std::uint32_t lo[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
+  std::uint32_t hi[3] = {0, 0, 0};
+  std::uint32_t count[3] = {0, 0, 0};
+  auto note = [&](int k, std::uint32_t more) {
+    if (more < lo[k]) lo[k] = more;
+    if (more > hi[k]) hi[k] = more;
+    ++count[k];
+  };
+  std::size_t late = 0;
+  for (std::size_t i = 0; i < layout.nsigs; ++i) {
+    const sig* s = &layout.sigs[i];
+    if (!s->more) continue;
+    note(2, s->more);
+    const sigrare& r = s->rare();
+    late += zebbytes(r.loc) + chainbytes(r.sigparms) + chainbytes(r.extparms);
+  }
+  for (std::size_t i = 0; i < layout.nsyms; ++i) {
+    const sym* s = &layout.syms[i];
+    symrares_of(s, note);
+    if (i >= layout.nprims) continue;  // a non-primitive symbol is copied at the start
+    late += zebbytes(s->loc);
+    for (const pin* p = s->pins; p; p = p->next)
+      if (p->more) late += chainbytes(p->rare().parms) + chainbytes(p->rare().dsparms);
+    if (!s->more) continue;
+    const symrare& r = s->rare();
+    late += chainbytes(r.parms) + chainbytes(r.cfgs) + chainbytes(r.setups);
+    for (const modsym* m = r.model; m; m = m->next) {
+      late += sidesize(sizeof(modsym)) + zebbytes(m->loc) + chainbytes(m->parms) +
+              chainbytes(m->setups);
+      for (const modpin* p = m->pins; p; p = p->next)
+        late += sidesize(sizeof(modpin)) + chainbytes(p->parms) + chainbytes(p->dsparms);
+    }
+  }
+  plan.latebytes = late;
+  plan.ok = true;
+  for (int k = 0; k < 3; ++k) {
+    plan.rarefirst[k] = count[k] ? lo[k] : 0;
+    plan.rarecount[k] = count[k] ? hi[k] - lo[k] + 1 : 0;
+    if (plan.rarecount[k] != count[k]) plan.ok = false;  // not one run of numbers
+  }
+  return plan;
+}
+
+netcopyjob startcopy(const cellplan& plan, network* to) {
+  const netlayout& l = plan.layout;
+  netcopyjob job{};
+  job.plan = &plan;
+  job.to = to;
+  job.sigs = alocarray<sig>(l.nsigs);
+  job.syms = alocarray<sym>(l.nsyms);
+  job.buses = alocarray<bus>(l.nbuses);
+  job.pins = alocarray<pin>(l.npins);
+  job.late =
+      plan.latebytes ? static_cast<unsigned char*>(aloc(1, unsigned(plan.latebytes))) : nullptr;
+  job.rarefirst[0] = symrares().reserve(plan.rarecount[0]);
+  job.rarefirst[1] = pinrares().reserve(plan.rarecount[1]);
+  job.rarefirst[2] = sigrares().reserve(plan.rarecount[2]);
+
+  copier c(plan, job.rarefirst);
+  c.sigs.arrayed(l.sigs, l.nsigs, job.sigs);
+  c.syms.arrayed(l.syms, l.nsyms, job.syms);
+  c.buses.arrayed(l.buses, l.nbuses, job.buses);
+  sidemem mem;
+  c.copyhead(mem, plan.from, to);
+  to->sigs = l.nsigs ? job.sigs : nullptr;
+  to->buses = l.nbuses ? job.buses : nullptr;
+  to->syms = l.nprims ? job.syms : nullptr;
+  to->macros = l.nsyms > l.nprims ? &job.syms[l.nprims] : nullptr;
+  for (std::size_t i = l.nprims; i < l.nsyms; ++i) {
+    const sym* s = &l.syms[i];
+    pin* pinat = s->pins ? job.pins + (s->pins - l.pins) : nullptr;
+    c.copysym(mem, s, &job.syms[i], nextof(job.syms, i, l.nsyms), pinat);
+  }
+  return job;
+}
+
+void finishcopy(const netcopyjob& job) {
+  const cellplan& plan = *job.plan;
+  const netlayout& l = plan.layout;
+  copier c(plan, job.rarefirst);
+  c.sigs.arrayed(l.sigs, l.nsigs, job.sigs);
+  c.syms.arrayed(l.syms, l.nsyms, job.syms);
+  c.buses.arrayed(l.buses, l.nbuses, job.buses);
+  sidemem mem(job.late);
+  for (std::size_t i = 0; i < l.nsigs; ++i)
+    c.copysig(mem, &l.sigs[i], &job.sigs[i], nextof(job.sigs, i, l.nsigs));
+  for (std::size_t i = 0; i < l.nbuses; ++i)
+    c.copybus(&l.buses[i], &job.buses[i], nextof(job.buses, i, l.nbuses));
+  for (std::size_t i = 0; i < l.nprims; ++i) {
+    const sym* s = &l.syms[i];
+    pin* pinat = s->pins ? job.pins + (s->pins - l.pins) : nullptr;
+    c.copysym(mem, s, &job.syms[i], nextof(job.syms, i, l.nprims), pinat);
+  }
 }
 
 }  // namespace torvask

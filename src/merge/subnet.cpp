@@ -161,6 +161,7 @@ int readsub(options* opts, network* net, char* dir) {
     onway.enter(sub);
     way.push_back({sub, slot, nullptr});
   }
+  cells.finish();
   return 0;
 }
 

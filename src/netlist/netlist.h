@@ -172,6 +172,11 @@ class raretable {
   R& operator[](std::uint32_t n) const { return blocks_[(n - 1) / BLOCK][(n - 1) % BLOCK]; }
   // A new record holding `none`; its number.
   std::uint32_t make(const R& none);
+  // Numbers for `n` records to be filled later (each before it is read); the
+  // first of them. The records may then be filled on any thread, as long as
+  // no record is made or reserved meanwhile.
+  std::uint32_t reserve(std::uint32_t n);
+  std::uint32_t count() const { return count_; }
   void reset();
 
  private:

@@ -22,6 +22,15 @@ std::uint32_t raretable<R>::make(const R& none) {
 }
 
 template <class R>
+std::uint32_t raretable<R>::reserve(std::uint32_t n) {
+  const std::uint32_t first = count_ + 1;
+  while (blocks_.size() * BLOCK < std::size_t(count_) + n)
+    blocks_.push_back(static_cast<R*>(aloc(BLOCK, sizeof(R))));
+  count_ += n;
+  return first;
+}
+
+template <class R>
 void raretable<R>::reset() {
   blocks_.clear();
   blocks_.shrink_to_fit();
