@@ -4,6 +4,7 @@
 
 #include "location/locutil.h"
 #include "netlist/netlist.h"
+#include "netlist/sigindex.h"
 #include "support/aloc.h"
 
 namespace torvask {
@@ -205,6 +206,7 @@ class copier {
     to->parentsym = nullptr;
     to->sigidx = nullptr;
     to->pwridx = nullptr;
+    to->borrowed = nullptr;
     if (from->prefix || from->prefixes || from->prefixtail || from->parent) ok = false;
     to->hiergs = nullptr;
     to->hiergtail = nullptr;
@@ -395,6 +397,11 @@ netcopyjob startcopy(const cellplan& plan, network* to) {
   sidemem mem;
   c.copyhead(mem, plan.from, to);
   to->sigs = l.nsigs ? job.sigs : nullptr;
+  if (l.nsigs) {
+    sigborrow* b = alocT<sigborrow>();
+    *b = sigborrow{plan.from, l.sigs, job.sigs};
+    sigindex_borrow(to, b);
+  }
   to->buses = l.nbuses ? job.buses : nullptr;
   to->syms = l.nprims ? job.syms : nullptr;
   to->macros = l.nsyms > l.nprims ? &job.syms[l.nprims] : nullptr;

@@ -382,8 +382,9 @@ struct sig {
 };
 static_assert(sizeof(sig) <= 40, "a signal is read by every walk over a design: keep it small");
 
-struct sigindex;  // name index of a network's signals (sigindex.cpp)
-struct pwrindex;  // name index of a network's power lists (pwrindex.cpp)
+struct sigindex;   // name index of a network's signals (sigindex.cpp)
+struct sigborrow;  // the index a copy of a cell finds its signals through (sigindex.h)
+struct pwrindex;   // name index of a network's power lists (pwrindex.cpp)
 
 // One netlist file read, linked into the tree of the design through
 // symrare.subnet (down) and parent, parentsym (up).
@@ -414,6 +415,7 @@ struct network {
   hierg* hiergtail;
   sigindex* sigidx;
   pwrindex* pwridx;
+  const sigborrow* borrowed;  // while it has no index of its own: the cell's, by position
   // The signals given a PIN= alias, newest first (through sigrare.aliasnext),
   // so that binding finds the aliases without a walk over every signal.
   sig* aliases;

@@ -170,11 +170,22 @@ sig* sigindex_find(network* net, const char* name) {
 }
 
 sig* sigindex_find(network* net, const char* name, std::uint32_t hash) {
+  if (!net->sigidx && net->borrowed) {
+    const sigborrow& b = *net->borrowed;
+    const sig* t = sigindex_find(const_cast<network*>(b.from), name, hash);
+    return t ? b.base + (t - b.frombase) : nullptr;
+  }
   if (!net->sigidx && !net->sigs) return nullptr;
   return index_of(net)->byname.find(name, hash);
 }
 
+void sigindex_borrow(network* to, const sigborrow* b) {
+  index_of(const_cast<network*>(b->from));
+  to->borrowed = b;
+}
+
 void sigindex_add(network* net, sig* s, std::uint32_t hash) {
+  net->borrowed = nullptr;  // an index of its own from now on
   sigindex* ix = index_of(net);
   if (ix->deferred) {
     s->next = nullptr;

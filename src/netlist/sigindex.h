@@ -12,6 +12,18 @@ namespace torvask {
 // `hash` is foldhash(name), for a caller that adds the name after a miss.
 sig* sigindex_find(network* net, const char* name);
 sig* sigindex_find(network* net, const char* name, std::uint32_t hash);
+// A copy of a cell, made for an instance, finds its signals through the index
+// of the cell's own copy: the two lists hold the same names in the same
+// order, each lying in one array.
+struct sigborrow {
+  const network* from;  // the cell's copy, which never changes
+  const sig* frombase;  // its signals' array
+  sig* base;            // the instance's
+};
+// Lets `to` find its signals through `from`'s index until a signal is added
+// to it; `from`'s index is made now, so that look-ups on any thread only read.
+void sigindex_borrow(network* to, const sigborrow* b);
+
 // Links a new signal into network.sigs at the place the insertion walk gives
 // and enters it in the index (under `hash`, the foldhash of its name).
 void sigindex_add(network* net, sig* s, std::uint32_t hash);
