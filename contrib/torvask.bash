@@ -3,8 +3,9 @@
 #   source contrib/torvask.bash
 #
 # Completes the option letters and the long options, a directory after -d, a
-# file after -o and after --dot= / --json=, and .qel / .map netlists (in any
-# letter case) and directories for the file names.
+# file after -o and after --dot= / --json=, the forms gnu and plain after
+# --message-format=, and .qel / .map netlists (in any letter case) and
+# directories for the file names.
 
 # Netlist files (.qel or .map, any letter case) and directories starting with $1.
 _torvask_netlists() {
@@ -58,6 +59,15 @@ _torvask() {
     _torvask_reply compgen -f -- ""
     return 0
   fi
+  # --message-format=FORM, split at '=' or not, as above.
+  if [[ $prev == = && $prev2 == --message-format ]]; then
+    _torvask_reply compgen -W 'gnu plain' -- "$cur"
+    return 0
+  fi
+  if [[ $cur == = && $prev == --message-format ]]; then
+    _torvask_reply compgen -W 'gnu plain' -- ""
+    return 0
+  fi
 
   # A value letter standing alone takes the next word as its value (only the
   # first letter of a group may be in upper case).
@@ -74,12 +84,15 @@ _torvask() {
   esac
 
   case $cur in
+    --message-format=*)
+      _torvask_reply compgen -W '--message-format=gnu --message-format=plain' -- "$cur"
+      return 0 ;;
     --dot=* | --json=*)
       compopt -o nospace 2>/dev/null
       _torvask_reply _torvask_glued "${cur%%=*}=" -f "${cur#*=}"
       return 0 ;;
     --*)
-      _torvask_reply compgen -W '--help --version --dot= --dot-instances --json= --progress --strict' -- "$cur"
+      _torvask_reply compgen -W '--help --version --dot= --dot-instances --json= --message-format= --progress --strict' -- "$cur"
       # An option that still wants its value gets no blank after it.
       [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
       return 0 ;;

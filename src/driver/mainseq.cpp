@@ -78,10 +78,9 @@ struct runstate {
 };
 runstate& run() { return state<runstate>(); }
 
-void watchmsg(msgkind kind, int number, const char* text, long long line) {
+void watchmsg(msgkind kind, int number, const char* text, const msgwhere& where) {
   progress_clearline();
-  const bool tagged = kind == msgkind::LINEERR || kind == msgkind::LINEWARN;
-  runlog_msg(kind, number, text, tagged ? line : 0);
+  runlog_msg(kind, number, text, where);
 }
 
 // The summary, whatever ended the run; a file that cannot be written is a
@@ -195,6 +194,7 @@ int runmain(int argc, char** argv) {
     return 0;
   }
   for (int i = 1; i < argc; ++i) run().args.emplace_back(argv[i] ? argv[i] : "");
+  setmsgform(run().lo.gnu ? msgform::GNU : msgform::PLAIN);
   // Messages are watched only for what asks for them: without these options
   // every message is printed as it always was.
   if (!run().lo.json.empty()) runlog_start();

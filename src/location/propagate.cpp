@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "location/locutil.h"
+#include "netlist/instpath.h"
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
 #include "support/diag.h"
@@ -159,6 +160,7 @@ void propogate_locs(network* net, sym* parentsym, int loctype) {
     } else if (t2 == LT_BLOCK) {
       r = getclbloc(m->name, "SYM", m->loc, primkind(m->prim));
     } else {
+      const msgabout about = aboutinstance(m->rare().subnet);
       say(msgs::W292_LOC_SYNTAX, m->name ? m->name : "");
       way.pop_back();
       continue;

@@ -9,6 +9,7 @@
 
 #include "location/locs.h"
 #include "location/locutil.h"
+#include "netlist/instpath.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
 #include "support/context.h"
@@ -129,6 +130,7 @@ void dobinding(network* net) {
           if (lower) {
             bind(st, n, p->sig, sub, lower);
           } else {
+            const msgabout about = aboutinstance(sub);
             say(msgs::W285_BINDING_MISMATCH, nz(p->name), nz(s->name), nz(n->filename));
           }
         }
@@ -178,6 +180,8 @@ void bind(bindingstate& st, network* net, sig* upper, network* lowernet, sig* lo
 }  // namespace
 
 void checksigs(network* net, sig* r, network* lowernet, sig* lower) {
+  // What is said here is about the lower-level signal's instance.
+  const msgabout about = aboutinstance(lowernet);
   if (r->rare().loc && lower->rare().loc) {
     char reason[LOCBUFSIZE];
     bool removed = true;

@@ -27,6 +27,7 @@ bool cellcopies::replay(network* net, qelfile* fp) {
   diagstate& d = diagst();
   d.closedline = c.lastline;
   d.msgline = &d.closedline;
+  d.msgfile = net->filename ? net->filename : "";  // as the reading names its file
   progress_records(c.records);
   return true;
 }

@@ -2,6 +2,7 @@
 // lower-level netlist: they have nowhere to go in the merged netlist.
 #include "merge/chkparms.h"
 
+#include "netlist/instpath.h"
 #include "netlist/netlist.h"
 #include "support/diag.h"
 #include "support/messages.h"
@@ -12,6 +13,7 @@ void chksymparms(network* net) {
   for (sym* s = net->macros; s; s = s->next) {
     if (!s->rare().subnet) continue;
     const char* name = s->name ? s->name : "";
+    const msgabout about = aboutinstance(s->rare().subnet);
     if (const char* speed = speedname(s->speed)) say(msgs::W260_FLAG, speed, name);
     if (s->internal) say(msgs::W260_FLAG, "INTERNAL", name);
     if (s->dbl) say(msgs::W260_FLAG, "DOUBLE", name);

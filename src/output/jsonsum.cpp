@@ -47,43 +47,60 @@ class jsonout {
   bool first_ = true;
 };
 
-// The symbols left unresolved or unexpanded, with their instance paths, in the
-// report's walk: each network's own symbols, then the networks below.
-void symbols(jsonout& out, network* top, bool unresolved) {
+// Where an entry stands in the instance tree: the index of its instance's
+// entry in files_read. Each instance's netlist is read once, so that every
+// entry names only its own instance and the index of the one above it, and
+// the summary of a design N levels deep grows with N, not with N squared.
+class readindex {
+ public:
+  readindex() {
+    const std::vector<loggedfile>& files = runlog_files();
+    index_.assign(files.size(), NONE);
+    long long n = 0;
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (files[i].opened) index_[i] = n++;
+  }
+  // The files_read index of a place (see runlog_place); -1 for none.
+  long long of(std::size_t where) const { return where < index_.size() ? index_[where] : NONE; }
+
+ private:
+  static constexpr long long NONE = -1;
+  std::vector<long long> index_;
+};
+
+void indexornull(jsonout& out, long long index) {
+  if (index < 0)
+    out.raw("null");
+  else
+    out.num(index);
+}
+
+// The symbols left unresolved or unexpanded in the report's walk: each
+// network's own symbols, then the networks below.
+void symbols(jsonout& out, network* top, bool unresolved, const readindex& read) {
   if (!top) return out.raw("null");
   bool firstitem = true;
   out.raw("[");
-  {
-    std::string path;
-    std::vector<std::size_t> lens;
-    auto one = [&](network* n, sym* s) {
-      if (!lonesym(s)) return;
-      if (unresolved ? s->rare().def != nullptr : s->rare().def == nullptr) return;
-      out.item(firstitem);
-      out.raw("{\"instance\": ");
-      out.str(path.empty() ? std::string(nz(s->name)) : path + "/" + nz(s->name));
-      out.raw(", \"type\": ");
-      out.str(nz(s->rare().type));
-      out.raw(", \"file\": ");
-      out.str(nz(n->filename));
-      out.raw("}");
-    };
-    walknets(
-        top,
-        [&](network* n) {
-          for (sym* s = n->syms; s; s = s->next) one(n, s);
-        },
-        [&](network*, sym* s) {
-          lens.push_back(path.size());
-          if (!path.empty()) path += '/';
-          path += nz(s->name);
-        },
-        [&](network* n) {
-          if (n == top) return;
-          path.resize(lens.back());
-          lens.pop_back();
-        });
-  }
+  walknets(
+      top,
+      [&](network* n) {
+        const long long parent = read.of(runlog_place(n));
+        for (sym* s = n->syms; s; s = s->next) {
+          if (!lonesym(s)) continue;
+          if (unresolved ? s->rare().def != nullptr : s->rare().def == nullptr) continue;
+          out.item(firstitem);
+          out.raw("{\"name\": ");
+          out.str(nz(s->name));
+          out.raw(", \"parent\": ");
+          indexornull(out, parent);
+          out.raw(", \"type\": ");
+          out.str(nz(s->rare().type));
+          out.raw(", \"file\": ");
+          out.str(nz(n->filename));
+          out.raw("}");
+        }
+      },
+      [](network*) {});
   out.endarray(firstitem);
 }
 
@@ -109,22 +126,25 @@ void bindings(jsonout& out, network* top) {
   out.endarray(firstitem);
 }
 
-void files(jsonout& out, bool opened) {
+void files(jsonout& out, bool opened, const readindex& read) {
   bool firstitem = true;
   out.raw("[");
-  for (const loggedfile& f : runlog_files()) {
-    if (f.opened != opened) continue;
+  const std::vector<loggedfile>& all = runlog_files();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].opened != opened) continue;
     out.item(firstitem);
     out.raw("{\"file\": ");
-    out.str(f.file);
-    out.raw(", \"instance\": ");
-    out.str(runlog_instance(f.where));
+    out.str(all[i].file);
+    out.raw(", \"name\": ");
+    out.str(runlog_name(i));
+    out.raw(", \"parent\": ");
+    indexornull(out, read.of(runlog_up(i)));
     out.raw("}");
   }
   out.endarray(firstitem);
 }
 
-void messages(jsonout& out) {
+void messages(jsonout& out, const readindex& read) {
   bool firstitem = true;
   out.raw("[");
   for (const loggedmsg& m : runlog_messages()) {
@@ -133,10 +153,14 @@ void messages(jsonout& out) {
     out.num(m.number);
     out.raw(", \"kind\": ");
     out.str(msgkindword(m.kind));
+    out.raw(", \"file\": ");
+    out.strornull(m.file.empty() ? nullptr : m.file.c_str());
     if (m.line > 0) {
       out.raw(", \"line\": ");
       out.num(m.line);
     }
+    out.raw(", \"instance\": ");
+    indexornull(out, read.of(m.where));
     // The line feed that ends the message is left out.
     std::string_view text = m.text;
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -216,16 +240,17 @@ int writejson(const char* name, const runsummary& sum) {
   out.strornull(sum.opts && !tostdout ? sum.opts->outfile : nullptr);
   out.key("report");
   out.strornull(sum.report);
+  const readindex read;
   out.key("files_read");
-  files(out, true);
+  files(out, true, read);
   out.key("missing_files");
-  files(out, false);
+  files(out, false, read);
   out.key("bindings");
   bindings(out, sum.bound ? sum.top : nullptr);
   out.key("unresolved");
-  symbols(out, sum.expanded ? sum.top : nullptr, true);
+  symbols(out, sum.expanded ? sum.top : nullptr, true, read);
   out.key("unexpanded");
-  symbols(out, sum.expanded ? sum.top : nullptr, false);
+  symbols(out, sum.expanded ? sum.top : nullptr, false, read);
   out.key("counts");
   if (sum.signals >= 0 && sum.top) {
     // The report's own counts: gathered while the netlist was written.
@@ -243,7 +268,7 @@ int writejson(const char* name, const runsummary& sum) {
     out.raw("null");
   }
   out.key("messages");
-  messages(out);
+  messages(out, read);
   out.raw("\n}\n");
   return file.commit() ? 0 : -1;
 }

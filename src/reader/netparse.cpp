@@ -582,10 +582,10 @@ size_t qelopencount() {
   return n;
 }
 
-void scanner_start(qelfile* fp) {
+void scanner_start(qelfile* fp, const char* name) {
   fp->linenum = 1;
   fp->ateof = 0;
-  setmsgline(&fp->linenum);
+  setmsgline(&fp->linenum, name);
 }
 
 void reset_scanner() {

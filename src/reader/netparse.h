@@ -112,8 +112,8 @@ int parmfield(qelfile* fp, char** name, char** value, int* excl);
 float getdutycycle(const char* kind, const char* objname, char* value, int* in_ns);
 
 // Starts scanning a file: line 1, not at end; line-tagged messages name its
-// lines from now on.
-void scanner_start(qelfile* fp);
+// lines, and the file by `name` (null: not known), from now on.
+void scanner_start(qelfile* fp, const char* name = nullptr);
 
 // Run state (in the run's context, released with it): the list of open
 // records, and the kept files. The reset releases every record still open (a

@@ -75,7 +75,7 @@ void rduser(qelfile* fp, network* net) {
 }
 
 int readnet(network* net, qelfile* fp) {
-  scanner_start(fp);
+  scanner_start(fp, net->filename);
   int version = 0;
   if (rectype(fp) != R_ZEBNET || intfield(fp, &version) != 0) {
     say(msgs::E12_NO_ZEBNET);

@@ -36,9 +36,17 @@ void setpgm_ver(const char* stamp) {
 
 namespace {
 
+bool linetagged(msgkind kind) { return kind == msgkind::LINEERR || kind == msgkind::LINEWARN; }
+
 void watch(msgkind kind, int number, const char* text) {
-  if (diagst().watcher)
-    diagst().watcher(kind, number, text, diagst().msgline ? *diagst().msgline : 0LL);
+  const diagstate& d = diagst();
+  if (!d.watcher) return;
+  msgwhere where{0, nullptr, d.instance};
+  if (linetagged(kind)) {
+    where.line = d.msgline ? *d.msgline : 0LL;
+    if (!d.msgfile.empty()) where.file = d.msgfile.c_str();
+  }
+  d.watcher(kind, number, text, where);
 }
 
 // The report copy's stream: none while no report is open, and none when the
@@ -67,7 +75,12 @@ int streamsof(msgroute route, FILE* out[2]) {
 class msgcopy {
  public:
   void frame(msgkind kind, int number) {
-    const long long line = diagst().msgline ? *diagst().msgline : 0LL;
+    const diagstate& d = diagst();
+    const long long line = d.msgline ? *d.msgline : 0LL;
+    if (d.form == msgform::GNU && linetagged(kind) && !d.msgfile.empty()) {
+      add("%s:%lld: %s %d: ", d.msgfile.c_str(), line, msgkindword(kind), number);
+      return;
+    }
     switch (kind) {
       case msgkind::HEADERR: add(MSGFRAME_HEADERR, number); break;
       case msgkind::HEADWARN: add(MSGFRAME_HEADWARN, number); break;
@@ -96,9 +109,14 @@ class msgcopy {
     va_end(again);
     buf.pop_back();
   }
-  // What follows the text: a UIERR message is shown with an empty line after it.
+  // What follows the text: a UIERR message is shown with an empty line after it,
+  // and with the GNU form, a message about an instance below the top names it.
   void tail(msgkind kind) {
     if (kind == msgkind::UIERR) buf += '\n';
+    const diagstate& d = diagst();
+    if (d.form != msgform::GNU || !d.instance || !d.instancepath) return;
+    const std::string path = d.instancepath(d.instance);
+    if (!path.empty()) buf += "    instance: " + path + "\n";
   }
   const std::string& str() const { return buf; }
   void write(FILE* f) const { std::fwrite(buf.data(), 1, buf.size(), f); }
@@ -211,7 +229,23 @@ const char* msgkindword(msgkind kind) {
 
 void setmsgwatch(msgwatcher w) { diagst().watcher = w; }
 
-void setmsgline(const long long* counter) { diagst().msgline = counter; }
+void setmsgform(msgform form) { diagst().form = form; }
+
+msgabout::msgabout(const void* instance, std::string (*path)(const void*))
+    : before_(diagst().instance), beforepath_(diagst().instancepath) {
+  diagst().instance = instance;
+  diagst().instancepath = path;
+}
+
+msgabout::~msgabout() {
+  diagst().instance = before_;
+  diagst().instancepath = beforepath_;
+}
+
+void setmsgline(const long long* counter, const char* file) {
+  diagst().msgline = counter;
+  diagst().msgfile = file ? file : "";
+}
 
 void dropmsgline(const long long* counter) {
   if (!counter || diagst().msgline != counter) return;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "support/context.h"
 #include "support/messages.h"
@@ -20,10 +21,22 @@ inline constexpr const char* default_ver = "Beta3.30rk";
 
 constexpr int MSGSIZE = 2048;
 
+// How messages are printed: PLAIN, each in its own frame ("ERROR 18 at line
+// 5: "); GNU, a line-tagged message led by its file and line ("top.qel:5:
+// ERROR 18: ") and a message about an instance followed by a line that names it.
+enum class msgform : unsigned char { PLAIN, GNU };
+
+// What a watcher is told of a message besides its text.
+struct msgwhere {
+  long long line;        // the line read, for a line-tagged message; else 0
+  const char* file;      // the file of that line; null when not known or not line-tagged
+  const void* instance;  // the network of the instance it is about (see msgabout); else null
+};
+
 // Told of every message once, as it is printed: its frame, its number, the
-// text after the frame and, for a line-tagged message, the line. The run
-// summary keeps them; the live progress line makes room for them.
-using msgwatcher = void (*)(msgkind kind, int number, const char* text, long long line);
+// text after the frame and where it belongs. The run summary keeps them; the
+// live progress line makes room for them.
+using msgwatcher = void (*)(msgkind kind, int number, const char* text, const msgwhere& where);
 
 // The diagnostics of a run: the shared message buffer and counters, the
 // report stream, the version text, the creation time, the file that
@@ -42,6 +55,12 @@ struct diagstate {
   const long long* msgline = nullptr;
   long long closedline = 0;
   unsigned long long said = 0;  // messages sent so far, to whatever streams
+  std::string msgfile;  // the name of that file, as the list of files read shows it
+  msgform form = msgform::PLAIN;
+  // The instance the messages said now are about (msgabout): its network and
+  // how to spell its path; null for none.
+  const void* instance = nullptr;
+  std::string (*instancepath)(const void*) = nullptr;
   msgwatcher watcher = nullptr;
   bool breakkeys = false;  // this run installed the break keys
 };
@@ -81,8 +100,9 @@ char* vfitmsg(const char* fmt, va_list ap);
 // on standard output, counted; the text is kept in msg.
 void plerror(const char* text, int is_error, int code);
 // Line-tagged messages name the lines of the file whose line counter is
-// given here (the scanner names the file it starts to read).
-void setmsgline(const long long* counter);
+// given here, and the file by `file` (the scanner names the file it starts
+// to read; null when the name is not known).
+void setmsgline(const long long* counter, const char* file = nullptr);
 // That file is closed: messages keep naming its last line.
 void dropmsgline(const long long* counter);
 
@@ -90,5 +110,23 @@ void dropmsgline(const long long* counter);
 // "UIERR"); "" for the frames without a number.
 const char* msgkindword(msgkind kind);
 void setmsgwatch(msgwatcher w);
+void setmsgform(msgform form);
+
+// While it lives, the messages said are about one instance: the network of
+// that instance, and a function that spells its path (the instance names
+// from the top down joined by "/"; empty at the top). With the GNU form each
+// such message is followed by "    instance: PATH"; the top level, which has
+// no path, gets no such line. The watcher is given the network.
+class msgabout {
+ public:
+  msgabout(const void* instance, std::string (*path)(const void*));
+  ~msgabout();
+  msgabout(const msgabout&) = delete;
+  msgabout& operator=(const msgabout&) = delete;
+
+ private:
+  const void* before_;
+  std::string (*beforepath_)(const void*);
+};
 
 }  // namespace torvask

@@ -17,8 +17,6 @@ struct place {
   std::string seg;
 };
 
-constexpr std::size_t NOWHERE = static_cast<std::size_t>(-1);
-
 // The log of a run.
 struct runlogstate {
   static constexpr stateslot slot = stateslot::runlog;
@@ -27,19 +25,24 @@ struct runlogstate {
   std::vector<loggedfile> files;
   std::vector<place> places;
   std::unordered_map<const void*, std::size_t> placeof;
+  std::size_t reading = NOWHERE;  // the place whose file was opened last
 };
 
-std::size_t addplace(runlogstate& st, const void* net, std::size_t up, const char* seg) {
+void addplace(runlogstate& st, const void* net, std::size_t up, const char* seg, const char* file,
+              bool opened) {
   st.places.push_back({up, seg ? seg : ""});
-  if (net) st.placeof[net] = st.places.size() - 1;
-  return st.places.size() - 1;
+  st.files.push_back({file ? file : "", opened});
+  const std::size_t at = st.places.size() - 1;
+  if (!opened) return;
+  st.reading = at;
+  if (net) st.placeof[net] = at;
 }
 
 }  // namespace
 
 void runlog_start() { state<runlogstate>().on = true; }
 
-void runlog_msg(msgkind kind, int number, const char* text, long long line) {
+void runlog_msg(msgkind kind, int number, const char* text, const msgwhere& where) {
   runlogstate& st = state<runlogstate>();
   if (!st.on) return;
   std::vector<loggedmsg>& messages = st.messages;
@@ -48,14 +51,20 @@ void runlog_msg(msgkind kind, int number, const char* text, long long line) {
     return;
   }
   if (number <= 0) return;
-  messages.push_back({.number = number, .kind = kind, .line = line, .text = text ? text : ""});
+  const bool tagged = kind == msgkind::LINEERR || kind == msgkind::LINEWARN;
+  messages.push_back({.number = number,
+                      .kind = kind,
+                      .line = tagged ? where.line : 0,
+                      .file = tagged && where.file ? where.file : "",
+                      .where = tagged ? st.reading : runlog_place(where.instance),
+                      .text = text ? text : ""});
 }
 
 void runlog_topfile(const void* net, const char* file, bool opened) {
   progress_file();
   runlogstate& st = state<runlogstate>();
   if (!st.on) return;
-  st.files.push_back({file ? file : "", addplace(st, net, NOWHERE, nullptr), opened});
+  addplace(st, net, NOWHERE, nullptr, file, opened);
 }
 
 void runlog_subfile(const void* net, const void* parent, const char* seg, const char* file,
@@ -63,27 +72,30 @@ void runlog_subfile(const void* net, const void* parent, const char* seg, const 
   progress_file();
   runlogstate& st = state<runlogstate>();
   if (!st.on) return;
-  auto it = st.placeof.find(parent);
-  const std::size_t up = it == st.placeof.end() ? NOWHERE : it->second;
   // A network that could not be opened is dropped by the reader: its record
   // may be reused, so it is not remembered as a place.
-  st.files.push_back({file ? file : "", addplace(st, opened ? net : nullptr, up, seg), opened});
+  addplace(st, net, runlog_place(parent), seg, file, opened);
 }
 
 const std::vector<loggedmsg>& runlog_messages() { return state<runlogstate>().messages; }
 const std::vector<loggedfile>& runlog_files() { return state<runlogstate>().files; }
 
-std::string runlog_instance(std::size_t where) {
+std::size_t runlog_place(const void* net) {
+  if (!net) return NOWHERE;
+  const runlogstate& st = state<runlogstate>();
+  auto it = st.placeof.find(net);
+  return it == st.placeof.end() ? NOWHERE : it->second;
+}
+
+std::size_t runlog_up(std::size_t where) {
   const std::vector<place>& places = state<runlogstate>().places;
-  std::vector<const std::string*> way;
-  for (std::size_t at = where; at != NOWHERE && at < places.size(); at = places[at].up)
-    if (places[at].up != NOWHERE) way.push_back(&places[at].seg);
-  std::string path;
-  for (auto it = way.rbegin(); it != way.rend(); ++it) {
-    if (!path.empty()) path += '/';
-    path += **it;
-  }
-  return path;
+  return where < places.size() ? places[where].up : NOWHERE;
+}
+
+const std::string& runlog_name(std::size_t where) {
+  static const std::string none;
+  const std::vector<place>& places = state<runlogstate>().places;
+  return where < places.size() ? places[where].seg : none;
 }
 
 }  // namespace torvask

@@ -52,7 +52,13 @@ lib/ => lib/inner.qel
 -dli => -dlib/ -dlib2/ -dlists/
 -onot => -onotes.txt
 - => -a -d -f -h -o -p -q -x
--- => --dot-instances --dot= --help --json= --progress --strict --version
+-- => --dot-instances --dot= --help --json= --message-format= --progress --strict --version
+--m => --message-format=
+--message-format|=|'' => gnu plain
+--message-format|=|g => gnu
+--message-format|= => gnu plain
+--message-format=p => --message-format=plain
+--message-format= => --message-format=gnu --message-format=plain
 --d => --dot-instances --dot=
 --pro => --progress
 --str => --strict

@@ -42,6 +42,20 @@ TEST_F(LongOptions, EachCaseGivesItsStreamsAndExitCode) {
       {{"design", "out", "--json="}, kBanner + unknown("--json="), "", 1},
       {{"design", "out", "--json"}, kBanner + unknown("--json"), "", 1},
       {{"design", "out", "--progress=1"}, kBanner + unknown("--progress=1"), "", 1},
+      // A message format is gnu or plain, written after "=", in lower case.
+      {{"design", "out", "--message-format"}, kBanner + unknown("--message-format"), "", 1},
+      {{"design", "out", "--message-format="}, kBanner + unknown("--message-format="), "", 1},
+      {{"design", "out", "--message-format=GNU"}, kBanner + unknown("--message-format=GNU"), "", 1},
+      {{"design", "out", "--message-format=json"},
+       kBanner + unknown("--message-format=json"),
+       "",
+       1},
+      {{"design", "out", "--message-format=gnu2"},
+       kBanner + unknown("--message-format=gnu2"),
+       "",
+       1},
+      {{"design", "out", "--message-format gnu"}, kBanner + unknown("--message-format gnu"), "", 1},
+      {{"-f", "design", "--message-format=x"}, "", kBanner + unknown("--message-format=x"), 1},
       {{"design", "out", "--HELP"}, kBanner + unknown("--HELP"), "", 1},
       {{"design", "out", "--help=me"}, kBanner + unknown("--help=me"), "", 1},
       {{"design", "out", "--f"}, kBanner + unknown("--f"), "", 1},
@@ -83,18 +97,18 @@ TEST_F(LongOptions, HelpNamesBothFormsEveryOptionAndTheManualPage) {
   EXPECT_EQ(r.out.find("TORVASK Ver."), std::string::npos);
   EXPECT_EQ(r.out.rfind("Usage: torvask [options] input_file", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\n       torvask -f [options] input_file"), std::string::npos);
-  for (const char* opt :
-       {"-a ", "-d<directory>", "-f ", "-h ", "-o<report>", "-p<partname>", "-q ", "-x ", "--help ",
-        "--version ", "--dot=FILE ", "--json=FILE ", "--progress "}) {
+  for (const char* opt : {"-a ", "-d<directory>", "-f ", "-h ", "-o<report>", "-p<partname>", "-q ",
+                          "-x ", "--help ", "--version ", "--dot=FILE ", "--json=FILE ",
+                          "--message-format=gnu|plain\n", "--progress "}) {
     EXPECT_NE(r.out.find("\n  " + std::string(opt)), std::string::npos) << opt;
   }
   EXPECT_NE(r.out.find("man torvask"), std::string::npos);
   EXPECT_EQ(r.out.back(), '\n');
 }
 
-// The options that add a file or a line on standard error leave every other
-// byte as it was: both streams (phase lines aside), the exit code, the netlist
-// and the report.
+// The options that add a file or a line on standard error, and the plain
+// message format, leave every other byte as it was: both streams (phase lines
+// aside), the exit code, the netlist and the report.
 TEST_F(LongOptions, AddedFilesChangeNothingElse) {
   const std::regex time(
       "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
@@ -114,7 +128,9 @@ TEST_F(LongOptions, AddedFilesChangeNothingElse) {
     const std::string extra = test::casecopy(c.fixture);
     const test::runresult a = test::runin(plain, c.args);
     std::vector<std::string> more = c.args;
-    more.insert(more.begin() + 1, {"--progress", "--json=sum.json"});
+    // The last message format given decides: plain, the default.
+    more.insert(more.begin() + 1, {"--message-format=gnu", "--progress", "--json=sum.json",
+                                   "--message-format=plain"});
     more.push_back("--dot=tree.dot");
     const test::runresult b = test::runin(extra, more);
     EXPECT_EQ(masked(b.out), masked(a.out));

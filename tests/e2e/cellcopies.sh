@@ -58,8 +58,8 @@ for name in "${names[@]}"; do
   [ -f "$in/$main" ] || { echo "FAIL $name: no main file"; failed=$((failed + 1)); continue; }
   part=$(grep -m1 -E '^PART, *' "$in/$main" | sed -E 's/^PART, *//; s/[ ,].*//')
   [ -n "$part" ] || part=4005
-  for opts in "" "-h" "-q"; do
-    w=$work/$name${opts:+-}${opts#-}
+  for opts in "" "-h" "-q" "--message-format=gnu"; do
+    w=$work/$name-$(echo "x$opts" | tr -c "a-z0-9\n" _)
     mkdir -p "$w/one" "$w/four"
     cp -r "$in" "$w/one/c"
     locs=0
