@@ -28,6 +28,7 @@ longkind longoption(const char* arg, std::string* value) {
   if (std::strcmp(arg, "--dot-instances") == 0) return longkind::DOT_INSTANCES;
   if (valued(arg, "--dot", value)) return longkind::DOT;
   if (valued(arg, "--json", value)) return longkind::JSON;
+  if (valued(arg, "--verilog", value)) return longkind::VERILOG;
   return longkind::UNKNOWN;
 }
 
@@ -42,6 +43,7 @@ longopts readlongopts(int argc, char** argv) {
         break;
       case longkind::DOT: lo.dot = value; break;
       case longkind::JSON: lo.json = value; break;
+      case longkind::VERILOG: lo.verilog = value; break;
       case longkind::PROGRESS: lo.progress = true; break;
       case longkind::STRICT: lo.strict = true; break;
       case longkind::DOT_INSTANCES: lo.dotinstances = true; break;
@@ -72,6 +74,7 @@ void printhelp() {
       "  --dot=FILE       Write the instance hierarchy as a Graphviz DOT graph to FILE",
       "  --dot-instances  Draw every instance with --dot, however many, not the cells",
       "  --json=FILE      Write a summary of the run as JSON to FILE",
+      "  --verilog=FILE   Write the merged netlist as structural Verilog to FILE",
       "  --progress       Show the time and memory of each phase on standard error",
       "  --strict         Write nothing when a lower-level netlist is missing (exit 5)",
       "",

@@ -7,10 +7,21 @@
 
 namespace torvask {
 
-enum class longkind { NONE, HELP, VERSION, DOT, DOT_INSTANCES, JSON, PROGRESS, STRICT, UNKNOWN };
+enum class longkind {
+  NONE,
+  HELP,
+  VERSION,
+  DOT,
+  DOT_INSTANCES,
+  JSON,
+  VERILOG,
+  PROGRESS,
+  STRICT,
+  UNKNOWN
+};
 
 // What an argument is as a long option (NONE for an argument that does not
-// begin with "--"); `value` gets the file name of --dot= and --json=.
+// begin with "--"); `value` gets the file name of --dot=, --json= and --verilog=.
 longkind longoption(const char* arg, std::string* value = nullptr);
 
 struct longopts {
@@ -18,6 +29,7 @@ struct longopts {
   std::string dot;                 // --dot=FILE (the last one given); empty for none
   bool dotinstances = false;       // --dot-instances: the instance tree whatever its size
   std::string json;                // --json=FILE (the last one given); empty for none
+  std::string verilog;             // --verilog=FILE (the last one given); empty for none
   bool progress = false;           // --progress
   bool strict = false;             // --strict
 };
