@@ -3,8 +3,8 @@
 #   source contrib/torvask.fish
 #
 # Completes the option letters and the long options, a directory after -d, a
-# file after -o and after --dot= / --json=, and .qel / .map netlists (in any
-# letter case) and directories for the file names.
+# file after -o and after --dot= / --json= / --verilog=, and .qel / .map
+# netlists (in any letter case) and directories for the file names.
 
 # Netlist files (.qel or .map, any letter case) and directories starting with
 # the word being completed.
@@ -37,5 +37,6 @@ complete -c torvask -l version -d 'Show the program name and version and exit'
 complete -c torvask -l dot -r -F -d 'Write the instance hierarchy as a Graphviz DOT graph'
 complete -c torvask -l dot-instances -d 'With --dot, draw every instance, not the cells'
 complete -c torvask -l json -r -F -d 'Write a summary of the run as JSON'
+complete -c torvask -l verilog -r -F -d 'Write the merged netlist as structural Verilog'
 complete -c torvask -l progress -d 'Show the time and memory of each phase on standard error'
 complete -c torvask -l strict -d 'Write nothing when a lower-level netlist is missing (exit 5)'

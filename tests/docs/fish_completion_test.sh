@@ -29,10 +29,12 @@ torvask top.qel l => lib/ lib2/ list.qel lists/
 torvask lib/ => lib/inner.qel
 torvask -d l => lib/ lib2/ lists/
 torvask -o n => notes.txt
-torvask -- => --dot --dot-instances --help --json --progress --strict --version
+torvask -- => --dot --dot-instances --help --json --progress --strict --verilog --version
 torvask --str => --strict
 torvask --dot=n => --dot=notes.txt
 torvask --json=r => --json=rep.mrg
+torvask --verilog=n => --verilog=notes.txt
+torvask --ver => --verilog --version
 CASES
 [ $fail = 0 ] && echo "fish completion: all cases pass"
 exit $fail
