@@ -46,6 +46,7 @@ module \top-1  (\2ND , \wire , OUT, EN, BIDIR);
   inout BIDIR;
   wire \U2/NS ;
   wire \U1/NS ;
+  wire Z9;
   wire Y;
   wire S;
   wire B2;
@@ -54,6 +55,7 @@ module \top-1  (\2ND , \wire , OUT, EN, BIDIR);
   PADCELL X1 (.P(BIDIR), .Q(\wire ));
   PADCELL X2 (.P(BIDIR), .EN(EN));
   MISSING M1 (.Z(S));
+  INV \U1/G1  (.I(\U1/NS ), .O(Z9));
   (* LOC = "LOC<>P3;LOC=P4" *)
   IBUF B1 (.I(\2ND ), .O(B2));
   INV \module  (.I(Y), .O(\$NY ));
@@ -64,5 +66,5 @@ module \top-1  (\2ND , \wire , OUT, EN, BIDIR);
   (* LOC = "CLB_R2C2" *)
   XOR \U2/G1  (.I0(S), .I1(\2ND ), .O(OUT));
   INV \U1/begin  (.I(S), .O(\U1/NS ));
-  XOR \U1/G1  (.I0(\wire ), .I1(\2ND ), .O(S));
+  XOR \U1/G1_2  (.I0(\wire ), .I1(\2ND ), .O(S));
 endmodule
