@@ -75,7 +75,7 @@ struct moduleports {
 };
 
 // The type name the merged netlist writes for a symbol.
-const char* typeof_(const sym* s) {
+const char* writtentype(const sym* s) {
   if (primkind(s->prim) == KIND_MACRO) return s->rare().type ? s->rare().type : primname(s->prim);
   return primname(s->prim);
 }
@@ -159,7 +159,7 @@ class vlogout {
         top,
         [&](network* n) {
           for (const sym* s = n->syms; s; s = s->next) {
-            auto [it, made] = types_.try_emplace(typeof_(s));
+            auto [it, made] = types_.try_emplace(writtentype(s));
             moduleports& mp = it->second;
             if (made) {
               if (const prim* row = primrow(s->prim)) {
@@ -224,7 +224,7 @@ class vlogout {
       ob_.put(";\n");
     }
     wires(top, declared);
-    instances(top);
+    instances(top, declared);
     ob_.put("endmodule\n");
   }
 
@@ -248,10 +248,11 @@ class vlogout {
         });
   }
 
-  void instances(network* top) {
-    // Instance names must be unique in a module: a name that the netlist
-    // gives twice gets "_2", "_3" ... on its later uses.
-    std::unordered_set<std::string> used;
+  // `used`: the names of the module's ports and wires.
+  void instances(network* top, std::unordered_set<std::string>& used) {
+    // Instances share one scope with the signals: a name that the netlist
+    // gives two symbols, or a symbol and a signal, gets "_2", "_3" ... on the
+    // symbol's later uses.
     walknets(
         top,
         [&](network* n) {
@@ -289,7 +290,7 @@ class vlogout {
       }
       ob_.put(" *)\n");
     }
-    const char* type = typeof_(s);
+    const char* type = writtentype(s);
     const moduleports& mp = types_.find(type)->second;
     ob_.put("  ");
     put(vlogident(type));

@@ -1,6 +1,12 @@
 // Merged design written by TORVASK 3.31 from top-1.qel
 
 (* blackbox *)
+module BUF (I, O);
+  input I;
+  output O;
+endmodule
+
+(* blackbox *)
 module EQN (O, A, B);
   output O;
   input A;
@@ -48,6 +54,7 @@ module \top-1  (\2ND , \wire , OUT, EN, BIDIR);
   wire \U1/NS ;
   wire Z9;
   wire Y;
+  wire S9;
   wire S;
   wire B2;
   wire \$NY ;
@@ -55,6 +62,7 @@ module \top-1  (\2ND , \wire , OUT, EN, BIDIR);
   PADCELL X1 (.P(BIDIR), .Q(\wire ));
   PADCELL X2 (.P(BIDIR), .EN(EN));
   MISSING M1 (.Z(S));
+  BUF S_2 (.I(EN), .O(S9));
   INV \U1/G1  (.I(\U1/NS ), .O(Z9));
   (* LOC = "LOC<>P3;LOC=P4" *)
   IBUF B1 (.I(\2ND ), .O(B2));
