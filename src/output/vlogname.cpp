@@ -46,8 +46,17 @@ bool vlogkeyword(std::string_view word) {
 }
 
 std::string vlogident(std::string_view name) {
-  if (simple(name)) return std::string(name);
-  std::string out = "\\";
+  std::string out;
+  appendident(out, name);
+  return out;
+}
+
+void appendident(std::string& out, std::string_view name) {
+  if (simple(name)) {
+    out.append(name);
+    return;
+  }
+  out += '\\';
   for (char ch : name) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c > 0x20 && c < 0x7f) {
@@ -59,7 +68,6 @@ std::string vlogident(std::string_view name) {
     }
   }
   out += ' ';
-  return out;
 }
 
 std::string vlogstring(std::string_view text) {

@@ -15,6 +15,8 @@ bool vlogkeyword(std::string_view word);
 // any byte of 0x80 or more) is written as %XX of its value, so that the name
 // ends at its blank; an empty name is written as "\ ".
 std::string vlogident(std::string_view name);
+// The same, appended to `out`.
+void appendident(std::string& out, std::string_view name);
 
 // A Verilog string literal of `text`, quotes included: '"' and '\' get a
 // backslash, a line feed and a tab their escapes, any other byte outside

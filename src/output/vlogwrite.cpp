@@ -1,7 +1,10 @@
 #include "output/vlogwrite.h"
 
 #include <cctype>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,10 +61,18 @@ struct moduleports {
   };
   std::vector<port> ports;
   std::unordered_map<std::string, std::size_t> byname;  // folded name: index
+  std::unordered_map<const char*, std::size_t> bytext;  // pin name text: index
 
-  const port* find(std::string_view name) const {
-    auto it = byname.find(foldcase(name));
-    return it == byname.end() ? nullptr : &ports[it->second];
+  // The port's name as the module declares it, for a pin name of a PIN
+  // record of this type (every pin of the type was added). Pin names are
+  // shared texts (pinname), so the answer is kept by the text's address.
+  std::string_view spelling(const char* pinname) {
+    auto known = bytext.find(pinname);
+    if (known != bytext.end()) return ports[known->second].name;
+    auto it = byname.find(foldcase(nz(pinname)));
+    if (it == byname.end()) return nz(pinname);
+    bytext.emplace(pinname, it->second);
+    return ports[it->second].name;
   }
   void add(std::string_view name, portdir dir, bool fixed) {
     auto [it, made] = byname.emplace(foldcase(name), ports.size());
@@ -96,20 +107,19 @@ void libpins(const char* list, Each&& each) {
   }
 }
 
-// Prefix text then the name, as putname writes them.
-std::string flatname(std::string_view prefix, const char* name) {
+// Prefix text then the name, as putname writes them, appended to `out`.
+void appendflat(std::string& out, std::string_view prefix, const char* name) {
   name = nz(name);
-  std::string out(prefix);
+  out.append(prefix);
   if (!prefix.empty() && *name == '/') ++name;
-  out += name;
-  return out;
+  out.append(name);
 }
 
-// A signal's name in the merged netlist: a bound signal stands for the one it
-// is bound to.
-std::string signame(pathscope& way, const sig* s, const char* netpfx) {
+// A signal's name in the merged netlist, appended to `out`: a bound signal
+// stands for the one it is bound to.
+void appendsig(std::string& out, pathscope& way, const sig* s, const char* netpfx) {
   if (s->boundto) s = s->boundto;
-  return flatname(s->prefix ? way.text(s->prefix) : std::string_view(netpfx), s->name);
+  appendflat(out, s->prefix ? way.text(s->prefix) : std::string_view(netpfx), s->name);
 }
 
 // The LOC parameter's value: the text after "LOC=" for a single location,
@@ -130,6 +140,42 @@ std::string locvalue(const sym* s) {
   return field;
 }
 
+// The names declared in the module so far. The texts are kept in large
+// blocks of their own, so that the set holds views and a name costs one
+// hash and no allocation of its own.
+class nameset {
+ public:
+  void reserve(std::size_t n) { set_.reserve(n); }
+  // Whether `name` was new; it is kept from now on.
+  bool insert(std::string_view name) {
+    std::string_view kept = keep(name);
+    if (set_.insert(kept).second) return true;
+    unkeep(kept);
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t BLOCK = std::size_t{1} << 20;
+  std::string_view keep(std::string_view name) {
+    if (cap_ - used_ < name.size()) {
+      cap_ = name.size() > BLOCK ? name.size() : BLOCK;
+      blocks_.push_back(std::make_unique<char[]>(cap_));
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, name.data(), name.size());
+    used_ += name.size();
+    return {at, name.size()};
+  }
+  // Gives back the text that the last keep took.
+  void unkeep(std::string_view kept) { used_ -= kept.size(); }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t cap_ = 0;   // size of the last block
+  std::size_t used_ = 0;  // bytes taken of it
+  std::unordered_set<std::string_view> set_;
+};
+
 class vlogout {
  public:
   explicit vlogout(FILE* f) : ob_(f) {}
@@ -138,6 +184,9 @@ class vlogout {
   vlogout& operator=(const vlogout&) = delete;
 
   void write(network* top) {
+    // One way down the tree for all the walks below, which each network's
+    // scope then moves in constant time, as the netlist writer's do.
+    pathscope way(top);
     gathertypes(top);
     ob_.put("// Merged design written by ");
     ob_.put(pgm_name);
@@ -153,14 +202,22 @@ class vlogout {
  private:
   void put(const std::string& s) { ob_.put(s.data(), s.size()); }
 
-  // Every type that a symbol of the merged netlist has, with its ports.
+  moduleports& typeports(const char* type) {
+    auto it = types_.find(std::string_view(type));
+    if (it == types_.end()) it = types_.emplace(type, moduleports{}).first;
+    return it->second;
+  }
+
+  // Every type that a symbol of the merged netlist has, with its ports; and
+  // how many names the module may declare.
   void gathertypes(network* top) {
     walknets(
         top,
         [&](network* n) {
           for (const sym* s = n->syms; s; s = s->next) {
-            auto [it, made] = types_.try_emplace(writtentype(s));
-            moduleports& mp = it->second;
+            ++names_;
+            const bool made = types_.find(std::string_view(writtentype(s))) == types_.end();
+            moduleports& mp = typeports(writtentype(s));
             if (made) {
               if (const prim* row = primrow(s->prim)) {
                 libpins(row->inputs, [&](std::string_view p) { mp.add(p, portdir::IN, true); });
@@ -170,6 +227,7 @@ class vlogout {
             for (const pin* p = s->pins; p; p = p->next)
               if (p->sig) mp.add(nz(p->name), pindir(p->dir), false);
           }
+          for (const sig* s = n->sigs; s; s = s->next) names_ += s->boundto ? 0 : 1;
         },
         [](network*) {});
   }
@@ -206,18 +264,19 @@ class vlogout {
     std::vector<const sig*> ports;
     for (const sig* s = top->sigs; s; s = s->next)
       if (s->ownext && !s->boundto && s->dir != 'U') ports.push_back(s);
-    std::vector<std::string> names;
+    std::vector<std::string> names(ports.size());
     {
       pathscope way(top);
       const char* pfx = netprefix(top);
-      for (const sig* s : ports) names.push_back(signame(way, s, pfx));
+      for (std::size_t i = 0; i < ports.size(); ++i) appendsig(names[i], way, ports[i], pfx);
     }
     ob_.put("\nmodule ");
     put(vlogident(vlogmodulename(top->filename)));
     portlist(names.size(), [&](std::size_t i) { return vlogident(names[i]); });
-    std::unordered_set<std::string> declared;
+    nameset declared;
+    declared.reserve(names_);
     for (std::size_t i = 0; i < ports.size(); ++i) {
-      if (!declared.insert(names[i]).second) continue;
+      if (!declared.insert(names[i])) continue;
       const char dir = ports[i]->dir;
       ob_.put(dir == 'I' ? "  input " : dir == 'B' ? "  inout " : "  output ");
       put(vlogident(names[i]));
@@ -231,7 +290,7 @@ class vlogout {
   // Every signal of the merged netlist that is no port; a name that two
   // signals share (one that holds a '/' of its own) is one wire, as the
   // netlist read back makes them one signal.
-  void wires(network* top, std::unordered_set<std::string>& declared) {
+  void wires(network* top, nameset& declared) {
     walknets(
         top, [](network*) {},
         [&](network* n) {
@@ -239,17 +298,19 @@ class vlogout {
           const char* pfx = netprefix(n);
           for (const sig* s = n->sigs; s; s = s->next) {
             if (s->boundto) continue;
-            std::string name = signame(way, s, pfx);
-            if (!declared.insert(name).second) continue;
-            ob_.put("  wire ");
-            put(vlogident(name));
-            ob_.put(";\n");
+            name_.clear();
+            appendsig(name_, way, s, pfx);
+            if (!declared.insert(name_)) continue;
+            line_ = "  wire ";
+            appendident(line_, name_);
+            line_ += ";\n";
+            put(line_);
           }
         });
   }
 
   // `used`: the names of the module's ports and wires.
-  void instances(network* top, std::unordered_set<std::string>& used) {
+  void instances(network* top, nameset& used) {
     // Instances share one scope with the signals: a name that the netlist
     // gives two symbols, or a symbol and a signal, gets "_2", "_3" ... on the
     // symbol's later uses.
@@ -259,60 +320,65 @@ class vlogout {
           pathscope way(n);
           const char* pfx = netprefix(n);
           for (const sym* s = n->syms; s; s = s->next) {
-            std::string name = flatname(pfx, s->name);
-            if (!used.insert(name).second) {
+            name_.clear();
+            appendflat(name_, pfx, s->name);
+            if (!used.insert(name_)) {
+              const std::size_t len = name_.size();
               for (long k = 2;; ++k) {
-                std::string again = name + "_" + std::to_string(k);
-                if (used.insert(again).second) {
-                  name = again;
-                  break;
-                }
+                name_.resize(len);
+                name_ += '_';
+                name_ += std::to_string(k);
+                if (used.insert(name_)) break;
               }
             }
-            instance(way, pfx, s, name);
+            instance(way, pfx, s);
           }
         },
         [](network*) {});
   }
 
-  void instance(pathscope& way, const char* pfx, const sym* s, const std::string& name) {
-    std::vector<std::pair<const char*, std::string>> attrs;
-    if (s->loc) attrs.emplace_back("LOC", locvalue(s));
-    if (s->init) attrs.emplace_back("INIT", s->init);
-    if (s->rare().eqn) attrs.emplace_back("EQN", s->rare().eqn);
-    if (!attrs.empty()) {
-      ob_.put("  (* ");
-      for (std::size_t i = 0; i < attrs.size(); ++i) {
-        if (i > 0) ob_.put(", ");
-        ob_.put(attrs[i].first);
-        ob_.put(" = ");
-        put(vlogstring(attrs[i].second));
-      }
-      ob_.put(" *)\n");
-    }
+  // The instance of `s`, named name_.
+  void instance(pathscope& way, const char* pfx, const sym* s) {
+    line_.clear();
+    const char* sep = "  (* ";
+    auto attr = [&](const char* key, std::string_view value) {
+      line_ += sep;
+      sep = ", ";
+      line_ += key;
+      line_ += " = ";
+      line_ += vlogstring(value);
+    };
+    if (s->loc) attr("LOC", locvalue(s));
+    if (s->init) attr("INIT", s->init);
+    if (s->rare().eqn) attr("EQN", s->rare().eqn);
+    if (!line_.empty()) line_ += " *)\n";
     const char* type = writtentype(s);
-    const moduleports& mp = types_.find(type)->second;
-    ob_.put("  ");
-    put(vlogident(type));
-    ob_.put(" ");
-    put(vlogident(name));
-    ob_.put(" (");
+    moduleports& mp = typeports(type);
+    line_ += "  ";
+    appendident(line_, type);
+    line_ += ' ';
+    appendident(line_, name_);
+    line_ += " (";
     bool first = true;
     for (const pin* p = s->pins; p; p = p->next) {
       if (!p->sig) continue;
-      const moduleports::port* port = mp.find(nz(p->name));
-      ob_.put(first ? "." : ", .");
+      line_ += first ? "." : ", .";
       first = false;
-      put(vlogident(port ? port->name : std::string(nz(p->name))));
-      ob_.put("(");
-      put(vlogident(signame(way, p->sig, pfx)));
-      ob_.put(")");
+      appendident(line_, mp.spelling(p->name));
+      line_ += '(';
+      sigtext_.clear();
+      appendsig(sigtext_, way, p->sig, pfx);
+      appendident(line_, sigtext_);
+      line_ += ')';
     }
-    ob_.put(");\n");
+    line_ += ");\n";
+    put(line_);
   }
 
   outbuf ob_;
-  std::map<std::string, moduleports> types_;  // in byte order of the names
+  std::map<std::string, moduleports, std::less<>> types_;  // in byte order of the names
+  std::size_t names_ = 0;              // symbols and unbound signals of the design
+  std::string name_, sigtext_, line_;  // reused for every name and line
 };
 
 }  // namespace
