@@ -80,7 +80,19 @@ struct moduleports {
       ports.push_back({std::string(name), dir, fixed});
       return;
     }
-    port& p = ports[it->second];
+    merge(it->second, dir);
+  }
+  // A pin of a PIN record, found by its text where it was met before.
+  void addpin(const char* pinname, portdir dir) {
+    auto known = bytext.find(pinname);
+    if (known != bytext.end()) return merge(known->second, dir);
+    add(nz(pinname), dir, false);
+    bytext.emplace(pinname, byname.find(foldcase(nz(pinname)))->second);
+  }
+
+ private:
+  void merge(std::size_t index, portdir dir) {
+    port& p = ports[index];
     if (!p.fixed && p.dir != dir) p.dir = portdir::INOUT;
   }
 };
@@ -225,7 +237,7 @@ class vlogout {
               }
             }
             for (const pin* p = s->pins; p; p = p->next)
-              if (p->sig) mp.add(nz(p->name), pindir(p->dir), false);
+              if (p->sig) mp.addpin(p->name, pindir(p->dir));
           }
           for (const sig* s = n->sigs; s; s = s->next) names_ += s->boundto ? 0 : 1;
         },
