@@ -83,7 +83,8 @@ check() {
     tail -5 "$dir/yosys.log"
     return
   fi
-  got=$(sed -n 's/^ *Number of cells: *\([0-9][0-9]*\)$/\1/p' "$dir/stat.txt" | head -1)
+  # (Older Yosys writes "Number of cells: N", newer "N cells".)
+  got=$(sed -n -E 's/^ *(Number of cells: *([0-9]+)|([0-9]+) +cells)$/\2\3/p' "$dir/stat.txt" | head -1)
   [ "$got" = "$want" ] || bad "$name: Yosys counts ${got:-no} cells, the netlist has $want symbols"
   if ! iverilog -g2005 -o /dev/null "$dir/top.v" >"$dir/iverilog.log" 2>&1; then
     bad "$name: Icarus Verilog refuses the file"
