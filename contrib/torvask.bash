@@ -3,8 +3,8 @@
 #   source contrib/torvask.bash
 #
 # Completes the option letters and the long options, a directory after -d, a
-# file after -o and after --dot= / --json=, the forms gnu and plain after
-# --message-format=, and .qel / .map netlists (in any letter case) and
+# file after -o and after --dot= / --json= / --verilog=, the forms gnu and plain
+# after --message-format=, and .qel / .map netlists (in any letter case) and
 # directories for the file names.
 
 # Netlist files (.qel or .map, any letter case) and directories starting with $1.
@@ -46,15 +46,15 @@ _torvask() {
   [ "$COMP_CWORD" -gt 1 ] && prev2=${COMP_WORDS[COMP_CWORD - 2]}
   COMPREPLY=()
 
-  # --dot=FILE and --json=FILE: bash splits the word at '=' (the default word
+  # --dot=FILE, --json=FILE and --verilog=FILE: bash splits the word at '=' (the default word
   # breaks), so the value is the current word after a word "="; without that
   # split the value stands in the current word after the '='.
-  if [[ $prev == = && ( $prev2 == --dot || $prev2 == --json ) ]]; then
+  if [[ $prev == = && ( $prev2 == --dot || $prev2 == --json || $prev2 == --verilog ) ]]; then
     compopt -o filenames 2>/dev/null
     _torvask_reply compgen -f -- "$cur"
     return 0
   fi
-  if [[ $cur == = && ( $prev == --dot || $prev == --json ) ]]; then
+  if [[ $cur == = && ( $prev == --dot || $prev == --json || $prev == --verilog ) ]]; then
     compopt -o filenames 2>/dev/null
     _torvask_reply compgen -f -- ""
     return 0
@@ -87,12 +87,12 @@ _torvask() {
     --message-format=*)
       _torvask_reply compgen -W '--message-format=gnu --message-format=plain' -- "$cur"
       return 0 ;;
-    --dot=* | --json=*)
+    --dot=* | --json=* | --verilog=*)
       compopt -o nospace 2>/dev/null
       _torvask_reply _torvask_glued "${cur%%=*}=" -f "${cur#*=}"
       return 0 ;;
     --*)
-      _torvask_reply compgen -W '--help --version --dot= --dot-instances --json= --message-format= --progress --strict' -- "$cur"
+      _torvask_reply compgen -W '--help --version --dot= --dot-instances --json= --message-format= --verilog= --progress --strict' -- "$cur"
       # An option that still wants its value gets no blank after it.
       [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
       return 0 ;;

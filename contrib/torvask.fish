@@ -3,8 +3,8 @@
 #   source contrib/torvask.fish
 #
 # Completes the option letters and the long options, a directory after -d, a
-# file after -o and after --dot= / --json=, the forms gnu and plain after
-# --message-format=, and .qel / .map netlists (in any letter case) and
+# file after -o and after --dot= / --json= / --verilog=, the forms gnu and plain
+# after --message-format=, and .qel / .map netlists (in any letter case) and
 # directories for the file names.
 
 # Netlist files (.qel or .map, any letter case) and directories starting with
@@ -39,5 +39,6 @@ complete -c torvask -l dot -r -F -d 'Write the instance hierarchy as a Graphviz 
 complete -c torvask -l dot-instances -d 'With --dot, draw every instance, not the cells'
 complete -c torvask -l json -r -F -d 'Write a summary of the run as JSON'
 complete -c torvask -l message-format -x -a 'gnu plain' -d 'Print reader messages as FILE:LINE: (gnu) or as always (plain)'
+complete -c torvask -l verilog -r -F -d 'Write the merged netlist as structural Verilog'
 complete -c torvask -l progress -d 'Show the time and memory of each phase on standard error'
 complete -c torvask -l strict -d 'Write nothing when a lower-level netlist is missing (exit 5)'

@@ -33,6 +33,7 @@ longkind longoption(const char* arg, std::string* value) {
     if (value) *value = form;
     return longkind::MESSAGE_FORMAT;
   }
+  if (valued(arg, "--verilog", value)) return longkind::VERILOG;
   return longkind::UNKNOWN;
 }
 
@@ -48,6 +49,7 @@ longopts readlongopts(int argc, char** argv) {
       case longkind::DOT: lo.dot = value; break;
       case longkind::JSON: lo.json = value; break;
       case longkind::MESSAGE_FORMAT: lo.gnu = value == "gnu"; break;
+      case longkind::VERILOG: lo.verilog = value; break;
       case longkind::PROGRESS: lo.progress = true; break;
       case longkind::STRICT: lo.strict = true; break;
       case longkind::DOT_INSTANCES: lo.dotinstances = true; break;
@@ -81,6 +83,7 @@ void printhelp() {
       "  --message-format=gnu|plain",
       "                   gnu: reader messages begin FILE:LINE:, and merge messages name",
       "                   their instance; plain (the default): the usual frames",
+      "  --verilog=FILE   Write the merged netlist as structural Verilog to FILE",
       "  --progress       Show the time and memory of each phase on standard error",
       "  --strict         Write nothing when a lower-level netlist is missing (exit 5)",
       "",

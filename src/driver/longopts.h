@@ -15,14 +15,16 @@ enum class longkind {
   DOT_INSTANCES,
   JSON,
   MESSAGE_FORMAT,
+  VERILOG,
   PROGRESS,
   STRICT,
   UNKNOWN
 };
 
 // What an argument is as a long option (NONE for an argument that does not
-// begin with "--"); `value` gets the file name of --dot= and --json=, and the
-// form of --message-format= (gnu or plain; any other value is UNKNOWN).
+// begin with "--"); `value` gets the file name of --dot=, --json= and
+// --verilog=, and the form of --message-format= (gnu or plain; any other value
+// is UNKNOWN).
 longkind longoption(const char* arg, std::string* value = nullptr);
 
 struct longopts {
@@ -31,6 +33,7 @@ struct longopts {
   bool dotinstances = false;       // --dot-instances: the instance tree whatever its size
   std::string json;                // --json=FILE (the last one given); empty for none
   bool gnu = false;                // --message-format=gnu (the last one given decides)
+  std::string verilog;             // --verilog=FILE (the last one given); empty for none
   bool progress = false;           // --progress
   bool strict = false;             // --strict
 };

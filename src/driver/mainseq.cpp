@@ -22,6 +22,7 @@
 #include "output/netwrite.h"
 #include "output/outcheck.h"
 #include "output/report.h"
+#include "output/vlogwrite.h"
 #include "support/aloc.h"
 #include "support/breakkeys.h"
 #include "support/console.h"
@@ -98,7 +99,7 @@ void summarize(int code) {
   sum.bound = run().bound;
   sum.signals = run().signals;
   sum.tostdout = run().tostdout;
-  if (runfile(run().lo.json, run().lo.dot, run().opts, run().top) ||
+  if (runfile(run().lo.json, {run().lo.dot, run().lo.verilog}, run().opts, run().top) ||
       writejson(run().lo.json.c_str(), sum) != 0)
     say(msgs::W294_JSON_FILE, run().lo.json.c_str());
 }
@@ -170,9 +171,13 @@ void merge(int argc, char** argv) {
   progress_phase("names");
   int count = 0;
   writeqel(opts, top, &count);
-  if (!run().lo.dot.empty() && (runfile(run().lo.dot, run().lo.json, opts, top) ||
-                                writedot(top, run().lo.dot.c_str(), run().lo.dotinstances) != 0))
-    say(msgs::W293_DOT_FILE, run().lo.dot.c_str());
+  const longopts& lo = run().lo;
+  if (!lo.dot.empty() && (runfile(lo.dot, {lo.json, lo.verilog}, opts, top) ||
+                          writedot(top, lo.dot.c_str(), lo.dotinstances) != 0))
+    say(msgs::W293_DOT_FILE, lo.dot.c_str());
+  if (!lo.verilog.empty() && (runfile(lo.verilog, {lo.dot, lo.json}, opts, top) ||
+                              writeverilog(top, lo.verilog.c_str()) != 0))
+    say(msgs::W297_VERILOG_FILE, lo.verilog.c_str());
   progress_phase("write");
   report(top, opts, count);
   run().signals = count;

@@ -15,7 +15,8 @@
 
 namespace torvask {
 
-bool runfile(const std::string& name, const std::string& other, const options* opts, network* top) {
+bool runfile(const std::string& name, const std::vector<std::string>& others, const options* opts,
+             network* top) {
   struct stat target;
   const bool exists = stat(hostpath(name.c_str()).c_str(), &target) == 0;
   // With -f the netlist's stream is the output, whatever it is (a pipe, a
@@ -32,7 +33,8 @@ bool runfile(const std::string& name, const std::string& other, const options* o
   if (isspecialfile(name.c_str())) return false;
   if (opts && !opts->tostdout && samefilename(name.c_str(), opts->outfile)) return true;
   if (*rptname() && samefilename(name.c_str(), rptname())) return true;
-  if (!other.empty() && samefilename(name.c_str(), other.c_str())) return true;
+  for (const std::string& other : others)
+    if (!other.empty() && samefilename(name.c_str(), other.c_str())) return true;
   if (!exists) return false;
   auto same = [&](const char* file) {
     struct stat st;
@@ -40,7 +42,9 @@ bool runfile(const std::string& name, const std::string& other, const options* o
            st.st_ino == target.st_ino;
   };
   if (opts && (same(opts->infile) || (!opts->tostdout && same(opts->outfile)))) return true;
-  if (same(rptname()) || (!other.empty() && same(other.c_str()))) return true;
+  if (same(rptname())) return true;
+  for (const std::string& other : others)
+    if (!other.empty() && same(other.c_str())) return true;
   for (const loggedfile& f : runlog_files())
     if (f.opened && same(f.file.c_str())) return true;
   bool found = false;

@@ -371,7 +371,8 @@ struct sig {
   unsigned scset : 1;     // SIG: SC was given, with or without a value
   unsigned vdd : 1;       // named by a PWR record of polarity 1 (power)
   unsigned gnd : 1;       // named by a PWR record of polarity 0 (ground)
-  unsigned ext : 1;       // an EXT record was read for it
+  unsigned ext : 1;       // an EXT record was read for it, or for a signal bound to it
+  unsigned ownext : 1;    // an EXT record of its own netlist was read for it (binding leaves it)
   unsigned ns : 1;        // EXT: THI/TLO were given in nanoseconds (the one read last decides)
 
   // The rare fields, or their values when none is set.

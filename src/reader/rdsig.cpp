@@ -84,6 +84,7 @@ void rdext(qelfile* fp, network* net) {
   }
   s->dir = dir;
   s->ext = 1;
+  s->ownext = 1;
   if (dir == 'U') s->internal = 1;
   f = nextfield(fp);
   if (f && *f)

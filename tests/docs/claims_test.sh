@@ -75,6 +75,10 @@ example_holds() {
     "torvask -h --dot=top.dot top out && dot -Tsvg top.dot > top.svg")
       grep -q '^HIERG, ' out.qel && grep -q 'HIERG = ' out.qel || return 1
       head -1 top.dot | grep -q '^digraph' && [ -s top.svg ] ;;
+    "torvask top out.qel --verilog=top.v && yosys -p 'read_verilog top.v; hierarchy -top top; show'")
+      [ "$(tail -1 out.qel)" = EOF ] && grep -q '^module top ' top.v || return 1
+      # Where Yosys is installed it drew the picture the example asks for.
+      ! command -v yosys >/dev/null || grep -q '^digraph' shown.dot ;;
     *) echo "no check for this example"; return 1 ;;
   esac
 }
@@ -92,9 +96,16 @@ examples() {
       # command merges the example in place) is no part of the example.
       rm -f out.qel out.mrg torvask.rpt MRG* RPT*
       # The tools the examples pipe into: next-tool keeps what it is given, dot
-      # checks that it was given a graph.
+      # checks that it was given a graph, and yosys runs the real Yosys where
+      # there is one, its show writing the picture to shown.dot instead of
+      # opening a viewer.
       bash -o pipefail -c 'next-tool() { cat >next-tool.in; }
         dot() { [ "$1" = -Tsvg ] && head -1 "$2" | grep -q "^digraph" && echo "<svg/>"; }
+        yosys() {
+          [ "$1" = -p ] || return 1
+          command -v yosys >/dev/null || { grep -q "^module " top.v; return; }
+          command yosys -q -p "${2/%show/show -format dot -prefix shown}"
+        }
         PATH=$1:$PATH; eval "$2"' _ "$(dirname "$torvask")" "$cmd" >console 2>&1 </dev/null
       rc=$?
       [ $rc = 0 ] || { bad "example '$cmd' exits with $rc"; tail -5 console; exit; }

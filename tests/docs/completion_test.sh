@@ -52,7 +52,7 @@ lib/ => lib/inner.qel
 -dli => -dlib/ -dlib2/ -dlists/
 -onot => -onotes.txt
 - => -a -d -f -h -o -p -q -x
--- => --dot-instances --dot= --help --json= --message-format= --progress --strict --version
+-- => --dot-instances --dot= --help --json= --message-format= --progress --strict --verilog= --version
 --m => --message-format=
 --message-format|=|'' => gnu plain
 --message-format|=|g => gnu
@@ -65,6 +65,10 @@ lib/ => lib/inner.qel
 --dot|=|n => notes.txt
 --json|= => design.MAP lib lib2 list.qel lists notes.txt rep.mrg top.qel
 --json=n => --json=notes.txt
+--ver => --verilog= --version
+--verilog|=|n => notes.txt
+--verilog|= => design.MAP lib lib2 list.qel lists notes.txt rep.mrg top.qel
+--verilog=r => --verilog=rep.mrg
 CASES
 [ $fail = 0 ] && echo "completion: all cases pass"
 exit $fail

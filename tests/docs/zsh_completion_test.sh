@@ -41,7 +41,7 @@ screen() {
 # zsh completed it. The screen's control sequences become blanks, and a
 # character followed by a backspace goes.
 offers() {
-  screen "$1" "${2#--json=}" | sed 's/\x1b\[[0-9;?]*[A-Za-z]/ /g; s/.\x08//g' | tr '\r' ' ' | awk '
+  screen "$1" "${2#--*=}" | sed 's/\x1b\[[0-9;?]*[A-Za-z]/ /g; s/.\x08//g' | tr '\r' ' ' | awk '
     !seen && /torvask/ {
       seen = 1
       if (index($0, "print -r --")) done = 1
@@ -75,11 +75,13 @@ torvask  => design.MAP lib/ lib2/ list.qel lists/ top.qel
 torvask l => lib/ lib2/ list.qel lists/
 torvask -d l => lib/ lib2/ lists/
 torvask -o n => notes.txt
-torvask - => --dot --dot-instances --help --json --message-format --progress --strict --version -a -d -f -h -o -p -q -x
+torvask - => --dot --dot-instances --help --json --message-format --progress --strict --verilog --version -a -d -f -h -o -p -q -x
 torvask --message-format= => gnu plain
 torvask --message-format=p => --message-format=plain
 torvask --str => --strict
 torvask --json=r => --json=rep.mrg
+torvask --verilog=n => --verilog=notes.txt
+torvask --ver => --verilog --version
 CASES
 [ $fail = 0 ] && echo "zsh completion: all cases pass"
 exit $fail

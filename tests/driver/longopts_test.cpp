@@ -41,6 +41,9 @@ TEST_F(LongOptions, EachCaseGivesItsStreamsAndExitCode) {
       {{"design", "out", "--dot="}, kBanner + unknown("--dot="), "", 1},
       {{"design", "out", "--json="}, kBanner + unknown("--json="), "", 1},
       {{"design", "out", "--json"}, kBanner + unknown("--json"), "", 1},
+      {{"design", "out", "--verilog="}, kBanner + unknown("--verilog="), "", 1},
+      {{"design", "out", "--verilog"}, kBanner + unknown("--verilog"), "", 1},
+      {{"design", "out", "--verilog-file=x.v"}, kBanner + unknown("--verilog-file=x.v"), "", 1},
       {{"design", "out", "--progress=1"}, kBanner + unknown("--progress=1"), "", 1},
       // A message format is gnu or plain, written after "=", in lower case.
       {{"design", "out", "--message-format"}, kBanner + unknown("--message-format"), "", 1},
@@ -98,7 +101,7 @@ TEST_F(LongOptions, HelpNamesBothFormsEveryOptionAndTheManualPage) {
   EXPECT_EQ(r.out.rfind("Usage: torvask [options] input_file", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\n       torvask -f [options] input_file"), std::string::npos);
   for (const char* opt : {"-a ", "-d<directory>", "-f ", "-h ", "-o<report>", "-p<partname>", "-q ",
-                          "-x ", "--help ", "--version ", "--dot=FILE ", "--json=FILE ",
+                          "-x ", "--help ", "--version ", "--dot=FILE ", "--json=FILE ", "--verilog=FILE ",
                           "--message-format=gnu|plain\n", "--progress "}) {
     EXPECT_NE(r.out.find("\n  " + std::string(opt)), std::string::npos) << opt;
   }
@@ -132,6 +135,7 @@ TEST_F(LongOptions, AddedFilesChangeNothingElse) {
     more.insert(more.begin() + 1, {"--message-format=gnu", "--progress", "--json=sum.json",
                                    "--message-format=plain"});
     more.push_back("--dot=tree.dot");
+    more.push_back("--verilog=net.v");
     const test::runresult b = test::runin(extra, more);
     EXPECT_EQ(masked(b.out), masked(a.out));
     EXPECT_EQ(std::regex_replace(b.err, phase, ""), a.err);
@@ -141,7 +145,7 @@ TEST_F(LongOptions, AddedFilesChangeNothingElse) {
       EXPECT_EQ(masked(test::read_file(extra + "/" + f)), masked(test::read_file(plain + "/" + f)))
           << f;
     files.insert("sum.json");
-    if (a.rc == 0) files.insert("tree.dot");
+    if (a.rc == 0) files.insert({"tree.dot", "net.v"});
     EXPECT_EQ(test::listdir(extra), files);
   }
 }

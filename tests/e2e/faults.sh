@@ -487,16 +487,17 @@ side_files_to_devices_and_pipes() {
   [ "$(tail -1 stdout)" = "}" ] || fail "the graph is not the last thing printed"
   [ -L myout ] && [ -L myerr ] || fail "a link to a standard stream was replaced"
   [ $ok = 1 ] || return
-  run --dot=/dev/stdout --json=/dev/stderr top out
+  run --dot=/dev/stdout --json=/dev/stderr --verilog=/dev/stdout top out
   want_rc 0
   want_line stdout "digraph hierarchy {"
+  want_line stdout "module top (OUT, IN1);"
   want_line stdout "Netlist written to file out.qel"
   want_line stderr '  "exit_code": 0,'
   [ -L /dev/stdout ] && [ -L /dev/stderr ] || fail "/dev/stdout or /dev/stderr is no longer a link"
   # A device (our own null device where we may make one).
   local null=/dev/null
   if [ "$(id -u)" = 0 ]; then mknod mynull c 1 3 && null=mynull; fi
-  run --json=$null --dot=$null top out
+  run --json=$null --dot=$null --verilog=$null top out
   want_rc 0
   no_line stdout "Warning 29"
   [ -c $null ] || fail "$null is no longer a device"
@@ -516,6 +517,9 @@ side_files_to_devices_and_pipes() {
   run --dot=graph top out
   want_rc 0
   want_line stdout "Warning 293: Unable to write hierarchy graph graph"
+  run --verilog=graph top out
+  want_rc 0
+  want_line stdout "Warning 297: Unable to write Verilog netlist graph"
   [ -p graph ] || fail "the FIFO was replaced"
   # A process substitution, as a user pipes the graph into another program.
   run --dot=>(cat >sub.dot) top out
@@ -565,24 +569,39 @@ side_files_never_replace_the_run_files() {
   want_line stdout "Warning 294: Unable to write run summary out.mrg"
   want_same out.mrg
   [ "$(stat -c %a out.mrg)" = 444 ] || fail "the report's mode changed"
+  run --verilog=out.mrg top out
+  want_line stdout "Warning 297: Unable to write Verilog netlist out.mrg"
+  want_same out.mrg
   rm -f out.mrg
-  run --json=x --dot=x top out
+  run --json=x --dot=x --verilog=x top out
   want_line stdout "Warning 293: Unable to write hierarchy graph x"
   want_line stdout "Warning 294: Unable to write run summary x"
+  want_line stdout "Warning 297: Unable to write Verilog netlist x"
+  [ ! -e x ] || fail "x was written"
+  run --json=x --verilog=./x top out
+  want_line stdout "Warning 294: Unable to write run summary x"
+  want_line stdout "Warning 297: Unable to write Verilog netlist ./x"
   [ ! -e x ] || fail "x was written"
   save cell.qel
-  run --dot=cell.qel --json=out.qel top out
+  save top.qel
+  run --dot=cell.qel --json=out.qel --verilog=top.qel top out
   want_rc 0
   want_line stdout "Warning 293: Unable to write hierarchy graph cell.qel"
   want_line stdout "Warning 294: Unable to write run summary out.qel"
+  want_line stdout "Warning 297: Unable to write Verilog netlist top.qel"
   want_same cell.qel
+  want_same top.qel
+  want_line out.qel "EOF"
+  run --verilog=out.qel top out
+  want_line stdout "Warning 297: Unable to write Verilog netlist out.qel"
   want_line out.qel "EOF"
   # With -f standard output is the output: it carries the netlist alone.
   ln -s /proc/self/fd/1 myout
-  run -f --json=myout --dot=/dev/fd/1 top
+  run -f --json=myout --dot=/dev/fd/1 --verilog=/dev/stdout top
   want_rc 0
   want_line stderr "Warning 294: Unable to write run summary myout"
   want_line stderr "Warning 293: Unable to write hierarchy graph /dev/fd/1"
+  want_line stderr "Warning 297: Unable to write Verilog netlist /dev/stdout"
   [ "$(head -1 stdout)" = "ZEBNET, 4" ] && [ "$(tail -1 stdout)" = EOF ] ||
     fail "standard output is not the netlist alone"
   want_no_work
