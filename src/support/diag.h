@@ -55,7 +55,7 @@ struct diagstate {
   const long long* msgline = nullptr;
   long long closedline = 0;
   unsigned long long said = 0;  // messages sent so far, to whatever streams
-  std::string msgfile;  // the name of that file, as the list of files read shows it
+  std::string msgfile;          // the name of that file, as the list of files read shows it
   msgform form = msgform::PLAIN;
   // The instance the messages said now are about (msgabout): its network and
   // how to spell its path; null for none.
