@@ -101,8 +101,8 @@ TEST_F(LongOptions, HelpNamesBothFormsEveryOptionAndTheManualPage) {
   EXPECT_EQ(r.out.rfind("Usage: torvask [options] input_file", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\n       torvask -f [options] input_file"), std::string::npos);
   for (const char* opt : {"-a ", "-d<directory>", "-f ", "-h ", "-o<report>", "-p<partname>", "-q ",
-                          "-x ", "--help ", "--version ", "--dot=FILE ", "--json=FILE ", "--verilog=FILE ",
-                          "--message-format=gnu|plain\n", "--progress "}) {
+                          "-x ", "--help ", "--version ", "--dot=FILE ", "--json=FILE ",
+                          "--verilog=FILE ", "--message-format=gnu|plain\n", "--progress "}) {
     EXPECT_NE(r.out.find("\n  " + std::string(opt)), std::string::npos) << opt;
   }
   EXPECT_NE(r.out.find("man torvask"), std::string::npos);
