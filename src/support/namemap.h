@@ -70,15 +70,13 @@ class namemap {
     if (!count_) return V{};
     if constexpr (Inline > 0) {
       if (texts_) {
-        // A long name's text is the mark, equal to every long name's.
-        text t;
-        const bool whole = t.fold(name);
         const textentry* slots = static_cast<const textentry*>(table_);
         for (std::uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
           const textentry& s = slots[i];
           const V v = s.e.value();
           if (v == V{}) return V{};
-          if (s.e.hash == hash && s.t == t && (whole || foldeq(key_(v), name))) return v;
+          if (s.e.hash == hash && (s.t.islong() ? foldeq(key_(v), name) : s.t.holds(name)))
+            return v;
         }
       }
     }
@@ -178,7 +176,16 @@ class namemap {
       }
       return true;
     }
-    bool operator==(const text& o) const { return std::memcmp(b, o.b, TEXT) == 0; }
+    bool islong() const { return b[0] == 0 && b[1] == 1; }
+    // Whether this is the folded text of the name (this not the mark).
+    bool holds(const char* name) const {
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
+      for (std::size_t k = 0; k < TEXT; ++k, ++p) {
+        if (fold_weight[*p] != b[k]) return false;
+        if (!*p) return true;
+      }
+      return !*p;
+    }
   };
   struct textentry {
     entry e;
