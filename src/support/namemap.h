@@ -59,9 +59,11 @@ class namemap {
   bool empty() const { return count_ == 0; }
   // Slots in the table (0 before the first entry).
   std::size_t capacity() const { return table_ ? std::size_t(mask_) + 1 : 0; }
-  std::size_t bytes() const { return capacity() * (texts_ ? sizeof(textentry) : sizeof(entry)); }
+  std::size_t bytes() const {
+    return capacity() * (keepstexts() ? sizeof(textentry) : sizeof(entry));
+  }
   // Whether the entries keep the texts of short names.
-  bool keepstexts() const { return texts_; }
+  bool keepstexts() const { return Inline > 0 && texts_; }
 
   // The value whose name equals `name` once folded, or V{}. When several
   // were inserted under one name, the one inserted first.
@@ -69,7 +71,7 @@ class namemap {
   V find(const char* name, std::uint32_t hash) const {
     if (!count_) return V{};
     if constexpr (Inline > 0) {
-      if (texts_) {
+      if (keepstexts()) {
         const textentry* slots = static_cast<const textentry*>(table_);
         for (std::uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
           const textentry& s = slots[i];
@@ -95,7 +97,7 @@ class namemap {
   void insert(V v, std::uint32_t hash) {
     if (!fits(std::size_t(count_) + 1, capacity())) rehash(table_ ? capacity() * 2 : FIRST);
     const entry e{hash, v};
-    if (texts_)
+    if (keepstexts())
       place(static_cast<textentry*>(table_), textentry{e, textof(v)});
     else
       place(static_cast<entry*>(table_), e);
@@ -118,8 +120,8 @@ class namemap {
   bool erase(V v) { return erase(v, foldhash(key_(v))); }
   bool erase(V v, std::uint32_t hash) {
     if (!count_) return false;
-    const bool gone = texts_ ? erasein(static_cast<textentry*>(table_), v, hash)
-                             : erasein(static_cast<entry*>(table_), v, hash);
+    const bool gone = keepstexts() ? erasein(static_cast<textentry*>(table_), v, hash)
+                                   : erasein(static_cast<entry*>(table_), v, hash);
     if (gone) --count_;
     return gone;
   }
@@ -258,7 +260,7 @@ class namemap {
     void* old = table_;
     const std::size_t oldcap = capacity();
     const std::size_t oldbytes = bytes();
-    const bool oldtexts = texts_;
+    const bool oldtexts = keepstexts();
     const bool texts = Inline > 0 && cap >= TEXT_SLOTS;
     table_ = table_zalloc(cap * (texts ? sizeof(textentry) : sizeof(entry)));
     mask_ = static_cast<std::uint32_t>(cap - 1);
