@@ -165,18 +165,17 @@ class namemap {
   static constexpr std::size_t TEXT = Inline < 2 ? 2 : Inline;
   struct text {
     unsigned char b[TEXT] = {};
-    // Takes the folded text of the name; false, and the mark, when it is longer.
-    bool fold(const char* name) {
+    // Takes the folded text of the name, or the mark when it is longer.
+    void fold(const char* name) {
       std::size_t n = 0;
       for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
         if (n == TEXT) {
           std::memset(b, 0, TEXT);
           b[1] = 1;
-          return false;
+          return;
         }
         b[n++] = fold_weight[*p];
       }
-      return true;
     }
     bool islong() const { return b[0] == 0 && b[1] == 1; }
     // Whether this is the folded text of the name (this not the mark).
