@@ -24,8 +24,12 @@ struct signame {
 
 }  // namespace
 
+// Signal names up to 20 bytes long are kept in a big network's index, whose
+// entries then take 32 bytes, two to a cache line.
+constexpr std::size_t SIGTEXT = 20;
+
 struct sigindex {
-  namemap<sig*, signame> byname;
+  namemap<sig*, signame, SIGTEXT> byname;
   sigorder* order = nullptr;
   // While a network's order is deferred, its new signals in arrival order,
   // chained through their own next links (nothing else uses them until the

@@ -89,6 +89,41 @@ TEST_F(NetutilTest, FindsigCreatesOnceIgnoringCase) {
   EXPECT_NE(findsig(other, "abc"), a);
 }
 
+TEST_F(NetutilTest, ABigNetworksSignalsAreFoundUnderAnyCase) {
+  // Enough signals for the index to keep the texts of short names: names of
+  // every length around the 20 bytes kept, and long names that agree in
+  // their first 20 bytes, are each one signal under any letter case.
+  network* net = initnetwork(nullptr);
+  auto name = [](int i) {
+    const std::string n = std::to_string(i);
+    switch (i % 4) {
+      case 0: return "Sig" + n;
+      case 1: return "p" + std::string(19 - n.size(), '_') + n;          // 20 bytes
+      case 2: return "Bus" + std::string(18 - n.size(), '.') + n + "x";  // 22 bytes
+      default: return std::string("a_long_shared_prefix_") + n;
+    }
+  };
+  auto swapcase = [](std::string n) {
+    for (char& c : n) c = static_cast<char>(std::islower(c) ? std::toupper(c) : std::tolower(c));
+    return n;
+  };
+  const int count = 120000;
+  std::vector<sig*> made;
+  for (int i = 0; i < count; ++i) made.push_back(findsig(net, name(i).c_str()));
+  for (int i = 0; i < count; ++i) {
+    const std::string other = swapcase(name(i));
+    ASSERT_EQ(lookupsig(net, other.c_str()), made[i]) << other;
+    ASSERT_EQ(findsig(net, other.c_str()), made[i]) << other;
+    ASSERT_EQ(made[i]->name, name(i));  // the first spelling stays
+  }
+  for (const char* absent : {"sig", "Sig120000", "p__________________x", "a_long_shared_prefix_",
+                             "a_long_shared_prefix_1x", "BUS"})
+    EXPECT_EQ(lookupsig(net, absent), nullptr) << absent;
+  std::size_t listed = 0;
+  for (const sig* g = net->sigs; g; g = g->next) ++listed;
+  EXPECT_EQ(listed, std::size_t(count));
+}
+
 TEST_F(NetutilTest, PinsFindOrCreate) {
   network* net = initnetwork(nullptr);
   sig* a = findsig(net, "A");

@@ -157,15 +157,17 @@ TEST(NameMap, EqualNamesKeepTheirOrder) {
   EXPECT_EQ(m.find("new"), n);
 }
 
-TEST(NameMap, RandomUseMatchesAMultiset) {
-  // Inserts and removals under a hash squeezed to a few values, so that runs
-  // are long and wrap, against a plain multimap of the folded names.
+// Inserts and removals under a hash squeezed to a few values, so that runs
+// are long and wrap, against a plain multimap of the folded names. A map
+// made by `make` starts each round.
+template <class M, class Make>
+void randomuse(Make make) {
   NameTable t;
   for (int i = 0; i < 400; ++i) t.add((i % 2 ? "K" : "k") + std::to_string(i % 150));
   auto squeezed = [&](std::uint32_t v) { return foldhash(t(v)) % 7 * 0x9E3779B1u; };
   std::mt19937 rng(12345);
   for (int round = 0; round < 20; ++round) {
-    Map m(KeyOf{&t});
+    M m = make(KeyOf{&t});
     std::multimap<std::string, std::uint32_t> ref;  // folded name -> value, insertion order
     for (int step = 0; step < 3000; ++step) {
       std::uint32_t v = rng() % 400 + 1;
@@ -191,6 +193,10 @@ TEST(NameMap, RandomUseMatchesAMultiset) {
   }
 }
 
+TEST(NameMap, RandomUseMatchesAMultiset) {
+  randomuse<Map>([](KeyOf k) { return Map(k); });
+}
+
 TEST(NameMap, ClearAndMoveGiveTheTableBack) {
   NameTable t;
   Map m(KeyOf{&t});
@@ -207,6 +213,158 @@ TEST(NameMap, ClearAndMoveGiveTheTableBack) {
   moved.insert(v);  // usable again after a clear
   EXPECT_EQ(moved.find("AGAIN"), v);
   EXPECT_EQ(moved.size(), 1u);
+}
+
+// A map that keeps the texts of names up to 20 bytes once its table is big,
+// with a key that counts the names it reads.
+struct CountingKey {
+  const NameTable* table;
+  int* reads;
+  const char* operator()(std::uint32_t v) const {
+    ++*reads;
+    return (*table)(v);
+  }
+};
+using TextMap = namemap<std::uint32_t, CountingKey, 20>;
+
+// Room for a table big enough to keep texts.
+constexpr std::size_t TEXT_ENTRIES = TEXT_SLOTS / 4 * 3;
+
+TEST(NameMapTexts, RandomUseMatchesAMultiset) {
+  int reads = 0;
+  randomuse<TextMap>([&](KeyOf k) {
+    TextMap m(CountingKey{k.table, &reads});
+    m.reserve(TEXT_ENTRIES);
+    EXPECT_TRUE(m.keepstexts());
+    return m;
+  });
+}
+
+TEST(NameMapTexts, ShortAndLongNamesUnderOneHash) {
+  // Every name under one hash in a table that keeps texts: names of every
+  // length around the kept 20 bytes, long names that agree in their first 20
+  // bytes, and the empty name. Each is found under any letter case, names
+  // that differ only past the kept bytes are told apart, and removing some
+  // from the middle of the run moves the texts with their entries.
+  NameTable t;
+  int reads = 0;
+  TextMap m(CountingKey{&t, &reads});
+  m.reserve(TEXT_ENTRIES);
+  ASSERT_TRUE(m.keepstexts());
+  const std::uint32_t h = 0x1234567u;
+  const std::string twenty = "abcdefghij0123456789";
+  const std::vector<std::string> names = {
+      "",
+      "a",
+      "B",
+      "ab",
+      twenty.substr(0, 19),
+      twenty,
+      twenty + "k",
+      twenty + "kl",
+      twenty + "km",
+      twenty + twenty,
+      std::string(1, '\x01'),
+      std::string("\xC4"),
+  };
+  std::vector<std::uint32_t> vals;
+  for (const std::string& n : names) {
+    vals.push_back(t.add(n));
+    m.insert(vals.back(), h);
+  }
+  auto upper = [](std::string n) {
+    for (char& c : n)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return n;
+  };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(m.find(names[i].c_str(), h), vals[i]) << i;
+    EXPECT_EQ(m.find(upper(names[i]).c_str(), h), vals[i]) << i;
+  }
+  for (const std::string& absent : {std::string("abc"), twenty.substr(0, 18), twenty + "K" + "x",
+                                    twenty + "kn", twenty + twenty + "a", std::string("\xE4")})
+    EXPECT_EQ(m.find(absent.c_str(), h), 0u) << absent;
+  const std::vector<std::size_t> out = {0, 5, 7};  // "", the 20-byte name, twenty + "kl"
+  for (std::size_t i : out) ASSERT_TRUE(m.erase(vals[i], h)) << i;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool gone = std::find(out.begin(), out.end(), i) != out.end();
+    EXPECT_EQ(m.find(upper(names[i]).c_str(), h), gone ? 0u : vals[i]) << i;
+  }
+}
+
+TEST(NameMapTexts, AShortNameFoundReadsNoRecord) {
+  // Counted through the key: once the table keeps texts, finding a name of
+  // at most 20 bytes, missing one, and growing read no name; finding a
+  // longer one reads the names whose hash it shares.
+  NameTable t;
+  int reads = 0;
+  TextMap m(CountingKey{&t, &reads});
+  auto shortname = [](int i) { return "n" + std::to_string(i); };
+  auto longname = [](int i) {
+    return "a_signal_name_longer_than_twenty_bytes_" + std::to_string(i);
+  };
+  int n = 0;
+  while (!m.keepstexts()) {
+    const std::string a = shortname(n), b = longname(n);
+    m.insert(t.add(a), foldhash(a.c_str()));
+    m.insert(t.add(b), foldhash(b.c_str()));
+    ++n;
+  }
+  // Growing into the first table that keeps texts read each name once.
+  EXPECT_EQ(reads, 2 * n);
+  reads = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::string a = "N" + std::to_string(i);
+    ASSERT_EQ(m.find(a.c_str(), foldhash(a.c_str())), std::uint32_t(2 * i + 1));
+  }
+  EXPECT_EQ(m.find("n-1"), 0u);
+  EXPECT_EQ(reads, 0);
+  for (int i = 0; i < n; ++i) {
+    const std::string b = longname(i);
+    ASSERT_EQ(m.find(b.c_str(), foldhash(b.c_str())), std::uint32_t(2 * i + 2));
+  }
+  EXPECT_EQ(reads, n);
+  // Entries added now take their text from the new value's name alone; the
+  // growth after them reads none.
+  reads = 0;
+  const std::size_t cap = m.capacity();
+  int added = 0;
+  while (m.capacity() == cap) {
+    const std::string a = shortname(n++);
+    m.insert(t.add(a), foldhash(a.c_str()));
+    ++added;
+  }
+  EXPECT_EQ(reads, added);
+  for (int i = 0; i < n; i += 97) {
+    const std::string a = shortname(i);
+    ASSERT_NE(m.find(a.c_str()), 0u) << i;
+  }
+}
+
+TEST(NameMapTexts, SmallTablesKeepNoTexts) {
+  // Below the size that keeps texts an entry is as small as in a map
+  // without them, and texts are kept only from that size on.
+  NameTable t;
+  int reads = 0;
+  TextMap m(CountingKey{&t, &reads});
+  Map plain(KeyOf{&t});
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint32_t v = t.add("s" + std::to_string(i));
+    m.insert(v);
+    plain.insert(v);
+  }
+  EXPECT_FALSE(m.keepstexts());
+  EXPECT_FALSE(plain.keepstexts());
+  EXPECT_EQ(m.bytes(), plain.bytes());
+  m.reserve(TEXT_ENTRIES);
+  plain.reserve(TEXT_ENTRIES);
+  EXPECT_TRUE(m.keepstexts());
+  EXPECT_FALSE(plain.keepstexts());
+  EXPECT_EQ(m.capacity(), TEXT_SLOTS);
+  EXPECT_GT(m.bytes(), plain.bytes());
+  for (int i = 0; i < 1000; i += 7)
+    EXPECT_EQ(m.find(("S" + std::to_string(i)).c_str()),
+              plain.find(("s" + std::to_string(i)).c_str()));
 }
 
 }  // namespace
