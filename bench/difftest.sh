@@ -13,7 +13,9 @@
 # Prints "N designs, M differences" and the first differing command with a diff
 # excerpt; exits 1 on any difference. DIFF_JOBS (default 8) runs designs in
 # parallel, DIFF_KEEP=1 keeps the work folder, DIFF_TIMEOUT (default 300 s)
-# stops a run that hangs (its exit code 124 then differs).
+# stops a run that hangs (its exit code 124 then differs). DIFF_NEW_ARGS holds
+# words put before the new build's arguments (DIFF_NEW_ARGS=--threads=2: the
+# same runs on two threads), which no file or stream may show.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,13 +80,17 @@ one_case() {
   [ $f = 1 ] || args+=("$out")
   echo "${args[*]}" >"$dir/cmd"
 
-  local side bin
+  local side bin extra
   for side in old new; do
     bin=$DIFF_OLD
-    [ $side = new ] && bin=$DIFF_NEW
+    extra=()
+    if [ $side = new ]; then
+      bin=$DIFF_NEW
+      read -r -a extra <<<"${DIFF_NEW_ARGS:-}"
+    fi
     cp -a "$dir/design" "$dir/$side"
     set +e
-    (cd "$dir/$side" && timeout "${DIFF_TIMEOUT:-300}" "$bin" "${args[@]}" >../$side.stdout 2>../$side.stderr </dev/null)
+    (cd "$dir/$side" && timeout "${DIFF_TIMEOUT:-300}" "$bin" "${extra[@]}" "${args[@]}" >../$side.stdout 2>../$side.stderr </dev/null)
     echo $? >"$dir/$side.rc"
     set -e
   done
@@ -126,7 +132,7 @@ work=$(mktemp -d /tmp/torvask-diff-XXXXXX)
 mkdir -p "$work/tools"
 DIFF_GEN=$work/tools/gen_shapes
 ${CXX:-c++} -std=c++20 -O2 -o "$DIFF_GEN" "$here/gen_shapes.cpp"
-export DIFF_OLD DIFF_NEW DIFF_SEED DIFF_GEN
+export DIFF_OLD DIFF_NEW DIFF_SEED DIFF_GEN DIFF_NEW_ARGS
 
 seq 0 $((count - 1)) | xargs -P "${DIFF_JOBS:-8}" -I{} "$0" --case "$work" {}
 
