@@ -17,6 +17,22 @@ bool valued(const char* arg, const char* name, std::string* value) {
   return true;
 }
 
+// The thread count of --threads=N: a decimal number from 1 to maxthreads.
+constexpr int maxthreads = 1024;
+bool threadcount(const char* arg, std::string* value) {
+  std::string digits;
+  if (!valued(arg, "--threads", &digits)) return false;
+  long n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+    if (n > maxthreads) return false;
+  }
+  if (n < 1) return false;
+  if (value) *value = std::to_string(n);
+  return true;
+}
+
 }  // namespace
 
 longkind longoption(const char* arg, std::string* value) {
@@ -28,6 +44,7 @@ longkind longoption(const char* arg, std::string* value) {
   if (std::strcmp(arg, "--dot-instances") == 0) return longkind::DOT_INSTANCES;
   if (valued(arg, "--dot", value)) return longkind::DOT;
   if (valued(arg, "--json", value)) return longkind::JSON;
+  if (threadcount(arg, value)) return longkind::THREADS;
   return longkind::UNKNOWN;
 }
 
@@ -45,6 +62,7 @@ longopts readlongopts(int argc, char** argv) {
       case longkind::PROGRESS: lo.progress = true; break;
       case longkind::STRICT: lo.strict = true; break;
       case longkind::DOT_INSTANCES: lo.dotinstances = true; break;
+      case longkind::THREADS: lo.threads = std::stoi(value); break;
       case longkind::NONE:
       case longkind::UNKNOWN: break;
     }
@@ -74,6 +92,7 @@ void printhelp() {
       "  --json=FILE      Write a summary of the run as JSON to FILE",
       "  --progress       Show the time and memory of each phase on standard error",
       "  --strict         Write nothing when a lower-level netlist is missing (exit 5)",
+      "  --threads=N      Use N threads (1 to 1024; default: the CPUs the run may use)",
       "",
       "See the manual page for the whole story: man torvask",
   };

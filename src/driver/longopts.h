@@ -7,10 +7,22 @@
 
 namespace torvask {
 
-enum class longkind { NONE, HELP, VERSION, DOT, DOT_INSTANCES, JSON, PROGRESS, STRICT, UNKNOWN };
+enum class longkind {
+  NONE,
+  HELP,
+  VERSION,
+  DOT,
+  DOT_INSTANCES,
+  JSON,
+  PROGRESS,
+  STRICT,
+  THREADS,
+  UNKNOWN
+};
 
 // What an argument is as a long option (NONE for an argument that does not
-// begin with "--"); `value` gets the file name of --dot= and --json=.
+// begin with "--"); `value` gets the file name of --dot= and --json=, and the
+// number of --threads=.
 longkind longoption(const char* arg, std::string* value = nullptr);
 
 struct longopts {
@@ -20,6 +32,7 @@ struct longopts {
   std::string json;                // --json=FILE (the last one given); empty for none
   bool progress = false;           // --progress
   bool strict = false;             // --strict
+  int threads = 0;                 // --threads=N (the last one given); 0 for none
 };
 
 longopts readlongopts(int argc, char** argv);

@@ -174,6 +174,10 @@ sig* sigindex_find(network* net, const char* name, std::uint32_t hash) {
   return index_of(net)->byname.find(name, hash);
 }
 
+void sigindex_ready(network* net) {
+  if (!net->sigidx && net->sigs) index_of(net);
+}
+
 void sigindex_add(network* net, sig* s, std::uint32_t hash) {
   sigindex* ix = index_of(net);
   if (ix->deferred) {
