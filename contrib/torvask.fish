@@ -39,3 +39,4 @@ complete -c torvask -l dot-instances -d 'With --dot, draw every instance, not th
 complete -c torvask -l json -r -F -d 'Write a summary of the run as JSON'
 complete -c torvask -l progress -d 'Show the time and memory of each phase on standard error'
 complete -c torvask -l strict -d 'Write nothing when a lower-level netlist is missing (exit 5)'
+complete -c torvask -l threads -x -d 'Use this many threads (1 to 1024)'

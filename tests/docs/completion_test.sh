@@ -52,10 +52,12 @@ lib/ => lib/inner.qel
 -dli => -dlib/ -dlib2/ -dlists/
 -onot => -onotes.txt
 - => -a -d -f -h -o -p -q -x
--- => --dot-instances --dot= --help --json= --progress --strict --version
+-- => --dot-instances --dot= --help --json= --progress --strict --threads= --version
 --d => --dot-instances --dot=
 --pro => --progress
 --str => --strict
+--thr => --threads=
+--threads|= =>
 --dot|=|n => notes.txt
 --json|= => design.MAP lib lib2 list.qel lists notes.txt rep.mrg top.qel
 --json=n => --json=notes.txt

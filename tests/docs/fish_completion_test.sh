@@ -29,8 +29,9 @@ torvask top.qel l => lib/ lib2/ list.qel lists/
 torvask lib/ => lib/inner.qel
 torvask -d l => lib/ lib2/ lists/
 torvask -o n => notes.txt
-torvask -- => --dot --dot-instances --help --json --progress --strict --version
+torvask -- => --dot --dot-instances --help --json --progress --strict --threads --version
 torvask --str => --strict
+torvask --thr => --threads
 torvask --dot=n => --dot=notes.txt
 torvask --json=r => --json=rep.mrg
 CASES

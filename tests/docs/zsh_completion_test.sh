@@ -75,7 +75,7 @@ torvask  => design.MAP lib/ lib2/ list.qel lists/ top.qel
 torvask l => lib/ lib2/ list.qel lists/
 torvask -d l => lib/ lib2/ lists/
 torvask -o n => notes.txt
-torvask - => --dot --dot-instances --help --json --progress --strict --version -a -d -f -h -o -p -q -x
+torvask - => --dot --dot-instances --help --json --progress --strict --threads --version -a -d -f -h -o -p -q -x
 torvask --str => --strict
 torvask --json=r => --json=rep.mrg
 CASES
