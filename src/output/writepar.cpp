@@ -273,19 +273,33 @@ void writenet_threads(outbuf* fp, options* opts, network* net, int* count, wrgat
   sigrares();
   const plan pl = makeplan(walksteps(net));
 
+  // Two batches of texts: while the calling thread hands one to the output,
+  // the other threads format the next.
   const std::size_t batch = static_cast<std::size_t>(runthreads()) * 4;
-  std::vector<piecetext> texts(std::min(batch, pl.pieces.size()));
-  for (std::size_t b = 0; b < pl.pieces.size(); b += batch) {
-    const std::size_t m = std::min(batch, pl.pieces.size() - b);
-    parallel_for(m, [&](std::size_t i) {
-      texts[i].clear();
-      formatpiece(pl, pl.pieces[b + i], texts[i], opts, gather != nullptr);
-    });
-    for (std::size_t i = 0; i < m; ++i) {
-      // Every piece after the first begins at a break poll of writenet.
-      if (b + i > 0) wrbreak(fp);
-      emitpiece(fp, texts[i], count, gather);
-    }
+  const std::size_t npieces = pl.pieces.size();
+  std::vector<piecetext> texts[2] = {
+      std::vector<piecetext>(std::min(batch, npieces)),
+      std::vector<piecetext>(std::min(batch, npieces > batch ? npieces - batch : 0))};
+  auto format = [&](std::size_t b) {
+    return [&, b](std::size_t i) {
+      piecetext& pt = texts[(b / batch) % 2][i];
+      pt.clear();
+      formatpiece(pl, pl.pieces[b + i], pt, opts, gather != nullptr);
+    };
+  };
+  parallel_for(std::min(batch, npieces), format(0));
+  for (std::size_t b = 0; b < npieces; b += batch) {
+    const std::size_t m = std::min(batch, npieces - b);
+    const std::size_t after = b + batch < npieces ? std::min(batch, npieces - b - batch) : 0;
+    parallel_for_beside(
+        [&] {
+          for (std::size_t i = 0; i < m; ++i) {
+            // Every piece after the first begins at a break poll of writenet.
+            if (b + i > 0) wrbreak(fp);
+            emitpiece(fp, texts[(b / batch) % 2][i], count, gather);
+          }
+        },
+        after, format(b + batch));
   }
 }
 

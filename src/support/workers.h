@@ -20,4 +20,10 @@ int cpusavailable();
 // plain loop on the calling thread.
 void parallel_for(std::size_t n, const std::function<void(std::size_t)>& f);
 
+// The same, with the calling thread running `own` first and only then taking
+// jobs: the other threads start on the jobs meanwhile. When `own` throws,
+// that exception is rethrown once every job is done, before any of theirs.
+void parallel_for_beside(const std::function<void()>& own, std::size_t n,
+                         const std::function<void(std::size_t)>& f);
+
 }  // namespace torvask
