@@ -47,10 +47,6 @@ struct piece {
   std::size_t from, to;  // steps [from, to)
 };
 
-// About as many records a piece as keep the threads busy with little to hand
-// over per piece.
-constexpr std::size_t piece_records = 4096;
-
 // The steps of the walk and the pieces they are cut into.
 struct plan {
   std::vector<step> steps;
@@ -84,11 +80,11 @@ std::vector<step> walksteps(network* top) {
   return walk;
 }
 
-// Where each run of at most piece_records records begins, for every list of
+// Where each run of `piece_records` records begins, for every list of
 // the walk. The lists are followed on the run's threads side by side: a
 // list is a chain of records spread over memory, and following one is a wait
 // for memory at every link.
-std::vector<std::vector<void*>> findruns(const std::vector<step>& walk) {
+std::vector<std::vector<void*>> findruns(const std::vector<step>& walk, std::size_t piece_records) {
   std::vector<std::size_t> lists;
   for (std::size_t i = 0; i < walk.size(); ++i)
     if (walk[i].first) lists.push_back(i);
@@ -110,8 +106,8 @@ std::vector<std::vector<void*>> findruns(const std::vector<step>& walk) {
 }
 
 // The walk cut into pieces.
-plan makeplan(const std::vector<step>& walk) {
-  const std::vector<std::vector<void*>> runs = findruns(walk);
+plan makeplan(const std::vector<step>& walk, std::size_t piece_records) {
+  const std::vector<std::vector<void*>> runs = findruns(walk, piece_records);
   plan pl;
   std::size_t weight = 0;
   std::size_t from = 0;
@@ -265,13 +261,14 @@ void emitpiece(outbuf* fp, piecetext& pt, int* count, wrgather* gather) {
 
 }  // namespace
 
-void writenet_threads(outbuf* fp, options* opts, network* net, int* count, wrgather* gather) {
+void writenet_threads(outbuf* fp, options* opts, network* net, int* count, wrgather* gather,
+                      std::size_t piecesize) {
   // The run states the formatting reads exist before any thread reads them.
   primkind(0);
   symrares();
   pinrares();
   sigrares();
-  const plan pl = makeplan(walksteps(net));
+  const plan pl = makeplan(walksteps(net), piecesize < 1 ? 1 : piecesize);
 
   // Two batches of texts: while the calling thread hands one to the output,
   // the other threads format the next.
