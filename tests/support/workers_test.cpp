@@ -2,8 +2,6 @@
 // what a throwing job gives, and that no thread outlives its run.
 #include "support/workers.h"
 
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,16 +17,16 @@
 namespace torvask {
 namespace {
 
-// The threads of this process, as the kernel lists them.
-std::size_t processthreads() {
-  std::size_t n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
+// Counts the threads that ran a job and have ended since: a thread's
+// thread-local objects are destroyed as it ends, before a join of it returns.
+std::atomic<int> ended{0};
+struct endwatch {
+  bool armed = false;
+  ~endwatch() {
+    if (armed) ended.fetch_add(1);
   }
-  return n;
-}
+};
+thread_local endwatch watch;
 
 // Every job of each size on each thread count: each index runs exactly once,
 // in the caller's context, on no more threads than the count, and the caller
@@ -155,21 +153,31 @@ TEST(Workers, AJobThatAsksForJobsGetsAPlainLoop) {
 }
 
 TEST(Workers, NoThreadOutlivesItsContext) {
-  const std::size_t before = processthreads();
-  ASSERT_GT(before, 0u);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::set<std::thread::id> helpers;
+  ended = 0;
   {
     context ctx;
     usecontext use(ctx);
     setrunthreads(6);
-    std::atomic<int> begun{0};
-    parallel_for(6, [&](std::size_t) {
-      begun.fetch_add(1);
-      while (begun.load() < 6) std::this_thread::yield();
-    });
-    EXPECT_EQ(processthreads(), before + 5);
+    std::mutex m;
+    for (int round = 0; round < 3; ++round) {
+      std::atomic<int> begun{0};
+      parallel_for(6, [&](std::size_t) {
+        begun.fetch_add(1);
+        while (begun.load() < 6) std::this_thread::yield();
+        if (std::this_thread::get_id() == caller) return;
+        watch.armed = true;
+        std::lock_guard<std::mutex> lock(m);
+        helpers.insert(std::this_thread::get_id());
+      });
+    }
+    // The same five threads served every round, and wait for the next.
+    EXPECT_EQ(helpers.size(), 5u);
+    EXPECT_EQ(ended.load(), 0);
   }
-  // The context joined its threads as it ended.
-  EXPECT_EQ(processthreads(), before);
+  // The context joined them as it ended.
+  EXPECT_EQ(ended.load(), 5);
 }
 
 TEST(Workers, TheDefaultIsTheCpusThisProcessMayRunOn) {
