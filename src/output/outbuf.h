@@ -14,7 +14,9 @@ namespace torvask {
 
 class outbuf {
  public:
-  static constexpr std::size_t default_capacity = std::size_t{1} << 20;
+  // A little under 1 MiB: chunks that begin on the file's 1 MiB boundaries
+  // were measured to go into the page cache markedly slower.
+  static constexpr std::size_t default_capacity = (std::size_t{1} << 20) - 4096;
   // The longest text putstr copies without measuring it first.
   static constexpr std::size_t shortcopy = 64;
 
