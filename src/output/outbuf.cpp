@@ -39,8 +39,16 @@ void outbuf::slowput(const char* s, std::size_t n) {
   if (grow_) {
     full(n);
   } else {
-    // The buffer is filled to its end before the stream gets it.
+    // The buffer is filled to its end before the stream gets it; a whole
+    // buffer's worth of the text, when the buffer is empty, goes to the
+    // stream as it is, as the same chunk.
     while (n > cap_ - len_) {
+      if (len_ == 0) {
+        if (fp_) std::fwrite(s, 1, cap_, fp_);
+        s += cap_;
+        n -= cap_;
+        continue;
+      }
       const std::size_t room = cap_ - len_;
       std::memcpy(buf_ + len_, s, room);
       len_ = cap_;

@@ -80,27 +80,47 @@ std::vector<step> walksteps(network* top) {
   return walk;
 }
 
-// Where each run of `piece_records` records begins, for every list of
-// the walk. The lists are followed on the run's threads side by side: a
-// list is a chain of records spread over memory, and following one is a wait
-// for memory at every link.
+// How many lists one job follows at once, a link of each in turn: following
+// a list is a wait for memory at every link, and the waits of several lists
+// overlap.
+constexpr std::size_t lists_at_once = 16;
+
+// Where each run of `piece_records` records begins, for every list of the
+// walk (a null after the last). The lists are followed side by side, on the
+// run's threads and several on each.
 std::vector<std::vector<void*>> findruns(const std::vector<step>& walk, std::size_t piece_records) {
   std::vector<std::size_t> lists;
   for (std::size_t i = 0; i < walk.size(); ++i)
     if (walk[i].first) lists.push_back(i);
   std::vector<std::vector<void*>> runs(walk.size());
-  parallel_for(lists.size(), [&](std::size_t j) {
-    const step& st = walk[lists[j]];
-    std::vector<void*>& at = runs[lists[j]];
-    std::size_t n = 0;
-    if (st.kind == stepkind::syms) {
-      for (sym* s = static_cast<sym*>(st.first); s; s = s->next, ++n)
-        if (n % piece_records == 0) at.push_back(s);
-    } else {
-      for (sig* s = static_cast<sig*>(st.first); s; s = s->next, ++n)
-        if (n % piece_records == 0) at.push_back(s);
+  struct cursor {
+    void* at;
+    bool syms;
+    std::size_t n;
+    std::vector<void*>* starts;
+  };
+  const std::size_t jobs = (lists.size() + lists_at_once - 1) / lists_at_once;
+  parallel_for(jobs, [&](std::size_t j) {
+    cursor cur[lists_at_once];
+    std::size_t active = 0;
+    for (std::size_t k = j * lists_at_once; k < lists.size() && k < (j + 1) * lists_at_once; ++k) {
+      const step& st = walk[lists[k]];
+      cur[active++] = {st.first, st.kind == stepkind::syms, 0, &runs[lists[k]]};
     }
-    at.push_back(nullptr);
+    while (active > 0) {
+      for (std::size_t c = 0; c < active;) {
+        cursor& u = cur[c];
+        if (u.n++ % piece_records == 0) u.starts->push_back(u.at);
+        u.at = u.syms ? static_cast<void*>(static_cast<sym*>(u.at)->next)
+                      : static_cast<void*>(static_cast<sig*>(u.at)->next);
+        if (u.at) {
+          ++c;
+          continue;
+        }
+        u.starts->push_back(nullptr);
+        u = cur[--active];  // the last one takes its place
+      }
+    }
   });
   return runs;
 }
