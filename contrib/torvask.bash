@@ -92,7 +92,7 @@ _torvask() {
       _torvask_reply _torvask_glued "${cur%%=*}=" -f "${cur#*=}"
       return 0 ;;
     --*)
-      _torvask_reply compgen -W '--help --version --dot= --dot-instances --json= --message-format= --verilog= --progress --strict' -- "$cur"
+      _torvask_reply compgen -W '--help --version --dot= --dot-instances --json= --message-format= --verilog= --progress --strict --threads=' -- "$cur"
       # An option that still wants its value gets no blank after it.
       [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
       return 0 ;;

@@ -42,3 +42,4 @@ complete -c torvask -l message-format -x -a 'gnu plain' -d 'Print reader message
 complete -c torvask -l verilog -r -F -d 'Write the merged netlist as structural Verilog'
 complete -c torvask -l progress -d 'Show the time and memory of each phase on standard error'
 complete -c torvask -l strict -d 'Write nothing when a lower-level netlist is missing (exit 5)'
+complete -c torvask -l threads -x -d 'Use this many threads (1 to 1024)'

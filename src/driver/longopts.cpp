@@ -17,6 +17,22 @@ bool valued(const char* arg, const char* name, std::string* value) {
   return true;
 }
 
+// The thread count of --threads=N: a decimal number from 1 to maxthreads.
+constexpr int maxthreads = 1024;
+bool threadcount(const char* arg, std::string* value) {
+  std::string digits;
+  if (!valued(arg, "--threads", &digits)) return false;
+  long n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+    if (n > maxthreads) return false;
+  }
+  if (n < 1) return false;
+  if (value) *value = std::to_string(n);
+  return true;
+}
+
 }  // namespace
 
 longkind longoption(const char* arg, std::string* value) {
@@ -34,6 +50,7 @@ longkind longoption(const char* arg, std::string* value) {
     return longkind::MESSAGE_FORMAT;
   }
   if (valued(arg, "--verilog", value)) return longkind::VERILOG;
+  if (threadcount(arg, value)) return longkind::THREADS;
   return longkind::UNKNOWN;
 }
 
@@ -53,6 +70,7 @@ longopts readlongopts(int argc, char** argv) {
       case longkind::PROGRESS: lo.progress = true; break;
       case longkind::STRICT: lo.strict = true; break;
       case longkind::DOT_INSTANCES: lo.dotinstances = true; break;
+      case longkind::THREADS: lo.threads = std::stoi(value); break;
       case longkind::NONE:
       case longkind::UNKNOWN: break;
     }
@@ -86,6 +104,7 @@ void printhelp() {
       "  --verilog=FILE   Write the merged netlist as structural Verilog to FILE",
       "  --progress       Show the time and memory of each phase on standard error",
       "  --strict         Write nothing when a lower-level netlist is missing (exit 5)",
+      "  --threads=N      Use N threads (1 to 1024; default: the CPUs the run may use)",
       "",
       "See the manual page for the whole story: man torvask",
   };

@@ -18,13 +18,14 @@ enum class longkind {
   VERILOG,
   PROGRESS,
   STRICT,
+  THREADS,
   UNKNOWN
 };
 
 // What an argument is as a long option (NONE for an argument that does not
 // begin with "--"); `value` gets the file name of --dot=, --json= and
-// --verilog=, and the form of --message-format= (gnu or plain; any other value
-// is UNKNOWN).
+// --verilog=, the form of --message-format= (gnu or plain; any other value
+// is UNKNOWN) and the number of --threads=.
 longkind longoption(const char* arg, std::string* value = nullptr);
 
 struct longopts {
@@ -36,6 +37,7 @@ struct longopts {
   std::string verilog;             // --verilog=FILE (the last one given); empty for none
   bool progress = false;           // --progress
   bool strict = false;             // --strict
+  int threads = 0;                 // --threads=N (the last one given); 0 for none
 };
 
 longopts readlongopts(int argc, char** argv);

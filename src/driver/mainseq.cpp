@@ -31,6 +31,7 @@
 #include "support/progress.h"
 #include "support/runlog.h"
 #include "support/sysunix.h"
+#include "support/workers.h"
 
 namespace torvask {
 
@@ -189,6 +190,7 @@ void merge(int argc, char** argv) {
 int runmain(int argc, char** argv) {
   run() = runstate{};
   run().lo = readlongopts(argc, argv);
+  setrunthreads(run().lo.threads > 0 ? run().lo.threads : cpusavailable());
   // --help and --version answer before anything else is printed.
   if (run().lo.info != longkind::NONE) {
     setpgm_ver();

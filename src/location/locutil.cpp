@@ -158,11 +158,11 @@ int leadingvalue(const char* t) {
   return static_cast<int>(neg ? -v : v);
 }
 
-// Appends text to locstring, never past its last byte.
-void putloc(size_t* n, const char* text) {
+// Appends text to a LOC text buffer, never past its last byte.
+void putloc(char* buf, size_t* n, const char* text) {
   if (!text) return;
-  while (*text && *n < static_cast<size_t>(LOCBUFSIZE - 1)) locstring()[(*n)++] = *text++;
-  locstring()[*n] = '\0';
+  while (*text && *n < static_cast<size_t>(LOCBUFSIZE - 1)) buf[(*n)++] = *text++;
+  buf[*n] = '\0';
 }
 
 }  // namespace
@@ -449,40 +449,42 @@ loc* mkmodsymlocs(modsym* m, int prohibit, const char* value) {
   return result;
 }
 
-char* getlocstring(const loc* e) {
+char* getlocstring(const loc* e) { return getlocstring(e, locstring()); }
+
+char* getlocstring(const loc* e, char* buf) {
   if (!e) return nullptr;
   size_t n = 0;
-  locstring()[0] = '\0';
+  buf[0] = '\0';
   if (e->iotext) {
-    putloc(&n, e->iotext);
-    return locstring();
+    putloc(buf, &n, e->iotext);
+    return buf;
   }
   // One corner: "site.rowcol" or "site_R<row>C<col>", then ".elem" when given.
   auto corner = [&](const char* r, const char* c, const char* el) {
     if (e->rcform) {
-      putloc(&n, e->sitetype);
-      putloc(&n, "_R");
-      putloc(&n, r);
-      putloc(&n, "C");
+      putloc(buf, &n, e->sitetype);
+      putloc(buf, &n, "_R");
+      putloc(buf, &n, r);
+      putloc(buf, &n, "C");
     } else {
       if (e->sitetype) {
-        putloc(&n, e->sitetype);
-        putloc(&n, ".");
+        putloc(buf, &n, e->sitetype);
+        putloc(buf, &n, ".");
       }
-      putloc(&n, r);
+      putloc(buf, &n, r);
     }
-    putloc(&n, c);
+    putloc(buf, &n, c);
     if (el) {
-      putloc(&n, ".");
-      putloc(&n, el);
+      putloc(buf, &n, ".");
+      putloc(buf, &n, el);
     }
   };
   corner(e->row, e->col, e->elem);
   if (e->form == LF_AREA) {
-    putloc(&n, ";");
+    putloc(buf, &n, ";");
     corner(e->row2, e->col2, e->elem2);
   }
-  return locstring();
+  return buf;
 }
 
 }  // namespace torvask

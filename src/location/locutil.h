@@ -77,7 +77,10 @@ int badarea(const char* name, const char* kindword, zebloc* z, loc* entry);
 void badzebloc(const char* name, const char* kindword, zebloc* z, const char* detail);
 // Builds z->text from the operator and value ("LOC=" / "LOC<>" + value, cut at 1023).
 void setloctext(zebloc* z, int prohibit, const char* value);
+// The text of one parsed entry, in the run's LOC text buffer (valid until the
+// next call), or in `buf` (LOCBUFSIZE bytes).
 char* getlocstring(const loc* entry);
+char* getlocstring(const loc* entry, char* buf);
 void trans_locvals(const loc* entry, int* row, int* col, int* row2, int* col2);
 int good_locval(const char* text);
 

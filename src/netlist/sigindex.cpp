@@ -188,6 +188,10 @@ void sigindex_borrow(network* to, const sigborrow* b) {
   to->borrowed = b;
 }
 
+void sigindex_ready(network* net) {
+  if (!net->sigidx && !net->borrowed && net->sigs) index_of(net);
+}
+
 void sigindex_add(network* net, sig* s, std::uint32_t hash) {
   net->borrowed = nullptr;  // an index of its own from now on
   sigindex* ix = index_of(net);

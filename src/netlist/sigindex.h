@@ -24,6 +24,10 @@ struct sigborrow {
 // to it; `from`'s index is made now, so that look-ups on any thread only read.
 void sigindex_borrow(network* to, const sigborrow* b);
 
+// Makes the index of a network that has signals and none yet (a look-up
+// makes it on first use otherwise), so that look-ups from several threads
+// then only read.
+void sigindex_ready(network* net);
 // Links a new signal into network.sigs at the place the insertion walk gives
 // and enters it in the index (under `hash`, the foldhash of its name).
 void sigindex_add(network* net, sig* s, std::uint32_t hash);

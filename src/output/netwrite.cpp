@@ -16,12 +16,14 @@
 #include "output/outbuf.h"
 #include "output/outcheck.h"
 #include "output/report.h"
+#include "output/writepar.h"
 #include "output/writeutil.h"
 #include "support/console.h"
 #include "support/context.h"
 #include "support/diag.h"
 #include "support/messages.h"
 #include "support/sysunix.h"
+#include "support/workers.h"
 #include "support/xfn.h"
 
 namespace torvask {
@@ -144,7 +146,14 @@ void writeqel(options* opts, network* top, int* count) {
   wrbreak(fp);
   if (opts->hierids) writehierg(fp, top);
   diskcheck(fp);
-  writenet(fp, opts, top, count, &gather);
+  // On several threads the same bytes are made in pieces, side by side. With
+  // two, cutting the netlist into pieces (a pass over every list, a copy of
+  // every byte) costs more than the second thread gives: measured on designs
+  // of two million symbols, flat, wide and deep.
+  if (runthreads() >= 3)
+    writenet_threads(fp, opts, top, count, &gather);
+  else
+    writenet(fp, opts, top, count, &gather);
   fp->put("EOF\n", 4);
   // The top network was written last: the second level's bindings follow it.
   gather.data->bound.insert(gather.data->bound.end(), gather.below.begin(), gather.below.end());

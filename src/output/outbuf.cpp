@@ -11,21 +11,54 @@ namespace torvask {
 outbuf::outbuf(FILE* fp, std::size_t capacity)
     : fp_(fp), buf_(new char[capacity < 64 ? 64 : capacity]), cap_(capacity < 64 ? 64 : capacity) {}
 
+outbuf::outbuf(inmemory, std::size_t capacity) : outbuf(nullptr, capacity) { grow_ = true; }
+
 outbuf::~outbuf() { delete[] buf_; }
 
 void outbuf::drain() {
+  if (grow_) return;
   if (len_ > 0 && fp_) std::fwrite(buf_, 1, len_, fp_);
   len_ = 0;
 }
 
-void outbuf::slowput(const char* s, std::size_t n) {
-  drain();
-  if (n >= cap_) {
-    if (fp_) std::fwrite(s, 1, n, fp_);
+void outbuf::full(std::size_t n) {
+  if (!grow_) {
+    drain();
     return;
   }
-  std::memcpy(buf_, s, n);
-  len_ = n;
+  std::size_t cap = cap_;
+  while (cap - len_ < n) cap *= 2;
+  char* bigger = new char[cap];
+  std::memcpy(bigger, buf_, len_);
+  delete[] buf_;
+  buf_ = bigger;
+  cap_ = cap;
+}
+
+void outbuf::slowput(const char* s, std::size_t n) {
+  if (grow_) {
+    full(n);
+  } else {
+    // The buffer is filled to its end before the stream gets it; a whole
+    // buffer's worth of the text, when the buffer is empty, goes to the
+    // stream as it is, as the same chunk.
+    while (n > cap_ - len_) {
+      if (len_ == 0) {
+        if (fp_) std::fwrite(s, 1, cap_, fp_);
+        s += cap_;
+        n -= cap_;
+        continue;
+      }
+      const std::size_t room = cap_ - len_;
+      std::memcpy(buf_ + len_, s, room);
+      len_ = cap_;
+      s += room;
+      n -= room;
+      drain();
+    }
+  }
+  std::memcpy(buf_ + len_, s, n);
+  len_ += n;
 }
 
 void outbuf::putint(long v) {

@@ -5,27 +5,40 @@
 
 namespace torvask {
 
+namespace {
+
+void putext(outbuf* fp, sig* s, const char* netpfx, const ownprefix& own);
+void putpwrlist(outbuf* fp, network* net, const pwr* list, bool power, const char* netpfx,
+                const ownprefix& own);
+
+}  // namespace
+
 void writesig(outbuf* fp, network* net, int* count, wrgather* gather) {
   pathscope way(net);
   const char* netpfx = netprefix(net);
   // The report lists the bound signals of the top two levels.
-  std::vector<const sig*>* bound = gather ? gather->boundsink : nullptr;
-  for (sig* s = net->sigs; s; s = s->next) {
-    wrbreak(fp);
+  putsigs(fp, net->sigs, SIZE_MAX, netpfx, ownprefix{net->prefix, netpfx, &way.path()},
+          gather ? gather->boundsink : nullptr, count, nullptr);
+}
+
+bool putsigs(outbuf* fp, sig* first, std::size_t n, const char* netpfx, const ownprefix& own,
+             std::vector<const sig*>* bound, int* count, wrlog* log) {
+  for (sig* s = first; s && n > 0; s = s->next, --n) {
+    if (!wrpoll(fp, log)) return false;
     if (s->boundto) {
       if (bound) bound->push_back(s);
       continue;
     }
     if (count) ++*count;
     if (s->ext) {
-      writeext(fp, s, net);
+      putext(fp, s, netpfx, own);
       continue;
     }
     if (!(s->lflag || s->xflag || s->cflag || s->nflag || s->sflag || s->scset ||
           s->rare().w > -1 || s->rare().sigparms))
       continue;
     fp->put("SIG, ", 5);
-    putname(fp, s->prefix ? way.text(s->prefix) : netpfx, s->name);
+    putname(fp, s->prefix ? own.of(s->prefix) : netpfx, s->name);
     if (s->xflag) fp->put(", X", 3);
     if (s->cflag) fp->put(", C", 3);
     if (s->nflag) fp->put(", N", 3);
@@ -45,12 +58,31 @@ void writesig(outbuf* fp, network* net, int* count, wrgather* gather) {
     putparms(fp, s->rare().sigparms);
     fp->putc('\n');
   }
+  return true;
 }
 
 void writeext(outbuf* fp, sig* s, network* net) {
   pathscope way(net);
+  const char* netpfx = netprefix(net);
+  putext(fp, s, netpfx, ownprefix{net ? net->prefix : nullptr, netpfx, &way.path()});
+}
+
+void writepwr(outbuf* fp, network* net) {
+  pathscope way(net);
+  const char* netpfx = netprefix(net);
+  putpwr(fp, net, netpfx, ownprefix{net->prefix, netpfx, &way.path()});
+}
+
+void putpwr(outbuf* fp, network* net, const char* netpfx, const ownprefix& own) {
+  putpwrlist(fp, net, net->vdd, true, netpfx, own);
+  putpwrlist(fp, net, net->gnd, false, netpfx, own);
+}
+
+namespace {
+
+void putext(outbuf* fp, sig* s, const char* netpfx, const ownprefix& own) {
   fp->put("EXT, ", 5);
-  putname(fp, s->prefix ? way.text(s->prefix) : netprefix(net), s->name);
+  putname(fp, s->prefix ? own.of(s->prefix) : netpfx, s->name);
   fp->put(", ", 2);
   fp->putc(s->dir);
   fp->put(", ", 2);
@@ -70,14 +102,11 @@ void writeext(outbuf* fp, sig* s, network* net) {
   fp->putc('\n');
 }
 
-namespace {
-
 // One PWR list, at most five names a line. A name whose signal has lost the
 // list's polarity (binding gave the conflict to the other level) is left out.
-void putpwrlist(outbuf* fp, network* net, const pwr* list, bool power) {
-  pathscope way(net);
+void putpwrlist(outbuf* fp, network* net, const pwr* list, bool power, const char* netpfx,
+                const ownprefix& own) {
   const char* head = power ? "PWR, 1" : "PWR, 0";
-  const char* netpfx = netprefix(net);
   int written = 0;
   for (const pwr* p = list; p; p = p->next) {
     sig* s = p->name ? lookupsig(net, p->name) : nullptr;
@@ -85,7 +114,7 @@ void putpwrlist(outbuf* fp, network* net, const pwr* list, bool power) {
     if (written == 0) fp->put(head, 6);
     fp->put(", ", 2);
     if (s)
-      putsigname(fp, s, netpfx);
+      putsigname(fp, s, netpfx, own);
     else
       fp->put(p->name);
     ++written;
@@ -98,10 +127,5 @@ void putpwrlist(outbuf* fp, network* net, const pwr* list, bool power) {
 }
 
 }  // namespace
-
-void writepwr(outbuf* fp, network* net) {
-  putpwrlist(fp, net, net->vdd, true);
-  putpwrlist(fp, net, net->gnd, false);
-}
 
 }  // namespace torvask

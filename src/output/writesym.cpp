@@ -21,7 +21,7 @@ const char* symtypename(const sym* s) {
 
 // The ", HIERG = id" parameter; warns about a symbol whose place in the
 // hierarchy is not known.
-void puthierid(outbuf* fp, const sym* s, const network* net) {
+void puthierid(outbuf* fp, const sym* s, const network* net, wrlog* log) {
   int id = -1;
   if (!net->hiergs) {
     if (net->hierid > 0) id = net->hierid;
@@ -29,9 +29,13 @@ void puthierid(outbuf* fp, const sym* s, const network* net) {
     id = s->hierg;
   } else if (s->hierg == -1 && net->hierid > 0) {
     id = net->hierid;
-    // The warning reaches standard output: what is buffered for it goes first.
-    if (fp->stream() == stdout) fp->drain();
-    say(msgs::W291_NO_HIERG_ID, nz(s->name));
+    if (log) {
+      log->marks.push_back({fp->pending(), s});
+    } else {
+      // The warning reaches standard output: what is buffered for it goes first.
+      if (fp->stream() == stdout) fp->drain();
+      say(msgs::W291_NO_HIERG_ID, nz(s->name));
+    }
   }
   if (id >= 0) {
     fp->put(", HIERG = ");
@@ -40,18 +44,26 @@ void puthierid(outbuf* fp, const sym* s, const network* net) {
 }
 
 void putpin(outbuf* fp, const sym* owner, pin* p, const char* prefix, const ownprefix& own);
+void putmodel(outbuf* fp, sym* s, network* net, const char* netpfx, const ownprefix& own);
+void putmodpin(outbuf* fp, modpin* mp, network* net, modsym* ms, const char* netpfx,
+               const ownprefix& own);
 
 }  // namespace
 
 void writesym(outbuf* fp, options* opts, network* net, int* /*count*/, wrgather* gather) {
   pathscope way(net);
   const char* netpfx = netprefix(net);
-  const ownprefix own{net->prefix, netpfx, &way};
+  putsyms(fp, opts, net, net->syms, SIZE_MAX, netpfx, ownprefix{net->prefix, netpfx, &way.path()},
+          gather, nullptr);
+}
+
+bool putsyms(outbuf* fp, const options* opts, network* net, sym* first, std::size_t n,
+             const char* netpfx, const ownprefix& own, wrgather* gather, wrlog* log) {
   // The report counts every symbol written and lists the non-primitive ones,
   // in the order written here.
   reportdata* rd = gather ? gather->data : nullptr;
-  for (sym* s = net->syms; s; s = s->next) {
-    wrbreak(fp);
+  for (sym* s = first; s && n > 0; s = s->next, --n) {
+    if (!wrpoll(fp, log)) return false;
     // The signals of the next symbol's pins lie anywhere in memory: they are
     // fetched while this symbol is written.
     if (s->next)
@@ -71,7 +83,7 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/, wrgather*
     putname(fp, pfx, s->name);
     fp->put(", ", 2);
     fp->putstr(symtypename(s));
-    if (opts && opts->hierids) puthierid(fp, s, net);
+    if (opts && opts->hierids) puthierid(fp, s, net, log);
     puttext(fp, ", ", speedname(s->speed));
     if (s->internal) fp->put(", INTERNAL");
     if (s->dbl) fp->put(", DOUBLE");
@@ -112,9 +124,10 @@ void writesym(outbuf* fp, options* opts, network* net, int* /*count*/, wrgather*
       fp->put(c->text);
       fp->putc('\n');
     }
-    if (s->rare().model) writemodel(fp, s, net);
+    if (s->rare().model) putmodel(fp, s, net, netpfx, own);
     fp->put("END\n", 4);
   }
+  return true;
 }
 
 void writepin(outbuf* fp, const sym* owner, pin* p, const char* prefix) {
@@ -156,10 +169,23 @@ void putpin(outbuf* fp, const sym* owner, pin* p, const char* prefix, const ownp
 
 void writemodel(outbuf* fp, sym* s, network* net) {
   pathscope way(net);
+  const char* netpfx = netprefix(net);
+  putmodel(fp, s, net, netpfx, ownprefix{net ? net->prefix : nullptr, netpfx, &way.path()});
+}
+
+void writemodpin(outbuf* fp, modpin* mp, network* net, modsym* ms) {
+  pathscope way(net);
+  const char* netpfx = netprefix(net);
+  putmodpin(fp, mp, net, ms, netpfx, ownprefix{net ? net->prefix : nullptr, netpfx, &way.path()});
+}
+
+namespace {
+
+void putmodel(outbuf* fp, sym* s, network* net, const char* netpfx, const ownprefix& own) {
   fp->put("MODEL\n", 6);
   for (modsym* m = s->rare().model; m; m = m->next) {
     fp->put("SYM, ", 5);
-    putname(fp, netprefix(net), m->name);
+    putname(fp, netpfx, m->name);
     fp->put(", ", 2);
     fp->put(primname(m->prim));
     putloclist(fp, m->loc);
@@ -182,19 +208,19 @@ void writemodel(outbuf* fp, sym* s, network* net) {
     puttext(fp, ", ALIGN=", m->align);
     putparms(fp, m->parms);
     fp->putc('\n');
-    for (modpin* mp = m->pins; mp; mp = mp->next) writemodpin(fp, mp, net, m);
+    for (modpin* mp = m->pins; mp; mp = mp->next) putmodpin(fp, mp, net, m, netpfx, own);
     putsetups(fp, m->setups);
     fp->put("END\n", 4);
   }
   fp->put("ENDMOD\n", 7);
 }
 
-void writemodpin(outbuf* fp, modpin* mp, network* net, modsym* ms) {
+void putmodpin(outbuf* fp, modpin* mp, network* net, modsym* ms, const char* netpfx,
+               const ownprefix& own) {
   // A model pin known only from a PULSE record names no signal and has no
   // direction: like a symbol pin without a signal it is not written, so that
   // the merged netlist reads back.
   if (!mp->signame) return;
-  pathscope way(net);
   fp->put("PIN, ", 5);
   fp->put(mp->name);
   fp->put(", ", 2);
@@ -203,9 +229,9 @@ void writemodpin(outbuf* fp, modpin* mp, network* net, modsym* ms) {
   // Model pins name their signal by text; the network's index finds it.
   sig* s = mp->signame ? lookupsig(net, mp->signame) : nullptr;
   if (s) {
-    putsigname(fp, s, netprefix(net));
+    putsigname(fp, s, netpfx, own);
   } else {
-    fp->put(netprefix(net));
+    fp->put(netpfx);
     fp->put(mp->signame);
   }
   bool inv = mp->inv && (mp->dir == 'I' || !(ms && priminverts(ms->prim)));
@@ -226,5 +252,7 @@ void writemodpin(outbuf* fp, modpin* mp, network* net, modsym* ms) {
     fp->putc('\n');
   }
 }
+
+}  // namespace
 
 }  // namespace torvask

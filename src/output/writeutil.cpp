@@ -105,10 +105,11 @@ void putsigname(outbuf* fp, const sig* s, const char* fallback, const ownprefix&
 void putloclist(outbuf* fp, const zebloc* z) {
   if (!z) return;
   bool first = true;
+  char text[LOCBUFSIZE];
   for (const loc* e = z->locs; e; e = e->next) {
     fp->put(first ? ", LOC" : ";LOC");
     fp->put(e->prohibit ? "<>" : "=");
-    fp->put(getlocstring(e));
+    fp->put(getlocstring(e, text));
     first = false;
   }
 }

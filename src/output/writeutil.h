@@ -1,6 +1,7 @@
 // Pieces shared by the netlist writers: names with prefixes, LOC lists,
 // parameter fields and the break and disk checks.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 
 namespace torvask {
 
+struct options;
 struct zebloc;
 struct dsparm;
 struct reportdata;
@@ -71,6 +73,8 @@ class pathscope {
   pathscope& operator=(const pathscope&) = delete;
   // What prefixtext gives while this scope lasts, without looking the way up.
   std::string_view text(const prefixnode* p) { return p ? (*cur_)->text(p) : std::string_view{}; }
+  // The way itself.
+  prefixpath& path() { return **cur_; }
 
  private:
   prefixpath own_;
@@ -95,9 +99,10 @@ void putsigname(outbuf* fp, const sig* s, const char* fallback);
 struct ownprefix {
   const prefixnode* node;  // null: no shortcut
   std::string_view text;
-  pathscope* way = nullptr;  // null: the way of the call in progress
+  prefixpath* way = nullptr;  // null: the way of the call in progress
   std::string_view of(const prefixnode* p) const {
     if (p == node && node) return text;
+    if (!p) return {};
     return way ? way->text(p) : prefixtext(p);
   }
 };
@@ -137,5 +142,56 @@ inline void wrbreak(outbuf* fp) {
 }
 // The disk check: a stream error ends the run with ERROR 250.
 void diskcheck(outbuf* fp);
+
+// What a writer that makes a piece of the netlist in memory, on a thread of
+// its own, leaves to the calling thread, which does it when the piece's text
+// reaches the output: the disk checks and the warnings, each at the offset
+// of the text where it falls, and where a break poll stopped the piece.
+struct wrlog {
+  struct mark {
+    std::size_t at;
+    const sym* warn;  // Warning 291 for this symbol; null: a disk check
+  };
+  static constexpr std::size_t nobreak = SIZE_MAX;
+  std::vector<mark> marks;
+  std::size_t brokenat = nobreak;
+  void clear() {
+    marks.clear();
+    brokenat = nobreak;
+  }
+};
+
+// The break poll, for a writer with or without a log: false when a piece
+// must stop here.
+inline bool wrpoll(outbuf* fp, wrlog* log) {
+  if (!breakflg) return true;
+  if (!log)
+    wrbreak(fp);  // does not come back
+  else
+    log->brokenat = fp->pending();
+  return false;
+}
+// The disk check, at once or left in the log.
+inline void wrcheck(outbuf* fp, wrlog* log) {
+  if (log)
+    log->marks.push_back({fp->pending(), nullptr});
+  else
+    diskcheck(fp);
+}
+
+// The writers of the parts of one network, for the network's own way down
+// the tree: `netpfx` is the network's prefix text (terminated) and `own` finds
+// the others. With a log they leave what is not formatting to it and touch no
+// run state; without one they act at once.
+//
+// The symbols from `first` on, at most `n` of them; false when a break poll
+// stopped it (with a log).
+bool putsyms(outbuf* fp, const options* opts, network* net, sym* first, std::size_t n,
+             const char* netpfx, const ownprefix& own, wrgather* gather, wrlog* log);
+// The signals from `first` on, at most `n` of them, the bound ones into
+// `bound` (when not null) and one counted for every other.
+bool putsigs(outbuf* fp, sig* first, std::size_t n, const char* netpfx, const ownprefix& own,
+             std::vector<const sig*>* bound, int* count, wrlog* log);
+void putpwr(outbuf* fp, network* net, const char* netpfx, const ownprefix& own);
 
 }  // namespace torvask

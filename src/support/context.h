@@ -35,6 +35,7 @@ enum class stateslot : unsigned char {
   readlist,
   runlog,
   inputfiles,
+  workers,
   // netlist
   prims,
   rares,

@@ -52,7 +52,7 @@ lib/ => lib/inner.qel
 -dli => -dlib/ -dlib2/ -dlists/
 -onot => -onotes.txt
 - => -a -d -f -h -o -p -q -x
--- => --dot-instances --dot= --help --json= --message-format= --progress --strict --verilog= --version
+-- => --dot-instances --dot= --help --json= --message-format= --progress --strict --threads= --verilog= --version
 --m => --message-format=
 --message-format|=|'' => gnu plain
 --message-format|=|g => gnu
@@ -62,6 +62,8 @@ lib/ => lib/inner.qel
 --d => --dot-instances --dot=
 --pro => --progress
 --str => --strict
+--thr => --threads=
+--threads|= =>
 --dot|=|n => notes.txt
 --json|= => design.MAP lib lib2 list.qel lists notes.txt rep.mrg top.qel
 --json=n => --json=notes.txt

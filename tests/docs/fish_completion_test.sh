@@ -29,10 +29,11 @@ torvask top.qel l => lib/ lib2/ list.qel lists/
 torvask lib/ => lib/inner.qel
 torvask -d l => lib/ lib2/ lists/
 torvask -o n => notes.txt
-torvask -- => --dot --dot-instances --help --json --message-format --progress --strict --verilog --version
+torvask -- => --dot --dot-instances --help --json --message-format --progress --strict --threads --verilog --version
 torvask --message-format= => --message-format=gnu --message-format=plain
 torvask --message-format=g => --message-format=gnu
 torvask --str => --strict
+torvask --thr => --threads
 torvask --dot=n => --dot=notes.txt
 torvask --json=r => --json=rep.mrg
 torvask --verilog=n => --verilog=notes.txt

@@ -75,7 +75,7 @@ torvask  => design.MAP lib/ lib2/ list.qel lists/ top.qel
 torvask l => lib/ lib2/ list.qel lists/
 torvask -d l => lib/ lib2/ lists/
 torvask -o n => notes.txt
-torvask - => --dot --dot-instances --help --json --message-format --progress --strict --verilog --version -a -d -f -h -o -p -q -x
+torvask - => --dot --dot-instances --help --json --message-format --progress --strict --threads --verilog --version -a -d -f -h -o -p -q -x
 torvask --message-format= => gnu plain
 torvask --message-format=p => --message-format=plain
 torvask --str => --strict

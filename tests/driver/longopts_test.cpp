@@ -63,6 +63,21 @@ TEST_F(LongOptions, EachCaseGivesItsStreamsAndExitCode) {
       {{"design", "out", "--help=me"}, kBanner + unknown("--help=me"), "", 1},
       {{"design", "out", "--f"}, kBanner + unknown("--f"), "", 1},
       {{"--d", "design", "out"}, kBanner + unknown("--d"), "", 1},
+      // --threads=N takes a decimal number from 1 to 1024, nothing else.
+      {{"design", "out", "--threads"}, kBanner + unknown("--threads"), "", 1},
+      {{"design", "out", "--threads="}, kBanner + unknown("--threads="), "", 1},
+      {{"design", "out", "--threads=0"}, kBanner + unknown("--threads=0"), "", 1},
+      {{"design", "out", "--threads=1025"}, kBanner + unknown("--threads=1025"), "", 1},
+      {{"design", "out", "--threads=-1"}, kBanner + unknown("--threads=-1"), "", 1},
+      {{"design", "out", "--threads=+2"}, kBanner + unknown("--threads=+2"), "", 1},
+      {{"design", "out", "--threads=2x"}, kBanner + unknown("--threads=2x"), "", 1},
+      {{"design", "out", "--threads= 2"}, kBanner + unknown("--threads= 2"), "", 1},
+      {{"design", "out", "--threads=0x10"}, kBanner + unknown("--threads=0x10"), "", 1},
+      {{"design", "out", "--threads=18446744073709551617"},
+       kBanner + unknown("--threads=18446744073709551617"),
+       "",
+       1},
+      {{"design", "out", "--threads=4", "--threads=0"}, kBanner + unknown("--threads=0"), "", 1},
       // With -f the console is standard error.
       {{"-f", "design", "--f"}, "", kBanner + unknown("--f"), 1},
       {{"--f", "-f", "design"}, "", kBanner + unknown("--f"), 1},
@@ -147,6 +162,47 @@ TEST_F(LongOptions, AddedFilesChangeNothingElse) {
     files.insert("sum.json");
     if (a.rc == 0) files.insert({"tree.dot", "net.v"});
     EXPECT_EQ(test::listdir(extra), files);
+  }
+}
+
+// The number of threads changes no byte of any stream or file, nor the exit
+// code, whatever the design does (warnings, errors, bindings, -f, ids).
+TEST_F(LongOptions, TheThreadCountChangesNothing) {
+  const std::regex time(
+      "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
+  auto masked = [&](const std::string& s) { return std::regex_replace(s, time, "<TIME>"); };
+  struct {
+    const char* fixture;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"example", {"top", "out"}},
+      {"flat_stdout", {"-f", "design"}},
+      {"errors_in_a_sub_netlist", {"top", "out"}},
+      {"hierarchy_ids", {"-h", "top", "out"}},
+      {"binding_conflicts_of_every_kind", {"top", "out"}},
+      {"names_of_power_and_model_pins", {"top", "out"}},
+      {"every_symbol_and_pin_field_written_back", {"top", "out"}},
+      {"more_networks_than_hierarchy_ids", {"-h", "top", "out"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string plain = test::casecopy(c.fixture);
+    const test::runresult a = test::runin(plain, c.args);
+    for (const char* threads : {"--threads=1", "--threads=2", "--threads=7", "--threads=1024"}) {
+      SCOPED_TRACE(threads);
+      const std::string dir = test::casecopy(c.fixture);
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), threads);
+      const test::runresult b = test::runin(dir, args);
+      EXPECT_EQ(masked(b.out), masked(a.out));
+      EXPECT_EQ(b.err, a.err);
+      EXPECT_EQ(b.rc, a.rc);
+      const std::set<std::string> files = test::listdir(plain);
+      EXPECT_EQ(test::listdir(dir), files);
+      for (const std::string& f : files)
+        EXPECT_EQ(masked(test::read_file(dir + "/" + f)), masked(test::read_file(plain + "/" + f)))
+            << f;
+    }
   }
 }
 

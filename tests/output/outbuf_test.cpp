@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -219,6 +220,70 @@ TEST(OutbufTest, WriteErrorShowsOnTheStream) {
   ob.drain();
   EXPECT_TRUE(std::ferror(f));
   std::fclose(f);
+}
+
+// The chunks a stream is handed, each as one write of the stream.
+struct chunks {
+  std::vector<std::string> got;
+  static ssize_t write(void* self, const char* data, std::size_t n) {
+    static_cast<chunks*>(self)->got.emplace_back(data, n);
+    return static_cast<ssize_t>(n);
+  }
+};
+
+// The same text cut into puts in every way gives the stream the same chunks:
+// full buffers, then what a drain hands on. A buffer made in memory keeps all
+// of it, whatever its first size.
+TEST(OutbufTest, TheStreamGetsTheSameChunksHoweverTheTextIsPut) {
+  std::string text;
+  for (int i = 0; text.size() < 5000; ++i) text += "SYM, U" + std::to_string(i * 7919) + ", INV\n";
+  const std::size_t cap = 256;
+  auto chunked = [&](const std::function<void(outbuf&)>& put) {
+    chunks c;
+    cookie_io_functions_t io{nullptr, &chunks::write, nullptr, nullptr};
+    FILE* f = fopencookie(&c, "w", io);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    {
+      outbuf ob(f, cap);
+      put(ob);
+      ob.drain();
+    }
+    std::fclose(f);
+    return c.got;
+  };
+  const std::vector<std::string> whole =
+      chunked([&](outbuf& ob) { ob.put(text.data(), text.size()); });
+  ASSERT_EQ(whole.size(), (text.size() + cap - 1) / cap);
+  std::string joined;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i + 1 < whole.size()) {
+      EXPECT_EQ(whole[i].size(), cap) << "chunk " << i;
+    }
+    joined += whole[i];
+  }
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(chunked([&](outbuf& ob) {
+              for (char ch : text) ob.putc(ch);
+            }),
+            whole);
+  for (std::size_t step : {1, 3, 64, 255, 256, 257, 1000}) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(chunked([&](outbuf& ob) {
+                for (std::size_t at = 0; at < text.size(); at += step)
+                  ob.put(text.data() + at, std::min(step, text.size() - at));
+              }),
+              whole);
+  }
+  // In memory: nothing is handed on, a drain included.
+  outbuf mem(outbuf::inmemory{}, 64);
+  for (std::size_t at = 0; at < text.size(); at += 100) {
+    mem.put(text.data() + at, std::min<std::size_t>(100, text.size() - at));
+    mem.drain();
+  }
+  mem.putc('!');
+  EXPECT_EQ(std::string(mem.data(), mem.pending()), text + "!");
+  mem.clear();
+  EXPECT_EQ(mem.pending(), 0u);
 }
 
 }  // namespace
