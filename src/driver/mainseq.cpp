@@ -191,6 +191,8 @@ int runmain(int argc, char** argv) {
   run() = runstate{};
   run().lo = readlongopts(argc, argv);
   setrunthreads(run().lo.threads > 0 ? run().lo.threads : cpusavailable());
+  // With threads to spare, the memory of a big design is made ready beside the run.
+  aloc_feed(runthreads() > 1 ? 2 : 0);
   // --help and --version answer before anything else is printed.
   if (run().lo.info != longkind::NONE) {
     setpgm_ver();

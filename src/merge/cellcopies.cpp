@@ -8,11 +8,13 @@
 #include "reader/setpart.h"
 #include "support/diag.h"
 #include "support/progress.h"
+#include "support/workers.h"
 
 namespace torvask {
 
 cellcopies::~cellcopies() {
-  finish();
+  // Left begun by a stop: finished here, on this thread alone.
+  for (const netcopyjob& job : begun_) finishcopy(job);
   for (auto& [text, c] : cells_) qelrelease(const_cast<qeltext*>(text));
 }
 
@@ -33,7 +35,8 @@ bool cellcopies::replay(network* net, qelfile* fp) {
 }
 
 void cellcopies::finish() {
-  for (const netcopyjob& job : begun_) finishcopy(job);
+  // Each copy fills memory of its own: the copies are finished side by side.
+  parallel_for(begun_.size(), [this](std::size_t i) { finishcopy(begun_[i]); });
   begun_.clear();
 }
 
