@@ -16,9 +16,9 @@
 //           with a line "%%name". A sub-netlist without a name gets the next
 //           type (or FILE value) of a SYM record that has no file yet.
 //
-// A run that succeeded is repeated from scratch and must write the same
-// netlist; that netlist is then merged once more on its own, in a folder of
-// its own: a netlist error there is a finding.
+// A run that succeeded is repeated from scratch on another number of threads
+// (one, then four) and must write the same netlist; that netlist is then merged once more on its
+// own, in a folder of its own: a netlist error there is a finding.
 //
 // The run writes only inside the temporary folder: every name it is given is
 // relative, and the folder is the current directory while the input runs.
@@ -363,16 +363,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args = arguments(data);
     if (data[2] & 0x40) setenv("ALOC_CHECK", "1", 1);
     if (data[2] & 0x80) setenv("XMEM_CHECK", "1", 1);
-    int code = runonce(args);
+    std::vector<std::string> one = args;
+    one.insert(one.begin() + 1, "--threads=1");
+    int code = runonce(one);
     unsetenv("ALOC_CHECK");
     unsetenv("XMEM_CHECK");
     std::string merged = code == 0 ? output_of(data) : "";
     if (!merged.empty() && fs::is_regular_file(merged)) {
-      // The same input merged again from scratch gives the same netlist.
+      // The same input merged again from scratch, on four threads, gives the
+      // same netlist.
       std::string first = without_header(slurp(merged));
       clean_workdir();
       if (!make_tree(data, files)) std::abort();
-      if (runonce(args) != 0 || without_header(slurp(merged)) != first) {
+      std::vector<std::string> four = args;
+      four.insert(four.begin() + 1, "--threads=4");
+      if (runonce(four) != 0 || without_header(slurp(merged)) != first) {
         std::fprintf(stderr, "fuzz_run: a second merge of the same files differs\n");
         __builtin_trap();
       }
