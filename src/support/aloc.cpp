@@ -32,7 +32,7 @@ constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
 // Once a run has taken a few chunks from the heap, it grows in larger ones,
 // mapped on their own (made ready on a thread of their own when the run may
 // use more than one).
-constexpr std::size_t MAPPED_CHUNK = std::size_t(8) << 20;
+constexpr std::size_t MAPPED_CHUNK = std::size_t(4) << 20;
 constexpr unsigned HEAP_CHUNKS = 8;
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

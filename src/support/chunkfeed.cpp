@@ -35,9 +35,13 @@ chunkfeed::~chunkfeed() {
   for (void* c : ready_) unmapchunk(c, bytes_);
 }
 
-void* chunkfeed::take() {
+void* chunkfeed::take() { return next(false); }
+
+void* chunkfeed::takewait() { return next(true); }
+
+void* chunkfeed::next(bool wait) {
   std::unique_lock<std::mutex> g(lock_);
-  changed_.wait(g, [this] { return !ready_.empty() || failed_; });
+  if (wait) changed_.wait(g, [this] { return !ready_.empty() || failed_; });
   if (ready_.empty()) return nullptr;
   void* c = ready_.front();
   ready_.pop_front();

@@ -1,5 +1,5 @@
 // Memory mapped ahead of need: a thread of its own maps chunks and touches
-// every page of them, so that the thread that takes a chunk never waits for
+// every page of them, so that the thread that takes a chunk does not wait for
 // the kernel to find and clear fresh pages.
 #pragma once
 #include <condition_variable>
@@ -23,15 +23,21 @@ class chunkfeed {
   chunkfeed(const chunkfeed&) = delete;
   chunkfeed& operator=(const chunkfeed&) = delete;
 
-  // A chunk ready for use, zero-filled; waits while the thread is preparing
-  // one. Null once the thread could map no more (the caller maps its own).
+  // A chunk ready for use, zero-filled, or null when none is ready (the
+  // caller then maps its own, whose pages come when first written: a caller
+  // that hands its memory to other threads to fill has them provide it side
+  // by side, and never waits for this one).
   void* take();
+  // The same, waiting while the thread prepares one; null once it could map
+  // no more.
+  void* takewait();
   std::size_t bytes() const { return bytes_; }
   // Chunks the thread has mapped so far, taken or not.
   std::size_t mapped() const;
 
  private:
   void run();
+  void* next(bool wait);
 
   const std::size_t bytes_;
   const unsigned ahead_;

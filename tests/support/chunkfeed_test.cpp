@@ -19,7 +19,7 @@ TEST(ChunkFeed, ChunksAreZeroedDistinctAndNeverFarAhead) {
   chunkfeed feed(BYTES, 2);
   std::set<unsigned char*> seen;
   for (int i = 0; i < 12; ++i) {
-    auto* c = static_cast<unsigned char*>(feed.take());
+    auto* c = static_cast<unsigned char*>(feed.takewait());
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(seen.insert(c).second) << "chunk " << i << " handed out twice";
     std::size_t nonzero = 0;
@@ -45,6 +45,19 @@ void onsignal(int) {
 
 // A signal sent to the process while the feed runs reaches a thread that
 // handles signals, never the feed's own.
+// A chunk not ready yet is no reason to wait: the caller maps its own.
+TEST(ChunkFeed, TakingNeverWaits) {
+  chunkfeed feed(BYTES, 1);
+  std::size_t got = 0;
+  for (int i = 0; i < 1000; ++i)
+    if (void* c = feed.take()) {
+      unmapchunk(c, BYTES);
+      ++got;
+    }
+  // However the two threads ran, no more than the thread could have made.
+  EXPECT_LE(got, feed.mapped());
+}
+
 TEST(ChunkFeed, TheThreadTakesNoSignal) {
   main_thread = pthread_self();
   struct sigaction act {};
@@ -57,7 +70,7 @@ TEST(ChunkFeed, TheThreadTakesNoSignal) {
   sigaddset(&usr2, SIGUSR2);
   {
     chunkfeed feed(BYTES, 1);
-    unmapchunk(feed.take(), BYTES);  // the thread is running
+    unmapchunk(feed.takewait(), BYTES);  // the thread is running
     pthread_sigmask(SIG_BLOCK, &usr2, &prev);
     kill(getpid(), SIGUSR2);
     // Every thread blocks it now: it stays pending until this one takes it.
