@@ -567,12 +567,15 @@ struct sigorder : orderlist<sig> {
         if (xd != '0' && t && t != NOTABLE) {
           cand(tabs.nondigit(t));
           tabquery(t, xd, runend[d]);
+          // Only the '0' branch and the name's own are left; both come no
+          // later than the name's character.
           for (const step& k : kids) {
             const unsigned char ch = kidch(k);
-            if (ch == xd)
-              follow = kidnode(k);
-            else if (ch == '0')
-              keep(kidnode(k), d, ch, true, kidfirst(k));
+            if (ch >= xd) {
+              if (ch == xd) follow = kidnode(k);
+              break;
+            }
+            if (ch == '0') keep(kidnode(k), d, ch, true, kidfirst(k));
           }
         } else {
           for (const step& k : kids) {
