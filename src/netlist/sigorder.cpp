@@ -357,6 +357,9 @@ struct sigorder : orderlist<sig> {
   std::vector<std::uint32_t> runend;
   std::vector<std::uint32_t> nonzero;
   std::vector<std::uint32_t> path;
+  // The nodes on the way down with a digit table that the name's digit 1 to
+  // 9 there reads (and settle brings up to date).
+  std::vector<std::uint32_t> tabbed;
   std::uint32_t best = 0;
   std::uint64_t bestlabel = ~std::uint64_t(0);  // label of best (above every label when none)
   // Where the name leaves the tree: below `parent` at position `pos`; inside
@@ -543,13 +546,17 @@ struct sigorder : orderlist<sig> {
     best = 0;
     bestlabel = ~std::uint64_t(0);
     path.clear();
+    tabbed.clear();
     nbranch = 0;
     std::uint32_t n = 0;
     std::uint32_t d = 0;
     for (;;) {
       const unsigned char xd = f[d];
       std::uint32_t follow = 0;
-      const std::span<const step> kids = pool.entries(nodes[n].child);
+      const std::uint32_t block = nodes[n].child;
+      const std::span<const step> kids = pool.entries(block);
+      const std::uint32_t t = block ? pool.tag(block) : 0;
+      if (xd >= '1' && xd <= '9' && t && t != NOTABLE) tabbed.push_back(n);
       if (!query || !isdig(xd)) {
         // Only lighter branches before the name's own can be lower.
         for (const step& k : kids) {
@@ -563,7 +570,6 @@ struct sigorder : orderlist<sig> {
       } else {
         // A digit: every non-digit branch is lower, digit branches compare
         // runs; a digit table answers for the branches 1 to 9 at once.
-        const std::uint32_t t = nodes[n].child ? pool.tag(nodes[n].child) : 0;
         if (xd != '0' && t && t != NOTABLE) {
           cand(tabs.nondigit(t));
           tabquery(t, xd, runend[d]);
@@ -963,16 +969,12 @@ struct sigorder : orderlist<sig> {
       }
     }
     if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
-    // The digit tables above the nodes of the path.
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      const std::uint32_t up = i ? path[i - 1] : 0;
+    // The digit tables that descend met on the way.
+    for (const std::uint32_t up : tabbed) {
       const std::uint32_t d = nodes[up].depth;
-      const unsigned char c = f[d];
-      if (c < '1' || c > '9') continue;
       const std::uint32_t block = nodes[up].child;
       std::uint32_t t = pool.tag(block);
-      if (!t || t == NOTABLE) continue;
-      tabadd(t, c - '0', runend[d], id);
+      tabadd(t, f[d] - '0', runend[d], id);
       pool.settag(block, t);
     }
   }
@@ -1036,7 +1038,7 @@ static std::size_t held(const std::vector<T>& v) {
 std::size_t sigorder_bytes(const sigorder* o) {
   return sizeof(sigorder) + held(o->of) + held(o->label) + held(o->prev) + held(o->next) +
          held(o->nodes) + o->pool.bytes() + o->tabs.bytes() + held(o->f) + held(o->runend) +
-         held(o->nonzero) + held(o->path) + held(o->branches) + held(o->pending);
+         held(o->nonzero) + held(o->path) + held(o->tabbed) + held(o->branches) + held(o->pending);
 }
 
 void sigorder_free(sigorder* o) { delete o; }
