@@ -316,6 +316,7 @@ class digittables {
     return t;
   }
   void release(std::uint32_t t) { freed_[mem_[t]].push_back(t); }
+  void reserve(std::size_t words) { mem_.reserve(words); }
 
   std::uint32_t rows(std::uint32_t t) const { return mem_[t]; }
   std::uint32_t& nondigit(std::uint32_t t) { return mem_[t + 1]; }
@@ -1055,6 +1056,9 @@ void sigorder_reserve(sigorder* o, std::size_t n) {
   // spares the copies of growing.
   o->nodes.reserve(2 * n + 1);
   o->pool.reserve(2 * n + 2);
+  // Tables stand at few nodes: two words a signal is ample for names like
+  // the usual numbered ones (more grows the room as usual).
+  o->tabs.reserve(2 * n + 2);
 }
 
 sig* sigorder_chain(sigorder* o) { return o->chain_ids(); }
