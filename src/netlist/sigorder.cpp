@@ -127,6 +127,9 @@ inline unsigned char kidch(const step& s) {
 // of following a chain of nodes. Freed blocks are kept per size for reuse.
 class blockpool {
  public:
+  // Fetches the block at `at` ahead of its use.
+  void touch(std::uint32_t at) const { __builtin_prefetch(&mem_[at]); }
+
   std::span<const step> entries(std::uint32_t at) const {
     return at ? std::span<const step>(&mem_[at + 1], mem_[at].key) : std::span<const step>();
   }
@@ -608,6 +611,9 @@ struct sigorder : orderlist<sig> {
         return;
       }
       path.push_back(follow);
+      // Settle updates the node's staircases: fetch them while the walk goes on.
+      if (nodes[follow].ends) pool.touch(nodes[follow].ends);
+      if (nodes[follow].sigl) pool.touch(nodes[follow].sigl);
       if (!nodes[follow].child) {
         if (query) cand(nodes[follow].first);  // an equal name
         leave.equal = true;
