@@ -299,7 +299,8 @@ constexpr std::uint32_t from_digit(std::uint32_t y) { return 6 + y; }
 // A node gets a table once it has this many children 1..9 (with fewer, the
 // branches are weighed one by one for less than keeping a table costs).
 constexpr std::uint32_t TMIN = 7;
-// The tag of a node whose children have more run ends than a table holds.
+// The tag of a node that gets no table: its children have more run ends
+// than a table holds, or were all leaves when there were enough of them.
 constexpr std::uint32_t NOTABLE = ~std::uint32_t(0);
 
 class digittables {
@@ -730,6 +731,13 @@ struct sigorder : orderlist<sig> {
     const std::uint64_t l = label[id];
     for (; i < m; ++i) {
       std::uint32_t* w = tabs.row(t, i);
+      // Earlier than the row's earliest (of 1..8 or 2..9): earlier than all.
+      const std::uint32_t lo = w[upto_digit(8)], hi = w[from_digit(2)];
+      if ((!lo || label[lo] > l) && (!hi || label[hi] > l)) {
+        for (std::uint32_t z = y; z <= 8; ++z) w[upto_digit(z)] = id;
+        for (std::uint32_t z = y; z >= 2; --z) w[from_digit(z)] = id;
+        continue;
+      }
       bool changed = false;
       for (std::uint32_t z = y; z <= 8; ++z) {
         std::uint32_t& a = w[upto_digit(z)];
@@ -747,14 +755,24 @@ struct sigorder : orderlist<sig> {
     }
   }
 
-  // Gives node n a digit table when it has TMIN children 1 to 9 and their
-  // runs have few enough ends.
+  // Gives node n a digit table when it has TMIN children 1 to 9, not all of
+  // them leaves then, and their runs have few enough ends.
   void tabmake(std::uint32_t n) {
     const std::uint32_t block = nodes[n].child;
-    if (pool.tag(block)) return;
+    if (pool.tag(block) || pool.size(block) < TMIN) return;
     std::uint32_t count = 0;
     for (const step& k : pool.entries(block)) count += kidch(k) >= '1' && kidch(k) <= '9';
     if (count < TMIN) return;
+    // Leaves are weighed one by one cheaply: a table pays where branches
+    // hold many names. A node whose children are all leaves when it has
+    // enough of them gets none.
+    bool inner = false;
+    for (const step& k : pool.entries(block))
+      inner = inner || (kidch(k) >= '1' && kidch(k) <= '9' && nodes[kidnode(k)].child);
+    if (!inner) {
+      pool.settag(block, NOTABLE);
+      return;
+    }
     const std::uint32_t d = nodes[n].depth;
     struct run {
       std::span<const step> steps;

@@ -380,10 +380,16 @@ TEST_F(SigOrderTest, DigitBranchesOfMixedRunLengthsKeepTheWalkOrder) {
   // Numbers of every length behind shared digit prefixes, in random order:
   // a branch's earliest signal may have a longer run than a later one, so
   // the shortest run below a branch and that of its earliest signal differ.
-  for (unsigned seed : {11u, 12u, 13u, 14u}) {
+  // In the larger set, names also change what a node keeps for run ends
+  // longer than their own.
+  const struct {
+    unsigned seed;
+    int count;
+  } sets[] = {{11, 5000}, {12, 5000}, {13, 5000}, {14, 5000}, {25, 10000}};
+  for (const auto [seed, count] : sets) {
     std::mt19937 r(seed);
     std::vector<std::string> names;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < count; ++i) {
       const int len = 1 + int(r() % 7);
       std::string s = r() % 4 ? "N1" : "N";
       for (int k = 0; k < len; ++k) s += char('0' + (k == 0 ? 1 + r() % 9 : r() % 10));
@@ -413,6 +419,12 @@ TEST_F(SigOrderTest, DigitRunsOfManyLengthsKeepTheWalkOrder) {
   const Family families[] = {
       {"stem and numbers of 1 to 12 digits",
        [](std::mt19937& r, int) { return "N" + number(r, 12); }},
+      {"stem and numbers of 1 to 6 digits, or a non-digit after the stem",
+       [](std::mt19937& r, int) {
+         static const char* const after[] = {"_", "x", "$", "/"};
+         return r() % 4 ? "N" + number(r, 6) + (r() % 3 ? "" : "_1")
+                        : "N" + std::string(after[r() % 4]) + number(r, 3);
+       }},
       {"two numbers, letter case and a tail after the run",
        [](std::mt19937& r, int) {
          std::string s = (r() % 2 ? "a" : "A") + number(r, 10);
