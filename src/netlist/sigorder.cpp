@@ -30,7 +30,10 @@
 // A new name costs a walk along its own characters and a look at each branch
 // that leaves its path; digits are compared one by one (a word at a time)
 // only where a branch and the name have runs of the same significant length
-// and exactly one of them starts with zeros there.
+// and exactly one of them starts with zeros there. A node with many children
+// 1 to 9 keeps a digit table: its branches 1 to 9 are weighed at once, from
+// minima by run end and digit, and all its non-digit branches from one
+// minimum; the table is kept up to date by minimum updates as names arrive.
 //
 // A name that is not lower than the head's goes to the head whatever the
 // rest of the list holds, with one comparison. The tree is only told of such
@@ -44,6 +47,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "netlist/orderlist.h"
@@ -123,9 +127,17 @@ inline unsigned char kidch(const step& s) {
 // of following a chain of nodes. Freed blocks are kept per size for reuse.
 class blockpool {
  public:
+  // Fetches the block at `at` ahead of its use.
+  void touch(std::uint32_t at) const { __builtin_prefetch(&mem_[at]); }
+
   std::span<const step> entries(std::uint32_t at) const {
     return at ? std::span<const step>(&mem_[at + 1], mem_[at].key) : std::span<const step>();
   }
+
+  // A word the block keeps beside its count (a children block: its node's
+  // digit table); it moves with the block.
+  std::uint32_t tag(std::uint32_t at) const { return mem_[at].id; }
+  void settag(std::uint32_t at, std::uint32_t t) { mem_[at].id = t; }
 
   // Adds the child k (kidstep) to the children block at (0: none yet);
   // returns where the block now is.
@@ -136,6 +148,8 @@ class blockpool {
       if (at) {
         std::copy(mem_.begin() + at, mem_.begin() + at + n + 1, mem_.begin() + grown);
         release(at, cap(n));
+      } else {
+        mem_[grown].id = 0;
       }
       at = grown;
     }
@@ -265,6 +279,66 @@ class blockpool {
   std::vector<std::uint32_t> freed_[33];
 };
 
+// Digit tables: for the children of a node whose edges start with the
+// digits 1 to 9, at the node's depth d, the earliest-listed signals by the
+// end of their digit run through d. A table holds up to TCLASSES such run
+// ends (the points where any child's staircase steps), and the earliest
+// signal below the node's children whose edges start with a non-digit. The
+// run ends stand together (a query reads them in one go), then for each a
+// row of 16 words: for y = 1..8 the earliest signal of the children 1..y
+// whose run ends at or before it, then for y = 2..9 the same over the
+// children y..9 (0 for none). A query for a digit x then reads two words
+// instead of weighing every child: the lighter children that x is not lower
+// than are those whose run ends no later than x's, the heavier ones those
+// whose run ends earlier.
+constexpr std::uint32_t TCLASSES = 8;
+constexpr std::uint32_t TROW = 16;
+// Where a row holds the children 1..y and y..9.
+constexpr std::uint32_t upto_digit(std::uint32_t y) { return y - 1; }
+constexpr std::uint32_t from_digit(std::uint32_t y) { return 6 + y; }
+// A node gets a table once it has this many children 1..9 (with fewer, the
+// branches are weighed one by one for less than keeping a table costs).
+constexpr std::uint32_t TMIN = 7;
+// The tag of a node that gets no table: its children have more run ends
+// than a table holds, or were all leaves when there were enough of them.
+constexpr std::uint32_t NOTABLE = ~std::uint32_t(0);
+
+class digittables {
+ public:
+  // A table of m rows (0: none); its rows are not set.
+  std::uint32_t alloc(std::uint32_t m) {
+    std::vector<std::uint32_t>& fl = freed_[m];
+    std::uint32_t t;
+    if (!fl.empty()) {
+      t = fl.back();
+      fl.pop_back();
+    } else {
+      t = static_cast<std::uint32_t>(mem_.size());
+      mem_.resize(mem_.size() + 2 + (1 + TROW) * m);
+    }
+    mem_[t] = m;
+    return t;
+  }
+  void release(std::uint32_t t) { freed_[mem_[t]].push_back(t); }
+  void reserve(std::size_t words) { mem_.reserve(words); }
+
+  std::uint32_t rows(std::uint32_t t) const { return mem_[t]; }
+  std::uint32_t& nondigit(std::uint32_t t) { return mem_[t + 1]; }
+  // The run ends, rising.
+  std::uint32_t* ends(std::uint32_t t) { return &mem_[t + 2]; }
+  std::uint32_t* row(std::uint32_t t, std::uint32_t i) { return &mem_[t + 2 + mem_[t] + TROW * i]; }
+
+  std::size_t bytes() const {
+    std::size_t n = mem_.capacity() * sizeof(std::uint32_t);
+    for (const auto& fl : freed_) n += fl.capacity() * sizeof(std::uint32_t);
+    return n;
+  }
+
+ private:
+  std::vector<std::uint32_t> mem_{0};  // offset 0 stands for "none"
+  std::vector<std::uint32_t> freed_[TCLASSES + 1];
+};
+
 }  // namespace
 
 // The list, by signal id, comes from orderlist; the names by id are kept
@@ -278,6 +352,7 @@ struct sigorder : orderlist<sig> {
 
   std::vector<tnode> nodes{tnode{}};  // node 0 is the root
   blockpool pool;
+  digittables tabs;  // by the tag of a children block
 
   // Per insertion: the folded name with its end mark, and for each position
   // the end of the digit run there (the position itself for a non-digit) and,
@@ -287,6 +362,9 @@ struct sigorder : orderlist<sig> {
   std::vector<std::uint32_t> runend;
   std::vector<std::uint32_t> nonzero;
   std::vector<std::uint32_t> path;
+  // The nodes on the way down with a digit table that the name's digit 1 to
+  // 9 there reads (and settle brings up to date).
+  std::vector<std::uint32_t> tabbed;
   std::uint32_t best = 0;
   std::uint64_t bestlabel = ~std::uint64_t(0);  // label of best (above every label when none)
   // Where the name leaves the tree: below `parent` at position `pos`; inside
@@ -473,13 +551,17 @@ struct sigorder : orderlist<sig> {
     best = 0;
     bestlabel = ~std::uint64_t(0);
     path.clear();
+    tabbed.clear();
     nbranch = 0;
     std::uint32_t n = 0;
     std::uint32_t d = 0;
     for (;;) {
       const unsigned char xd = f[d];
       std::uint32_t follow = 0;
-      const std::span<const step> kids = pool.entries(nodes[n].child);
+      const std::uint32_t block = nodes[n].child;
+      const std::span<const step> kids = pool.entries(block);
+      const std::uint32_t t = block ? pool.tag(block) : 0;
+      if (xd >= '1' && xd <= '9' && t && t != NOTABLE) tabbed.push_back(n);
       if (!query || !isdig(xd)) {
         // Only lighter branches before the name's own can be lower.
         for (const step& k : kids) {
@@ -491,15 +573,31 @@ struct sigorder : orderlist<sig> {
           if (query && !isdig(ch)) cand(kidfirst(k));
         }
       } else {
-        // A digit: every non-digit branch is lower, digit branches compare runs.
-        for (const step& k : kids) {
-          const unsigned char ch = kidch(k);
-          if (ch == xd)
-            follow = kidnode(k);
-          else if (!isdig(ch))
-            cand(kidfirst(k));
-          else
-            keep(kidnode(k), d, ch, true, kidfirst(k));
+        // A digit: every non-digit branch is lower, digit branches compare
+        // runs; a digit table answers for the branches 1 to 9 at once.
+        if (xd != '0' && t && t != NOTABLE) {
+          cand(tabs.nondigit(t));
+          tabquery(t, xd, runend[d]);
+          // Only the '0' branch and the name's own are left; both come no
+          // later than the name's character.
+          for (const step& k : kids) {
+            const unsigned char ch = kidch(k);
+            if (ch >= xd) {
+              if (ch == xd) follow = kidnode(k);
+              break;
+            }
+            if (ch == '0') keep(kidnode(k), d, ch, true, kidfirst(k));
+          }
+        } else {
+          for (const step& k : kids) {
+            const unsigned char ch = kidch(k);
+            if (ch == xd)
+              follow = kidnode(k);
+            else if (!isdig(ch))
+              cand(kidfirst(k));
+            else
+              keep(kidnode(k), d, ch, true, kidfirst(k));
+          }
         }
       }
       leave = {n, d, 0, false};
@@ -514,6 +612,9 @@ struct sigorder : orderlist<sig> {
         return;
       }
       path.push_back(follow);
+      // Settle updates the node's staircases: fetch them while the walk goes on.
+      if (nodes[follow].ends) pool.touch(nodes[follow].ends);
+      if (nodes[follow].sigl) pool.touch(nodes[follow].sigl);
       if (!nodes[follow].child) {
         if (query) cand(nodes[follow].first);  // an equal name
         leave.equal = true;
@@ -579,14 +680,181 @@ struct sigorder : orderlist<sig> {
     return best;
   }
 
+  // The branches 1 to 9 other than xd (a digit 1 to 9 whose run ends at ex)
+  // of the node whose digit table is t: the lighter ones whose runs end no
+  // later, the heavier ones whose runs end earlier.
+  void tabquery(std::uint32_t t, unsigned char xd, std::uint32_t ex) {
+    const std::uint32_t y = xd - '0';
+    const std::uint32_t m = tabs.rows(t);
+    const std::uint32_t* e = tabs.ends(t);
+    std::uint32_t i = 0;
+    while (i < m && e[i] < ex) ++i;
+    if (i && y < 9) cand(tabs.row(t, i - 1)[from_digit(y + 1)]);
+    if (i < m && e[i] == ex) ++i;
+    if (i && y > 1) cand(tabs.row(t, i - 1)[upto_digit(y - 1)]);
+  }
+
+  // Signal id, below the child y (1 to 9) of the node whose table is t, with
+  // its digit run ending at r.
+  void tabadd(std::uint32_t& t, std::uint32_t y, std::uint32_t r, std::uint32_t id) {
+    std::uint32_t m = tabs.rows(t);
+    std::uint32_t i = 0;
+    while (i < m && tabs.ends(t)[i] < r) ++i;
+    if (i == m || tabs.ends(t)[i] != r) {
+      if (m == TCLASSES) {
+        tabs.release(t);
+        t = NOTABLE;
+        return;
+      }
+      // A new row at i: until now it holds what the row before it holds.
+      const std::uint32_t g = tabs.alloc(m + 1);
+      tabs.nondigit(g) = tabs.nondigit(t);
+      for (std::uint32_t k = 0, from = 0; k <= m; ++k) {
+        std::uint32_t* to = tabs.row(g, k);
+        if (k == i) {
+          tabs.ends(g)[k] = r;
+          if (i)
+            std::copy_n(tabs.row(t, i - 1), TROW, to);
+          else
+            std::fill_n(to, TROW, 0u);
+        } else {
+          tabs.ends(g)[k] = tabs.ends(t)[from];
+          std::copy_n(tabs.row(t, from++), TROW, to);
+        }
+      }
+      tabs.release(t);
+      t = g;
+      ++m;
+    }
+    // Rows further on hold signals at least as early: once a row keeps what
+    // it held, so do they.
+    const std::uint64_t l = label[id];
+    for (; i < m; ++i) {
+      std::uint32_t* w = tabs.row(t, i);
+      // Earlier than the row's earliest (of 1..8 or 2..9): earlier than all.
+      const std::uint32_t lo = w[upto_digit(8)], hi = w[from_digit(2)];
+      if ((!lo || label[lo] > l) && (!hi || label[hi] > l)) {
+        for (std::uint32_t z = y; z <= 8; ++z) w[upto_digit(z)] = id;
+        for (std::uint32_t z = y; z >= 2; --z) w[from_digit(z)] = id;
+        continue;
+      }
+      bool changed = false;
+      for (std::uint32_t z = y; z <= 8; ++z) {
+        std::uint32_t& a = w[upto_digit(z)];
+        if (a && label[a] <= l) break;
+        a = id;
+        changed = true;
+      }
+      for (std::uint32_t z = y; z >= 2; --z) {
+        std::uint32_t& a = w[from_digit(z)];
+        if (a && label[a] <= l) break;
+        a = id;
+        changed = true;
+      }
+      if (!changed) break;
+    }
+  }
+
+  // Gives node n a digit table when it has TMIN children 1 to 9, not all of
+  // them leaves then, and their runs have few enough ends.
+  void tabmake(std::uint32_t n) {
+    const std::uint32_t block = nodes[n].child;
+    if (pool.tag(block) || pool.size(block) < TMIN) return;
+    std::uint32_t count = 0;
+    for (const step& k : pool.entries(block)) count += kidch(k) >= '1' && kidch(k) <= '9';
+    if (count < TMIN) return;
+    // Leaves are weighed one by one cheaply: a table pays where branches
+    // hold many names. A node whose children are all leaves when it has
+    // enough of them gets none.
+    bool inner = false;
+    for (const step& k : pool.entries(block))
+      inner = inner || (kidch(k) >= '1' && kidch(k) <= '9' && nodes[kidnode(k)].child);
+    if (!inner) {
+      pool.settag(block, NOTABLE);
+      return;
+    }
+    const std::uint32_t d = nodes[n].depth;
+    struct run {
+      std::span<const step> steps;
+      step one;
+    } runs[10];
+    bool has[10] = {};
+    std::uint32_t ends[TCLASSES];
+    std::uint32_t m = 0;
+    for (const step& k : pool.entries(block)) {
+      const unsigned char ch = kidch(k);
+      if (ch < '1' || ch > '9') continue;
+      const std::uint32_t c = kidnode(k);
+      const std::uint32_t y = ch - '0';
+      const std::uint32_t e = run_end(c, d);
+      run& u = runs[y];
+      if (e < nodes[c].depth) {
+        u.one = step{e, nodes[c].first};
+        u.steps = std::span<const step>(&u.one, 1);
+      } else if (nodes[c].ends) {
+        u.steps = pool.entries(nodes[c].ends);
+      } else {
+        u.one = step{nodes[c].fkey, nodes[c].first};
+        u.steps = std::span<const step>(&u.one, 1);
+      }
+      has[y] = true;
+    }
+    for (std::uint32_t y = 1; y <= 9; ++y) {
+      if (!has[y]) continue;
+      for (const step& p : runs[y].steps) {
+        if (std::find(ends, ends + m, p.key) != ends + m) continue;
+        if (m == TCLASSES) {
+          pool.settag(block, NOTABLE);
+          return;
+        }
+        ends[m++] = p.key;
+      }
+    }
+    for (std::uint32_t i = 1; i < m; ++i)  // a few ends: insertion sort
+      for (std::uint32_t j = i; j > 0 && ends[j - 1] > ends[j]; --j)
+        std::swap(ends[j - 1], ends[j]);
+    const std::uint32_t t = tabs.alloc(m);
+    tabs.nondigit(t) = 0;
+    for (const step& k : pool.entries(block))
+      if (!isdig(kidch(k)) && (!tabs.nondigit(t) || earlier(kidfirst(k), tabs.nondigit(t))))
+        tabs.nondigit(t) = kidfirst(k);
+    for (std::uint32_t i = 0; i < m; ++i) {
+      std::uint32_t at[10] = {};  // by child: its earliest signal whose run ends by ends[i]
+      for (std::uint32_t y = 1; y <= 9; ++y)
+        if (has[y])
+          for (const step& p : runs[y].steps)
+            if (p.key <= ends[i]) at[y] = p.id;
+      std::uint32_t* w = tabs.row(t, i);
+      tabs.ends(t)[i] = ends[i];
+      auto least = [this](std::uint32_t a, std::uint32_t b) {
+        return !a ? b : !b ? a : earlier(b, a) ? b : a;
+      };
+      std::uint32_t low = 0;
+      for (std::uint32_t y = 1; y <= 8; ++y) w[upto_digit(y)] = low = least(low, at[y]);
+      std::uint32_t high = 0;
+      for (std::uint32_t y = 9; y >= 2; --y) w[from_digit(y)] = high = least(high, at[y]);
+    }
+    pool.settag(block, t);
+  }
+
   // Hangs node k under n, in the order of the first characters.
   void hang(std::uint32_t n, std::uint32_t k) {
     nodes[n].child = pool.add_child(nodes[n].child, kidstep(k, nodes[k].ch, nodes[k].first));
   }
   // Node v's entry in the children block of its parent p follows a change of
-  // v's first character or earliest signal.
+  // v's first character or earliest signal. (A new leaf is synced by settle;
+  // a node hung under a new node meets no table.)
   void sync(std::uint32_t p, std::uint32_t v) {
     pool.child(nodes[p].child, v) = kidstep(v, nodes[v].ch, nodes[v].first);
+    nondigit(nodes[p].child, v);
+  }
+  // The earliest signal below the non-digit children in the digit table of
+  // a children block follows child k's.
+  void nondigit(std::uint32_t block, std::uint32_t k) {
+    const std::uint32_t t = pool.tag(block);
+    if (!t || t == NOTABLE || isdig(nodes[k].ch)) return;
+    std::uint32_t& a = tabs.nondigit(t);
+    if (!a || earlier(nodes[k].first, a)) a = nodes[k].first;
   }
 
   // A leaf for the new name whose edge starts at position d.
@@ -664,10 +932,14 @@ struct sigorder : orderlist<sig> {
       const std::uint32_t s = split(leave.parent, leave.split, leave.pos);
       path.push_back(s);
       path.push_back(add_leaf(s, leave.pos, id));
+      settle(id);
     } else if (!leave.equal) {
       path.push_back(add_leaf(leave.parent, leave.pos, id));
+      settle(id);
+      if (f[leave.pos] >= '1' && f[leave.pos] <= '9') tabmake(leave.parent);
+    } else {
+      settle(id);
     }
-    settle(id);
   }
 
   // Records signal id at the nodes of its path, from the deepest up. Once a
@@ -722,6 +994,14 @@ struct sigorder : orderlist<sig> {
       }
     }
     if (!nodes[0].first || earlier(id, nodes[0].first)) nodes[0].first = id;
+    // The digit tables that descend met on the way.
+    for (const std::uint32_t up : tabbed) {
+      const std::uint32_t d = nodes[up].depth;
+      const std::uint32_t block = nodes[up].child;
+      std::uint32_t t = pool.tag(block);
+      tabadd(t, f[d] - '0', runend[d], id);
+      pool.settag(block, t);
+    }
   }
 
   void fold(const char* name) {
@@ -782,8 +1062,8 @@ static std::size_t held(const std::vector<T>& v) {
 
 std::size_t sigorder_bytes(const sigorder* o) {
   return sizeof(sigorder) + held(o->of) + held(o->label) + held(o->prev) + held(o->next) +
-         held(o->nodes) + o->pool.bytes() + held(o->f) + held(o->runend) + held(o->nonzero) +
-         held(o->path) + held(o->branches) + held(o->pending);
+         held(o->nodes) + o->pool.bytes() + o->tabs.bytes() + held(o->f) + held(o->runend) +
+         held(o->nonzero) + held(o->path) + held(o->tabbed) + held(o->branches) + held(o->pending);
 }
 
 void sigorder_free(sigorder* o) { delete o; }
@@ -800,6 +1080,9 @@ void sigorder_reserve(sigorder* o, std::size_t n) {
   // spares the copies of growing.
   o->nodes.reserve(2 * n + 1);
   o->pool.reserve(2 * n + 2);
+  // Tables stand at few nodes: two words a signal is ample for names like
+  // the usual numbered ones (more grows the room as usual).
+  o->tabs.reserve(2 * n + 2);
 }
 
 sig* sigorder_chain(sigorder* o) { return o->chain_ids(); }

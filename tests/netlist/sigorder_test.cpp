@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <string>
@@ -379,10 +380,16 @@ TEST_F(SigOrderTest, DigitBranchesOfMixedRunLengthsKeepTheWalkOrder) {
   // Numbers of every length behind shared digit prefixes, in random order:
   // a branch's earliest signal may have a longer run than a later one, so
   // the shortest run below a branch and that of its earliest signal differ.
-  for (unsigned seed : {11u, 12u, 13u, 14u}) {
+  // In the larger set, names also change what a node keeps for run ends
+  // longer than their own.
+  const struct {
+    unsigned seed;
+    int count;
+  } sets[] = {{11, 5000}, {12, 5000}, {13, 5000}, {14, 5000}, {25, 10000}};
+  for (const auto [seed, count] : sets) {
     std::mt19937 r(seed);
     std::vector<std::string> names;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < count; ++i) {
       const int len = 1 + int(r() % 7);
       std::string s = r() % 4 ? "N1" : "N";
       for (int k = 0; k < len; ++k) s += char('0' + (k == 0 ? 1 + r() % 9 : r() % 10));
@@ -390,6 +397,101 @@ TEST_F(SigOrderTest, DigitBranchesOfMixedRunLengthsKeepTheWalkOrder) {
       names.push_back(s);
     }
     ASSERT_EQ(findsig_order(names), walk_order(names)) << "seed " << seed;
+  }
+}
+
+// A number of 1 to maxlen digits without leading zeros.
+std::string number(std::mt19937& r, int maxlen) {
+  std::string s(1, char('1' + r() % 9));
+  for (int k = 1, n = 1 + int(r() % maxlen); k < n; ++k) s += char('0' + r() % 10);
+  return s;
+}
+
+// Numbers of many lengths below shared stems, so that one node sees digit
+// runs ending at many places (more than a node keeps together, and every
+// count below), in arrival orders that make the nodes gain their children
+// one by one, all at once or shuffled.
+TEST_F(SigOrderTest, DigitRunsOfManyLengthsKeepTheWalkOrder) {
+  struct Family {
+    const char* what;
+    std::string (*make)(std::mt19937&, int);
+  };
+  const Family families[] = {
+      {"stem and numbers of 1 to 12 digits",
+       [](std::mt19937& r, int) { return "N" + number(r, 12); }},
+      {"stem and numbers of 1 to 6 digits, or a non-digit after the stem",
+       [](std::mt19937& r, int) {
+         static const char* const after[] = {"_", "x", "$", "/"};
+         return r() % 4 ? "N" + number(r, 6) + (r() % 3 ? "" : "_1")
+                        : "N" + std::string(after[r() % 4]) + number(r, 3);
+       }},
+      {"two numbers, letter case and a tail after the run",
+       [](std::mt19937& r, int) {
+         std::string s = (r() % 2 ? "a" : "A") + number(r, 10);
+         if (r() % 2) s += r() % 2 ? "_" + number(r, 4) : "x";
+         return s;
+       }},
+      {"hierarchical names with leading zeros",
+       [](std::mt19937& r, int) {
+         std::string s;
+         for (const char* part : {"U", "/U", "/N"})
+           s += part + std::string(r() % 5 == 0 ? 1 + r() % 2 : 0, '0') + number(r, 4);
+         if (r() % 4 == 0)
+           for (char& c : s)
+             if (std::isalpha(static_cast<unsigned char>(c))) c ^= 0x20;
+         return s;
+       }},
+      {"digits only, prefixes of one another",
+       [](std::mt19937& r, int i) {
+         std::string s = number(r, 9);
+         return i % 3 ? s : s.substr(0, 1 + r() % s.size());
+       }},
+  };
+  for (const Family& fam : families) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      std::mt19937 r(seed);
+      std::vector<std::string> names;
+      for (int i = 0; i < 1500; ++i) names.push_back(fam.make(r, i));
+      std::vector<std::string> byrun = names;  // short runs first, then long ones
+      std::stable_sort(byrun.begin(), byrun.end(), [](const std::string& a, const std::string& b) {
+        return a.size() < b.size();
+      });
+      std::vector<std::string> longfirst(byrun.rbegin(), byrun.rend());
+      for (const auto* order : {&names, &byrun, &longfirst}) {
+        ASSERT_EQ(findsig_order(*order), walk_order(*order)) << fam.what << " seed " << seed;
+        BothOrders b = both_orders(*order);
+        ASSERT_EQ(b.fast, b.walk) << fam.what << " seed " << seed;
+      }
+    }
+  }
+}
+
+TEST_F(SigOrderTest, DigitChildrenArrivingLateKeepTheWalkOrder) {
+  // Many names below the children 1 and 9 of a node before its other digit
+  // children arrive (so that what the node keeps for them is gathered from
+  // the names already below: runs of up to 6, or of up to 12 digits), then
+  // names that land between them, and names that leave the node by a
+  // non-digit.
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::mt19937 r(seed);
+    const int maxlen = seed % 2 ? 12 : 6;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+      names.push_back("Q" + std::string(1, r() % 2 ? '1' : '9') + number(r, maxlen));
+    for (char c = '2'; c <= '8'; ++c)
+      for (int i = 0, n = 1 + int(r() % 30); i < n; ++i)
+        names.push_back("Q" + std::string(1, c) + std::to_string(r() % 1000));
+    for (int i = 0; i < 300; ++i) names.push_back("Q" + number(r, maxlen));
+    // Then names that leave the node by a non-digit, among names that are
+    // lower than every digit branch but theirs.
+    static const char* const tails[] = {"_", "a", "Z", "$", ""};
+    for (int i = 0; i < 300; ++i) {
+      const std::string tail = tails[r() % 5] + number(r, 3);
+      names.push_back(r() % 2 ? "Q" + tail : "Q1" + tail.substr(0, r() % 3));
+    }
+    ASSERT_EQ(findsig_order(names), walk_order(names)) << "seed " << seed;
+    BothOrders b = both_orders(names);
+    ASSERT_EQ(b.fast, b.walk) << "seed " << seed;
   }
 }
 
