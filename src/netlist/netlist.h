@@ -176,7 +176,6 @@ class raretable {
   // first of them. The records may then be filled on any thread, as long as
   // no record is made or reserved meanwhile.
   std::uint32_t reserve(std::uint32_t n);
-  std::uint32_t count() const { return count_; }
   void reset();
 
  private:

@@ -100,6 +100,12 @@ void takeattrs(FILE* file, const char* outname) {
 
 }  // namespace
 
+void warnnohierid(outbuf* fp, const sym* s) {
+  // The warning reaches standard output: what is buffered for it goes first.
+  if (fp->stream() == stdout) fp->drain();
+  say(msgs::W291_NO_HIERG_ID, nz(s->name));
+}
+
 void diskcheck(outbuf* fp) {
   if (fcheck(fp->stream(), state<netwritestate>().check_name)) writeerr();
 }

@@ -97,12 +97,6 @@ struct moduleports {
   }
 };
 
-// The type name the merged netlist writes for a symbol.
-const char* writtentype(const sym* s) {
-  if (primkind(s->prim) == KIND_MACRO) return s->rare().type ? s->rare().type : primname(s->prim);
-  return primname(s->prim);
-}
-
 // Each name of a library pin list ("D -C CE"), without the '-' that marks an
 // inverting pin.
 template <class Each>
@@ -121,10 +115,8 @@ void libpins(const char* list, Each&& each) {
 
 // Prefix text then the name, as putname writes them, appended to `out`.
 void appendflat(std::string& out, std::string_view prefix, const char* name) {
-  name = nz(name);
   out.append(prefix);
-  if (!prefix.empty() && *name == '/') ++name;
-  out.append(name);
+  out.append(afterprefix(prefix, name));
 }
 
 // A signal's name in the merged netlist, appended to `out`: a bound signal
@@ -228,8 +220,8 @@ class vlogout {
         [&](network* n) {
           for (const sym* s = n->syms; s; s = s->next) {
             ++names_;
-            const bool made = types_.find(std::string_view(writtentype(s))) == types_.end();
-            moduleports& mp = typeports(writtentype(s));
+            const bool made = types_.find(std::string_view(symtypename(s))) == types_.end();
+            moduleports& mp = typeports(symtypename(s));
             if (made) {
               if (const prim* row = primrow(s->prim)) {
                 libpins(row->inputs, [&](std::string_view p) { mp.add(p, portdir::IN, true); });
@@ -364,7 +356,7 @@ class vlogout {
     if (s->init) attr("INIT", s->init);
     if (s->rare().eqn) attr("EQN", s->rare().eqn);
     if (!line_.empty()) line_ += " *)\n";
-    const char* type = writtentype(s);
+    const char* type = symtypename(s);
     moduleports& mp = typeports(type);
     line_ += "  ";
     appendident(line_, type);

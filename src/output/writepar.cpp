@@ -251,13 +251,10 @@ void emitpiece(outbuf* fp, piecetext& pt, int* count, wrgather* gather) {
   for (const wrlog::mark& m : pt.log.marks) {
     fp->put(text + done, m.at - done);
     done = m.at;
-    if (m.warn) {
-      // The warning reaches standard output: what is buffered for it goes first.
-      if (fp->stream() == stdout) fp->drain();
-      say(msgs::W291_NO_HIERG_ID, nz(m.warn->name));
-    } else {
+    if (m.warn)
+      warnnohierid(fp, m.warn);
+    else
       diskcheck(fp);
-    }
   }
   const bool broken = pt.log.brokenat != wrlog::nobreak;
   const std::size_t end = broken ? pt.log.brokenat : pt.text.pending();

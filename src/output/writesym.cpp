@@ -14,11 +14,6 @@ namespace torvask {
 
 namespace {
 
-const char* symtypename(const sym* s) {
-  if (primkind(s->prim) == KIND_MACRO) return s->rare().type ? s->rare().type : primname(s->prim);
-  return primname(s->prim);
-}
-
 // The ", HIERG = id" parameter; warns about a symbol whose place in the
 // hierarchy is not known.
 void puthierid(outbuf* fp, const sym* s, const network* net, wrlog* log) {
@@ -29,13 +24,7 @@ void puthierid(outbuf* fp, const sym* s, const network* net, wrlog* log) {
     id = s->hierg;
   } else if (s->hierg == -1 && net->hierid > 0) {
     id = net->hierid;
-    if (log) {
-      log->marks.push_back({fp->pending(), s});
-    } else {
-      // The warning reaches standard output: what is buffered for it goes first.
-      if (fp->stream() == stdout) fp->drain();
-      say(msgs::W291_NO_HIERG_ID, nz(s->name));
-    }
+    wrwarn(fp, s, log);
   }
   if (id >= 0) {
     fp->put(", HIERG = ");

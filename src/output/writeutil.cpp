@@ -80,10 +80,13 @@ const char* netprefix(const network* net) {
 }
 
 void putname(outbuf* fp, std::string_view prefix, const char* name) {
-  name = nz(name);
   if (!prefix.empty()) fp->put(prefix.data(), prefix.size());
-  if (!prefix.empty() && *name == '/') ++name;
-  fp->putstr(name);
+  fp->putstr(afterprefix(prefix, name));
+}
+
+const char* symtypename(const sym* s) {
+  if (primkind(s->prim) == KIND_MACRO) return s->rare().type ? s->rare().type : primname(s->prim);
+  return primname(s->prim);
 }
 
 void putsigname(outbuf* fp, const sig* s, const char* fallback) {

@@ -90,6 +90,15 @@ const char* netprefix(const network* net);
 // Prefix text then the name; one leading '/' of the name is dropped when the
 // prefix text is not empty.
 void putname(outbuf* fp, std::string_view prefix, const char* name);
+// The part of `name` written after a non-empty prefix: a name's own leading
+// "/" is dropped there, since the prefix ends in one.
+inline const char* afterprefix(std::string_view prefix, const char* name) {
+  name = nz(name);
+  return !prefix.empty() && *name == '/' ? name + 1 : name;
+}
+// The type a symbol is written with: the type as written for a non-primitive
+// symbol, the library's name otherwise.
+const char* symtypename(const sym* s);
 // A signal's written name: a bound signal stands for the signal it is bound to;
 // a signal without a prefix node takes `fallback`.
 void putsigname(outbuf* fp, const sig* s, const char* fallback);
@@ -170,6 +179,15 @@ inline bool wrpoll(outbuf* fp, wrlog* log) {
   else
     log->brokenat = fp->pending();
   return false;
+}
+// Warning 291: the symbol's place in the hierarchy is not known. What is
+// buffered for standard output goes first.
+void warnnohierid(outbuf* fp, const sym* s);
+inline void wrwarn(outbuf* fp, const sym* s, wrlog* log) {
+  if (log)
+    log->marks.push_back({fp->pending(), s});
+  else
+    warnnohierid(fp, s);
 }
 // The disk check, at once or left in the log.
 inline void wrcheck(outbuf* fp, wrlog* log) {

@@ -16,6 +16,7 @@
 #include "support/context.h"
 #include "support/diag.h"
 #include "support/guard.h"
+#include "support/mapmem.h"
 #include "support/messages.h"
 
 namespace torvask {

@@ -3,19 +3,9 @@
 #include <csignal>
 
 #include <pthread.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace torvask {
-
-void* mapchunk(std::size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
-}
-
-void unmapchunk(void* chunk, std::size_t bytes) {
-  if (chunk) munmap(chunk, bytes);
-}
 
 chunkfeed::chunkfeed(std::size_t bytes, unsigned ahead) : bytes_(bytes), ahead_(ahead ? ahead : 1) {
   sigset_t all, old;

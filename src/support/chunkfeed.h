@@ -8,11 +8,9 @@
 #include <mutex>
 #include <thread>
 
-namespace torvask {
+#include "support/mapmem.h"
 
-// Maps a chunk of `bytes` (a multiple of the page size); null when no memory.
-void* mapchunk(std::size_t bytes);
-void unmapchunk(void* chunk, std::size_t bytes);
+namespace torvask {
 
 class chunkfeed {
  public:

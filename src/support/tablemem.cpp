@@ -2,7 +2,8 @@
 // on large-page boundaries and offered to the kernel for large pages.
 #include "support/tablemem.h"
 
-#include <cstdint>
+#include "support/mapmem.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -25,17 +26,9 @@ void* table_zalloc(std::size_t bytes) {
     if (!p) throw std::bad_alloc();
     return p;
   }
-  // Mapped with a large page to spare, then trimmed to boundaries at both ends.
   const std::size_t want = span(bytes);
-  void* raw =
-      mmap(nullptr, want + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t start = (at + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-  if (start > at) munmap(raw, start - at);
-  const std::size_t tail = LARGE_PAGE - (start - at);
-  if (tail) munmap(reinterpret_cast<void*>(start + want), tail);
-  void* mem = reinterpret_cast<void*>(start);
+  void* mem = mapchunk(want, LARGE_PAGE);
+  if (!mem) throw std::bad_alloc();
   madvise(mem, want, MADV_HUGEPAGE);
   return mem;
 }
@@ -43,7 +36,7 @@ void* table_zalloc(std::size_t bytes) {
 void table_free(void* p, std::size_t bytes) {
   if (!p) return;
   if (mapped(bytes))
-    munmap(p, span(bytes));
+    unmapchunk(p, span(bytes));
   else
     std::free(p);
 }
