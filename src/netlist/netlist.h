@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,12 @@ void sigs_insert_walk(network* net, sig* s);
 // from the same file then share the work of ordering. No effect on a network
 // whose list has begun.
 void sigs_defer(network* net);
+
+// Runs `read`, which fills a deferred network that has no signal yet, while
+// another thread of the run (when there is one) places the new signals in
+// the walk's order as they arrive; sigs_settle then takes that order instead
+// of placing them itself. Otherwise it only runs `read`.
+void sigs_read_placing(network* net, const std::function<void()>& read);
 
 // The network is complete: its list is made if it was deferred, and the
 // structure that places new signals is given up

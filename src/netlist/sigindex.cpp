@@ -4,7 +4,9 @@
 #include "netlist/sigindex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "support/context.h"
 #include "support/fold.h"
 #include "support/namemap.h"
+#include "support/workers.h"
 
 namespace torvask {
 
@@ -28,6 +31,48 @@ struct signame {
 // entries then take 32 bytes, two to a cache line.
 constexpr std::size_t SIGTEXT = 20;
 
+// Places a deferred network's signals on a thread of its own while the
+// reader makes them: the reader publishes how many have arrived (their next
+// links are complete up to the last published one), the placer inserts them
+// in arrival order and waits when it has caught up. Only the names of the
+// arrivals are read there, and nothing writes them once they are made.
+struct besideplacer {
+  static constexpr std::uint32_t LAST = std::uint32_t(1) << 31;  // no more will arrive
+  static constexpr std::size_t EVERY = 256;                      // arrivals a publication
+  std::atomic<std::uint32_t> published{0};
+  sigorder* order = sigorder_make();
+  std::size_t placed = 0;
+
+  besideplacer() { sigorder_unchained(order); }
+  besideplacer(const besideplacer&) = delete;
+  besideplacer& operator=(const besideplacer&) = delete;
+  ~besideplacer() { sigorder_free(order); }
+
+  void publish(std::size_t n, bool last) {
+    published.store(static_cast<std::uint32_t>(n) | (last ? LAST : 0), std::memory_order_release);
+    published.notify_one();
+  }
+
+  // The placer's side: `first` is the first arrival.
+  void place(sig* const& first) {
+    sig* head = nullptr;
+    sig* g = nullptr;
+    for (std::uint32_t seen = 0;;) {
+      const std::uint32_t p = published.load(std::memory_order_acquire);
+      if (p == seen && !(p & LAST)) {
+        published.wait(p, std::memory_order_acquire);
+        continue;
+      }
+      seen = p;
+      for (const std::size_t upto = p & ~LAST; placed < upto; ++placed) {
+        g = placed ? g->next : first;
+        sigorder_insert(order, &head, g);
+      }
+      if (p & LAST) return;
+    }
+  }
+};
+
 struct sigindex {
   namemap<sig*, signame, SIGTEXT> byname;
   sigorder* order = nullptr;
@@ -38,6 +83,7 @@ struct sigindex {
   sig* arrived = nullptr;
   sig* lastarrived = nullptr;
   std::size_t narrived = 0;
+  besideplacer* beside = nullptr;  // while a placer works beside the reader, and after
 };
 
 namespace {
@@ -69,6 +115,7 @@ struct sigindexstate {
   void release() {
     for (sigindex* ix : all_indexes) {
       sigorder_free(ix->order);
+      delete ix->beside;
       delete ix;
     }
     all_indexes.clear();
@@ -117,8 +164,8 @@ sig* placeall(sig* first, std::size_t n) {
 
 // Links the arrivals into a list by the walk's order: replayed when the same
 // names arrived in the same order before, else found by placing them one by
-// one, as they would have been placed on arrival.
-sig* settleorder(const std::vector<sig*>& arrivals) {
+// one, as they would have been placed on arrival (`placed`: already placed so).
+sig* settleorder(const std::vector<sig*>& arrivals, sigorder* placed) {
   if (arrivals.empty()) return nullptr;
   sigindexstate& st = state<sigindexstate>();
   const std::uint64_t key = arrivalkey(arrivals);
@@ -134,7 +181,7 @@ sig* settleorder(const std::vector<sig*>& arrivals) {
     }
     return head;
   }
-  sig* head = placeall(arrivals.front(), arrivals.size());
+  sig* head = placed ? sigorder_chain(placed) : placeall(arrivals.front(), arrivals.size());
   if (st.kept_signals + arrivals.size() <= KEPT_SIGNALS_MAX) {
     st.kept_signals += arrivals.size();
     // Arrival numbers of the list, found through the arrivals sorted by address.
@@ -201,6 +248,8 @@ void sigindex_add(network* net, sig* s, std::uint32_t hash) {
     ix->lastarrived = s;
     ++ix->narrived;
     if (s->name) ix->byname.insert(s, hash);
+    if (ix->beside && ix->narrived % besideplacer::EVERY == 0)
+      ix->beside->publish(ix->narrived, false);
     return;
   }
   if (!ix->order) {
@@ -216,22 +265,51 @@ void sigs_defer(network* net) {
   index_of(net)->deferred = true;
 }
 
+void sigs_read_placing(network* net, const std::function<void()>& read) {
+  sigindex* ix = net->sigidx;
+  if (!ix || !ix->deferred || ix->narrived || ix->beside || runthreads() < 2) {
+    read();
+    return;
+  }
+  ix->beside = new besideplacer;
+  besideplacer& b = *ix->beside;
+  try {
+    parallel_for_beside(
+        [&] {
+          struct done {
+            sigindex* ix;
+            ~done() { ix->beside->publish(ix->narrived, true); }
+          } last{ix};
+          read();
+        },
+        1, [&](std::size_t) { b.place(ix->arrived); });
+  } catch (...) {
+    // Whatever was placed is given up: a later settling places anew.
+    delete ix->beside;
+    ix->beside = nullptr;
+    throw;
+  }
+}
+
 void sigs_settle(network* net, bool again) {
   if (!net || !net->sigidx) return;
   sigindex* ix = net->sigidx;
   if (ix->deferred) {
     ix->deferred = false;
+    sigorder* placed = ix->beside ? ix->beside->order : nullptr;
     if (again) {
       std::vector<sig*> arrivals;
       arrivals.reserve(ix->narrived);
       for (sig* g = ix->arrived; g; g = g->next) arrivals.push_back(g);
-      net->sigs = settleorder(arrivals);
+      net->sigs = settleorder(arrivals, placed);
     } else {
-      net->sigs = placeall(ix->arrived, ix->narrived);
+      net->sigs = placed ? sigorder_chain(placed) : placeall(ix->arrived, ix->narrived);
     }
     ix->arrived = ix->lastarrived = nullptr;
     ix->narrived = 0;
   }
+  delete ix->beside;
+  ix->beside = nullptr;
   sigorder_free(ix->order);
   ix->order = nullptr;
 }

@@ -1,11 +1,13 @@
 #include <cctype>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/testutil.h"
 #include "netlist/netlist.h"
 #include "support/aloc.h"
+#include "support/workers.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -436,6 +438,66 @@ TEST_F(NetutilTest, DeferredListsEqualTheWalkAlsoWhenReplayed) {
       sigs_insert_walk(ref, r);
     }
     EXPECT_EQ(listed(net), listed(ref));
+  }
+}
+
+// Signals placed on another thread while the network is read give the list
+// the plain walk gives, at every thread count, for a top netlist's network
+// and for one whose order is kept and replayed; a reading that fails halfway
+// leaves a network that still settles to the walk's list of what arrived,
+// and a reading started from a job of the pool reads on its own.
+TEST_F(NetutilTest, SignalsPlacedBesideTheReadingGiveTheWalksList) {
+  std::mt19937 rng(5);
+  const char* pieces[] = {"N", "n", "0", "00", "1", "16", "102", "9", "D<", ">", "/", "A"};
+  std::vector<std::string> names(3000);
+  for (std::string& t : names)
+    for (int j = 1 + rng() % 5; j > 0; --j) t += pieces[rng() % std::size(pieces)];
+  network* ref = initnetwork(nullptr);
+  network* seen = initnetwork(nullptr);  // the names met so far
+  std::vector<std::string> refupto;      // the walk's list after the first half
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == names.size() / 2) refupto = listed(ref);
+    if (lookupsig(seen, names[i].c_str())) continue;  // a name met before is the same signal
+    findsig(seen, names[i].c_str());
+    sig* r = alocT<sig>();
+    r->name = stralloc(names[i].c_str());
+    sigs_insert_walk(ref, r);
+  }
+  const std::vector<std::string> want = listed(ref);
+  auto fill = [&](network* net, std::size_t upto) {
+    for (std::size_t i = 0; i < upto; ++i) findsig(net, names[i].c_str());
+  };
+  for (const int threads : {1, 2, 4}) {
+    setrunthreads(threads);
+    for (const bool again : {false, true, true}) {  // the second `true` is replayed
+      network* net = initnetwork(nullptr);
+      sigs_defer(net);
+      sigs_read_placing(net, [&] { fill(net, names.size()); });
+      EXPECT_EQ(net->sigs, nullptr);
+      sigs_settle(net, again);
+      EXPECT_EQ(listed(net), want) << threads << " threads";
+    }
+    network* broken = initnetwork(nullptr);
+    sigs_defer(broken);
+    EXPECT_THROW(sigs_read_placing(broken,
+                                   [&] {
+                                     fill(broken, names.size() / 2);
+                                     throw std::runtime_error("stop");
+                                   }),
+                 std::runtime_error);
+    sigs_settle(broken, false);
+    EXPECT_EQ(listed(broken), refupto) << threads << " threads";
+    // One job reads (the pool is busy meanwhile), the other does nothing.
+    std::vector<std::string> injob;
+    parallel_for(2, [&](std::size_t k) {
+      if (k != 0) return;
+      network* net = initnetwork(nullptr);
+      sigs_defer(net);
+      sigs_read_placing(net, [&] { fill(net, names.size()); });
+      sigs_settle(net, false);
+      injob = listed(net);
+    });
+    EXPECT_EQ(injob, want) << threads << " threads";
   }
 }
 
