@@ -57,12 +57,18 @@ struct orderlist {
   }
 
   // Links the records' chain in list order and gives its first record.
-  Rec* chain_ids() {
+  // With `order`, the records in list order are also put there.
+  Rec* chain_ids(std::vector<Rec*>* order = nullptr) {
     if (!head) return nullptr;
     Rec* r = of[head];
+    if (order) {
+      order->reserve(of.size() - 1);
+      order->push_back(r);
+    }
     for (std::uint32_t id = next[head]; id; id = next[id]) {
       r->next = of[id];
       r = of[id];
+      if (order) order->push_back(r);
     }
     r->next = nullptr;
     return of[head];

@@ -84,6 +84,9 @@ struct sigindex {
   sig* lastarrived = nullptr;
   std::size_t narrived = 0;
   besideplacer* beside = nullptr;  // while a placer works beside the reader, and after
+  // A big deferred list as its settling made it, so that a reader of the
+  // whole list can cut it into runs without following it link by link.
+  std::vector<sig*> listed;
 };
 
 namespace {
@@ -145,9 +148,13 @@ bool samenames(const std::vector<sig*>& a, const std::vector<sig*>& b) {
   return true;
 }
 
+// Lists of at least this many signals are kept in list order when settled.
+constexpr std::size_t LISTED_MIN = 1 << 16;
+
 // Places the n signals chained from `first` (in arrival order) one by one,
-// as they would have been placed on arrival; gives the head of the list.
-sig* placeall(sig* first, std::size_t n) {
+// as they would have been placed on arrival; gives the head of the list
+// (and, with `order`, the list there).
+sig* placeall(sig* first, std::size_t n, std::vector<sig*>* order) {
   sigorder* o = sigorder_make();
   sigorder_unchained(o);
   sigorder_reserve(o, n);
@@ -157,7 +164,7 @@ sig* placeall(sig* first, std::size_t n) {
     sigorder_insert(o, &head, g);
     g = after;
   }
-  head = sigorder_chain(o);
+  head = sigorder_chain(o, order);
   sigorder_free(o);
   return head;
 }
@@ -165,7 +172,7 @@ sig* placeall(sig* first, std::size_t n) {
 // Links the arrivals into a list by the walk's order: replayed when the same
 // names arrived in the same order before, else found by placing them one by
 // one, as they would have been placed on arrival (`placed`: already placed so).
-sig* settleorder(const std::vector<sig*>& arrivals, sigorder* placed) {
+sig* settleorder(const std::vector<sig*>& arrivals, sigorder* placed, std::vector<sig*>* order) {
   if (arrivals.empty()) return nullptr;
   sigindexstate& st = state<sigindexstate>();
   const std::uint64_t key = arrivalkey(arrivals);
@@ -179,9 +186,12 @@ sig* settleorder(const std::vector<sig*>& arrivals, sigorder* placed) {
       g->next = head;
       head = g;
     }
+    if (order)
+      for (const std::uint32_t a : k.at) order->push_back(arrivals[a]);
     return head;
   }
-  sig* head = placed ? sigorder_chain(placed) : placeall(arrivals.front(), arrivals.size());
+  sig* head =
+      placed ? sigorder_chain(placed, order) : placeall(arrivals.front(), arrivals.size(), order);
   if (st.kept_signals + arrivals.size() <= KEPT_SIGNALS_MAX) {
     st.kept_signals += arrivals.size();
     // Arrival numbers of the list, found through the arrivals sorted by address.
@@ -265,6 +275,11 @@ void sigs_defer(network* net) {
   index_of(net)->deferred = true;
 }
 
+const std::vector<sig*>& sigs_listed_at_settle(const network* net) {
+  static const std::vector<sig*> none;
+  return net->sigidx ? net->sigidx->listed : none;
+}
+
 void sigs_read_placing(network* net, const std::function<void()>& read) {
   sigindex* ix = net->sigidx;
   if (!ix || !ix->deferred || ix->narrived || ix->beside || runthreads() < 2) {
@@ -297,13 +312,16 @@ void sigs_settle(network* net, bool again) {
   if (ix->deferred) {
     ix->deferred = false;
     sigorder* placed = ix->beside ? ix->beside->order : nullptr;
+    std::vector<sig*>* order = ix->narrived >= LISTED_MIN ? &ix->listed : nullptr;
+    ix->listed.clear();
     if (again) {
       std::vector<sig*> arrivals;
       arrivals.reserve(ix->narrived);
       for (sig* g = ix->arrived; g; g = g->next) arrivals.push_back(g);
-      net->sigs = settleorder(arrivals, placed);
+      net->sigs = settleorder(arrivals, placed, order);
     } else {
-      net->sigs = placed ? sigorder_chain(placed) : placeall(ix->arrived, ix->narrived);
+      net->sigs =
+          placed ? sigorder_chain(placed, order) : placeall(ix->arrived, ix->narrived, order);
     }
     ix->arrived = ix->lastarrived = nullptr;
     ix->narrived = 0;

@@ -3,6 +3,7 @@
 // network.sigs without walking the list.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "netlist/netlist.h"
 
@@ -28,6 +29,11 @@ void sigindex_borrow(network* to, const sigborrow* b);
 // makes it on first use otherwise), so that look-ups from several threads
 // then only read.
 void sigindex_ready(network* net);
+// The network's signals in the order of its list when the list was made by
+// settling, kept for a big list only (empty otherwise). Later changes to the
+// list do not show here: a reader checks the links before trusting it.
+const std::vector<sig*>& sigs_listed_at_settle(const network* net);
+
 // Links a new signal into network.sigs at the place the insertion walk gives
 // and enters it in the index (under `hash`, the foldhash of its name).
 void sigindex_add(network* net, sig* s, std::uint32_t hash);

@@ -1085,7 +1085,15 @@ void sigorder_reserve(sigorder* o, std::size_t n) {
   o->tabs.reserve(2 * n + 2);
 }
 
-sig* sigorder_chain(sigorder* o) { return o->chain_ids(); }
+sig* sigorder_chain(sigorder* o, std::vector<sig*>* order) {
+  // Only the list is left to read: the tree's memory goes first.
+  std::vector<tnode>().swap(o->nodes);
+  o->pool = blockpool();
+  o->tabs = digittables();
+  std::vector<std::uint64_t>().swap(o->label);
+  std::vector<std::uint32_t>().swap(o->prev);
+  return o->chain_ids(order);
+}
 
 void sigorder_adopt(sigorder* o, sig* s) {
   o->roomcheck();

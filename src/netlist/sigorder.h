@@ -3,6 +3,7 @@
 // the first name that is not greater), without walking the list.
 #pragma once
 #include <cstddef>
+#include <vector>
 
 #include "netlist/netlist.h"
 
@@ -21,8 +22,10 @@ void sigorder_insert(sigorder* o, sig** head, sig* s);
 void sigorder_unchained(sigorder* o);
 // Room for n signals in all.
 void sigorder_reserve(sigorder* o, std::size_t n);
-// Links the signals' next links in list order; gives the first signal.
-sig* sigorder_chain(sigorder* o);
+// Links the signals' next links in list order; gives the first signal. With
+// `order`, the signals in list order are also put there. The structure gives
+// up its memory first: only sigorder_free may follow.
+sig* sigorder_chain(sigorder* o, std::vector<sig*>* order = nullptr);
 // The memory the structure holds, in bytes.
 std::size_t sigorder_bytes(const sigorder* o);
 

@@ -152,11 +152,8 @@ void writeqel(options* opts, network* top, int* count) {
   wrbreak(fp);
   if (opts->hierids) writehierg(fp, top);
   diskcheck(fp);
-  // On several threads the same bytes are made in pieces, side by side. With
-  // two, cutting the netlist into pieces (a pass over every list, a copy of
-  // every byte) costs more than the second thread gives: measured on designs
-  // of two million symbols, flat, wide and deep.
-  if (runthreads() >= 3)
+  // On several threads the same bytes are made in pieces, side by side.
+  if (runthreads() >= 2)
     writenet_threads(fp, opts, top, count, &gather);
   else
     writenet(fp, opts, top, count, &gather);

@@ -86,18 +86,49 @@ std::vector<step> walksteps(network* top) {
 constexpr std::size_t lists_at_once = 16;
 
 // Where each run of `piece_records` records begins, for every list of the
-// walk (a null after the last). The lists are followed side by side, on the
-// run's threads and several on each.
-std::vector<std::vector<void*>> findruns(const std::vector<step>& walk, std::size_t piece_records) {
+// walk (a null after the last), and how many records its last run holds. The
+// lists are followed side by side, on the run's threads and several on each.
+struct listruns {
+  std::vector<void*> starts;
+  std::size_t last = 0;
+};
+
+// A big list of signals as its settling made it: when every link still
+// holds (checked side by side, no link waiting for the one before), its runs
+// are read from there.
+bool fromsettled(const step& st, std::size_t piece_records, listruns& out) {
+  const std::vector<sig*>& v = sigs_listed_at_settle(st.net);
+  if (v.empty() || v.front() != st.first) return false;
+  constexpr std::size_t span = std::size_t(1) << 14;
+  const std::size_t jobs = (v.size() + span - 1) / span;
+  std::vector<char> ok(jobs, 0);
+  parallel_for(jobs, [&](std::size_t j) {
+    const std::size_t end = std::min(v.size(), (j + 1) * span);
+    bool good = true;
+    for (std::size_t k = j * span; k < end; ++k)
+      good &= v[k]->next == (k + 1 < v.size() ? v[k + 1] : nullptr);
+    ok[j] = good;
+  });
+  for (const char g : ok)
+    if (!g) return false;
+  for (std::size_t k = 0; k < v.size(); k += piece_records) out.starts.push_back(v[k]);
+  out.starts.push_back(nullptr);
+  out.last = (v.size() - 1) % piece_records + 1;
+  return true;
+}
+
+std::vector<listruns> findruns(const std::vector<step>& walk, std::size_t piece_records) {
+  std::vector<listruns> runs(walk.size());
   std::vector<std::size_t> lists;
   for (std::size_t i = 0; i < walk.size(); ++i)
-    if (walk[i].first) lists.push_back(i);
-  std::vector<std::vector<void*>> runs(walk.size());
+    if (walk[i].first &&
+        !(walk[i].kind == stepkind::sigs && fromsettled(walk[i], piece_records, runs[i])))
+      lists.push_back(i);
   struct cursor {
     void* at;
     bool syms;
     std::size_t n;
-    std::vector<void*>* starts;
+    listruns* list;
   };
   const std::size_t jobs = (lists.size() + lists_at_once - 1) / lists_at_once;
   parallel_for(jobs, [&](std::size_t j) {
@@ -110,14 +141,15 @@ std::vector<std::vector<void*>> findruns(const std::vector<step>& walk, std::siz
     while (active > 0) {
       for (std::size_t c = 0; c < active;) {
         cursor& u = cur[c];
-        if (u.n++ % piece_records == 0) u.starts->push_back(u.at);
+        if (u.n++ % piece_records == 0) u.list->starts.push_back(u.at);
         u.at = u.syms ? static_cast<void*>(static_cast<sym*>(u.at)->next)
                       : static_cast<void*>(static_cast<sig*>(u.at)->next);
         if (u.at) {
           ++c;
           continue;
         }
-        u.starts->push_back(nullptr);
+        u.list->starts.push_back(nullptr);
+        u.list->last = (u.n - 1) % piece_records + 1;
         u = cur[--active];  // the last one takes its place
       }
     }
@@ -127,7 +159,7 @@ std::vector<std::vector<void*>> findruns(const std::vector<step>& walk, std::siz
 
 // The walk cut into pieces.
 plan makeplan(const std::vector<step>& walk, std::size_t piece_records) {
-  const std::vector<std::vector<void*>> runs = findruns(walk, piece_records);
+  const std::vector<listruns> runs = findruns(walk, piece_records);
   plan pl;
   std::size_t weight = 0;
   std::size_t from = 0;
@@ -153,13 +185,14 @@ plan makeplan(const std::vector<step>& walk, std::size_t piece_records) {
       if (st.poll) add(st, true, 0);
       continue;
     }
-    const std::vector<void*>& at = runs[i];
+    const std::vector<void*>& at = runs[i].starts;
     for (std::size_t r = 0; r + 1 < at.size(); ++r) {
       step part = st;
       part.first = at[r];
       part.n = piece_records;  // the last run ends with its list
       part.poll = st.poll && r == 0;
-      add(part, true, piece_records);
+      // A piece holds about piece_records records, however short the lists.
+      add(part, true, r + 2 < at.size() ? piece_records : runs[i].last);
     }
   }
   if (from < pl.steps.size()) pl.pieces.push_back({from, pl.steps.size()});
@@ -253,6 +286,8 @@ void emitpiece(outbuf* fp, piecetext& pt, int* count, wrgather* gather) {
     done = m.at;
     if (m.warn)
       warnnohierid(fp, m.warn);
+    else if (m.poll)
+      wrbreak(fp);
     else
       diskcheck(fp);
   }

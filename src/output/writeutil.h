@@ -156,23 +156,33 @@ void diskcheck(outbuf* fp);
 // its own, leaves to the calling thread, which does it when the piece's text
 // reaches the output: the disk checks and the warnings, each at the offset
 // of the text where it falls, and where a break poll stopped the piece.
+// A warning may itself bring the break (its output reaches a stream that
+// stops the run), so the first poll after a warning is left to the calling
+// thread too.
 struct wrlog {
   struct mark {
     std::size_t at;
-    const sym* warn;  // Warning 291 for this symbol; null: a disk check
+    const sym* warn;    // Warning 291 for this symbol; null: a disk check or a poll
+    bool poll = false;  // the first break poll after a warning
   };
   static constexpr std::size_t nobreak = SIZE_MAX;
   std::vector<mark> marks;
   std::size_t brokenat = nobreak;
+  bool warned = false;  // a warning waits for the poll after it
   void clear() {
     marks.clear();
     brokenat = nobreak;
+    warned = false;
   }
 };
 
 // The break poll, for a writer with or without a log: false when a piece
 // must stop here.
 inline bool wrpoll(outbuf* fp, wrlog* log) {
+  if (log && log->warned) {
+    log->marks.push_back({fp->pending(), nullptr, true});
+    log->warned = false;
+  }
   if (!breakflg) return true;
   if (!log)
     wrbreak(fp);  // does not come back
@@ -184,9 +194,10 @@ inline bool wrpoll(outbuf* fp, wrlog* log) {
 // buffered for standard output goes first.
 void warnnohierid(outbuf* fp, const sym* s);
 inline void wrwarn(outbuf* fp, const sym* s, wrlog* log) {
-  if (log)
+  if (log) {
     log->marks.push_back({fp->pending(), s});
-  else
+    log->warned = true;
+  } else
     warnnohierid(fp, s);
 }
 // The disk check, at once or left in the log.

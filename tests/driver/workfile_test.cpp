@@ -12,6 +12,7 @@
 #include "output/outtest.h"
 #include "support/breakkeys.h"
 #include "support/sysunix.h"
+#include "support/workers.h"
 
 namespace torvask {
 namespace {
@@ -83,13 +84,20 @@ TEST_F(WorkFileTest, BreakBeforeTheBodyRemovesTheWorkFile) {
 }
 
 TEST_F(WorkFileTest, BreakBeforeALaterSymbolRemovesTheWorkFile) {
-  // The key comes while the warning about the first symbol is written.
+  // The key comes while the warning about the first symbol is written; on
+  // threads too the poll before the next symbol sees it.
   warningdesign();
-  rptfp() = breaking_report();
-  expectbreakremovesworkfile();
-  EXPECT_NE(printed.find("Warning 291:"), std::string::npos);
-  std::fclose(rptfp());
-  rptfp() = nullptr;
+  for (const int threads : {1, 2, 4}) {
+    SCOPED_TRACE(threads);
+    setrunthreads(threads);
+    breakflg = 0;
+    rptfp() = breaking_report();
+    expectbreakremovesworkfile();
+    EXPECT_NE(printed.find("Warning 291:"), std::string::npos);
+    EXPECT_EQ(printed.find("G1"), std::string::npos) << printed;
+    std::fclose(rptfp());
+    rptfp() = nullptr;
+  }
 }
 
 TEST_F(WorkFileTest, TheNetlistKeepsTheOldOutputsPermissions) {

@@ -201,6 +201,34 @@ TEST_F(WriteThreads, EveryThreadCountAndPieceSizeGivesTheOneThreadResult) {
   }
 }
 
+// A big list made by settling is cut into pieces from the order kept then,
+// and only while every link still holds: the list as it was, with one taken
+// out, with signals added after, and with a new head each give the
+// one-thread result.
+TEST_F(WriteThreads, ABigSettledListGivesTheOneThreadResultAlsoWhenChangedAfter) {
+  sigs_defer(top);
+  for (int i = 0; i < 70000; ++i) {
+    sig* s = findsig(top, name(i % 3 ? "N" : "D<").c_str());
+    s->ext = 1;
+    s->dir = "IOB"[i % 3];
+  }
+  sigs_settle(top, false);
+  auto same = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const written one = write(0);
+    for (int threads : {2, 4}) EXPECT_EQ(write(threads, 1000), one) << threads << " threads";
+  };
+  same("as it was");
+  sig* mid = top->sigs;
+  for (int k = 0; k < 35000; ++k) mid = mid->next;
+  mid->next = mid->next->next;
+  same("one taken out");
+  fill(top, 50, 20);  // signals added on arrival, and symbols using them
+  same("added after");
+  top->sigs = top->sigs->next;
+  same("a new head");
+}
+
 // On standard output the netlist and the warnings share one stream: each
 // warning stands between the same bytes, and the stream gets the same chunks.
 TEST_F(WriteThreads, OnStandardOutputEachWarningStandsBetweenTheSameBytes) {
