@@ -424,6 +424,14 @@ struct network {
 
 network* initnetwork(network** out);
 sym* mksym();
+// Links a primitive symbol at the head of network.syms (newest first). A big
+// network's symbols are also kept in the order pushed, so that a reader of
+// the whole list can cut it into runs without following it link by link.
+void pushsym(network* net, sym* s);
+// The symbols pushed to net, oldest first, for a big network (empty
+// otherwise). Later changes to the list do not show here: a reader checks
+// the links before trusting it.
+const std::vector<sym*>& syms_pushed(const network* net);
 sig* findsig(network* net, const char* name);
 // Lookup without creating: the signal of that name, or null.
 sig* lookupsig(network* net, const char* name);

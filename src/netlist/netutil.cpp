@@ -1,6 +1,8 @@
 // Constructors and lookups of the network records.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "netlist/netlist.h"
@@ -10,6 +12,7 @@
 #include "netlist/sigindex.h"
 #include "support/aloc.h"
 #include "support/fold.h"
+#include "support/workers.h"
 #include "support/xstr.h"
 
 namespace torvask {
@@ -149,9 +152,50 @@ struct netutilstate {
   std::size_t namepoolcount = 0;
   sym* modowner = nullptr;
   modsym* modlast = nullptr;
+  // The network pushsym pushes to, how many it pushed there, and from the
+  // SYMS_KEPT_MIN-th on its list oldest first; the lists kept so of big
+  // networks pushed to before.
+  const network* pushnet = nullptr;
+  std::size_t pushcount = 0;
+  bool pushkeep = false;
+  std::vector<sym*> pushing;
+  std::unordered_map<const network*, std::vector<sym*>> pushed;
 };
 
+// Symbol lists of at least this many are kept in order as they are pushed.
+constexpr std::size_t SYMS_KEPT_MIN = std::size_t(1) << 16;
+
 }  // namespace
+
+void pushsym(network* net, sym* s) {
+  s->next = net->syms;
+  net->syms = s;
+  netutilstate& st = state<netutilstate>();
+  if (net != st.pushnet) {
+    if (st.pushnet && !st.pushing.empty()) st.pushed[st.pushnet] = std::move(st.pushing);
+    st.pushing.clear();
+    st.pushed.erase(net);
+    st.pushnet = net;
+    st.pushcount = 0;
+    // Only a writer on threads cuts the lists.
+    st.pushkeep = runthreads() > 1;
+  }
+  if (!st.pushkeep || ++st.pushcount < SYMS_KEPT_MIN) return;
+  if (st.pushcount > SYMS_KEPT_MIN) {
+    st.pushing.push_back(s);
+    return;
+  }
+  for (sym* t = net->syms; t; t = t->next) st.pushing.push_back(t);
+  std::reverse(st.pushing.begin(), st.pushing.end());
+}
+
+const std::vector<sym*>& syms_pushed(const network* net) {
+  static const std::vector<sym*> none;
+  netutilstate& st = state<netutilstate>();
+  if (net == st.pushnet) return st.pushing;
+  const auto it = st.pushed.find(net);
+  return it == st.pushed.end() ? none : it->second;
+}
 
 pin* findpin(sym* sy, const char* name) {
   if (!sy || !name) return nullptr;

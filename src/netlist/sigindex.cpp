@@ -312,7 +312,9 @@ void sigs_settle(network* net, bool again) {
   if (ix->deferred) {
     ix->deferred = false;
     sigorder* placed = ix->beside ? ix->beside->order : nullptr;
-    std::vector<sig*>* order = ix->narrived >= LISTED_MIN ? &ix->listed : nullptr;
+    // Only a writer on threads cuts the lists.
+    std::vector<sig*>* order =
+        ix->narrived >= LISTED_MIN && runthreads() > 1 ? &ix->listed : nullptr;
     ix->listed.clear();
     if (again) {
       std::vector<sig*> arrivals;

@@ -117,12 +117,36 @@ bool fromsettled(const step& st, std::size_t piece_records, listruns& out) {
   return true;
 }
 
+// A big list of symbols as they were pushed (the newest first): when every
+// link still holds, its runs are read from there.
+bool frompushed(const step& st, std::size_t piece_records, listruns& out) {
+  const std::vector<sym*>& v = syms_pushed(st.net);
+  if (v.empty() || v.back() != st.first) return false;
+  constexpr std::size_t span = std::size_t(1) << 14;
+  const std::size_t jobs = (v.size() + span - 1) / span;
+  std::vector<char> ok(jobs, 0);
+  parallel_for(jobs, [&](std::size_t j) {
+    const std::size_t end = std::min(v.size(), (j + 1) * span);
+    bool good = true;
+    for (std::size_t k = j * span; k < end; ++k) good &= v[k]->next == (k ? v[k - 1] : nullptr);
+    ok[j] = good;
+  });
+  for (const char g : ok)
+    if (!g) return false;
+  for (std::size_t k = 0; k < v.size(); k += piece_records)
+    out.starts.push_back(v[v.size() - 1 - k]);
+  out.starts.push_back(nullptr);
+  out.last = (v.size() - 1) % piece_records + 1;
+  return true;
+}
+
 std::vector<listruns> findruns(const std::vector<step>& walk, std::size_t piece_records) {
   std::vector<listruns> runs(walk.size());
   std::vector<std::size_t> lists;
   for (std::size_t i = 0; i < walk.size(); ++i)
     if (walk[i].first &&
-        !(walk[i].kind == stepkind::sigs && fromsettled(walk[i], piece_records, runs[i])))
+        !(walk[i].kind == stepkind::sigs && fromsettled(walk[i], piece_records, runs[i])) &&
+        !(walk[i].kind == stepkind::syms && frompushed(walk[i], piece_records, runs[i])))
       lists.push_back(i);
   struct cursor {
     void* at;

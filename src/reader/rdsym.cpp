@@ -217,8 +217,7 @@ void rdsym(qelfile* fp, network* net) {
     s->next = net->macros;
     net->macros = s;
   } else {
-    s->next = net->syms;
-    net->syms = s;
+    pushsym(net, s);
   }
 }
 

@@ -201,32 +201,56 @@ TEST_F(WriteThreads, EveryThreadCountAndPieceSizeGivesTheOneThreadResult) {
   }
 }
 
-// A big list made by settling is cut into pieces from the order kept then,
-// and only while every link still holds: the list as it was, with one taken
-// out, with signals added after, and with a new head each give the
-// one-thread result.
-TEST_F(WriteThreads, ABigSettledListGivesTheOneThreadResultAlsoWhenChangedAfter) {
+// A big list of signals made by settling, and one of symbols pushed as the
+// reader pushes them, are cut into pieces from the order kept then, and only
+// while every link still holds: the lists as they were, with a record taken
+// out of each, with records added after, with new heads, and with symbols
+// pushed to another network in between each give the one-thread result.
+TEST_F(WriteThreads, BigKeptListsGiveTheOneThreadResultAlsoWhenChangedAfter) {
+  setrunthreads(2);  // the lists are kept for a writer on threads
   sigs_defer(top);
+  std::vector<sig*> made;
   for (int i = 0; i < 70000; ++i) {
     sig* s = findsig(top, name(i % 3 ? "N" : "D<").c_str());
     s->ext = 1;
     s->dir = "IOB"[i % 3];
+    made.push_back(s);
   }
   sigs_settle(top, false);
+  for (int i = 0; i < 70000; ++i) {
+    sym* s = mksym();
+    s->name = text("U");
+    s->prim = symtype(top, i % 2 ? "INV" : "DFF");
+    pushsym(top, s);
+    addpin(s, "I", 'I', made[static_cast<std::size_t>(pick(70000))]);
+  }
   auto same = [&](const char* what) {
     SCOPED_TRACE(what);
     const written one = write(0);
     for (int threads : {2, 4}) EXPECT_EQ(write(threads, 1000), one) << threads << " threads";
   };
-  same("as it was");
+  same("as they were");
   sig* mid = top->sigs;
   for (int k = 0; k < 35000; ++k) mid = mid->next;
   mid->next = mid->next->next;
-  same("one taken out");
-  fill(top, 50, 20);  // signals added on arrival, and symbols using them
+  sym* smid = top->syms;
+  for (int k = 0; k < 35000; ++k) smid = smid->next;
+  smid->next = smid->next->next;
+  same("one of each taken out");
+  auto push = [&](network* net, const char* stem) {
+    sym* s = mksym();
+    s->name = text(stem);
+    s->prim = symtype(net, "BUF");
+    pushsym(net, s);
+  };
+  network* other = expand(top, "X1", "LOW", "low.qel");
+  for (int i = 0; i < 5; ++i) push(other, "V");
+  for (int i = 0; i < 5; ++i) push(top, "U");  // pushed to again after another network
+  fill(top, 50, 20);                           // signals added on arrival, and symbols using them
   same("added after");
   top->sigs = top->sigs->next;
-  same("a new head");
+  top->syms = top->syms->next;
+  same("new heads");
 }
 
 // On standard output the netlist and the warnings share one stream: each
