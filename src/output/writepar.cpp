@@ -93,61 +93,47 @@ struct listruns {
   std::size_t last = 0;
 };
 
-// A big list of signals as its settling made it: when every link still
+// A big list as it was kept when it was made (`kept`: its records in list
+// order, or in the reverse order with `newestlast`): when every link still
 // holds (checked side by side, no link waiting for the one before), its runs
 // are read from there.
-bool fromsettled(const step& st, std::size_t piece_records, listruns& out) {
-  const std::vector<sig*>& v = sigs_listed_at_settle(st.net);
-  if (v.empty() || v.front() != st.first) return false;
+template <class R>
+bool fromkept(const step& st, const std::vector<R*>& kept, bool newestlast,
+              std::size_t piece_records, listruns& out) {
+  const std::size_t n = kept.size();
+  auto at = [&](std::size_t i) { return newestlast ? kept[n - 1 - i] : kept[i]; };
+  if (n == 0 || at(0) != st.first) return false;
   constexpr std::size_t span = std::size_t(1) << 14;
-  const std::size_t jobs = (v.size() + span - 1) / span;
+  const std::size_t jobs = (n + span - 1) / span;
   std::vector<char> ok(jobs, 0);
   parallel_for(jobs, [&](std::size_t j) {
-    const std::size_t end = std::min(v.size(), (j + 1) * span);
+    const std::size_t end = std::min(n, (j + 1) * span);
     bool good = true;
-    for (std::size_t k = j * span; k < end; ++k)
-      good &= v[k]->next == (k + 1 < v.size() ? v[k + 1] : nullptr);
+    for (std::size_t i = j * span; i < end; ++i)
+      good &= at(i)->next == (i + 1 < n ? at(i + 1) : nullptr);
     ok[j] = good;
   });
   for (const char g : ok)
     if (!g) return false;
-  for (std::size_t k = 0; k < v.size(); k += piece_records) out.starts.push_back(v[k]);
+  for (std::size_t i = 0; i < n; i += piece_records) out.starts.push_back(at(i));
   out.starts.push_back(nullptr);
-  out.last = (v.size() - 1) % piece_records + 1;
+  out.last = (n - 1) % piece_records + 1;
   return true;
 }
 
-// A big list of symbols as they were pushed (the newest first): when every
-// link still holds, its runs are read from there.
-bool frompushed(const step& st, std::size_t piece_records, listruns& out) {
-  const std::vector<sym*>& v = syms_pushed(st.net);
-  if (v.empty() || v.back() != st.first) return false;
-  constexpr std::size_t span = std::size_t(1) << 14;
-  const std::size_t jobs = (v.size() + span - 1) / span;
-  std::vector<char> ok(jobs, 0);
-  parallel_for(jobs, [&](std::size_t j) {
-    const std::size_t end = std::min(v.size(), (j + 1) * span);
-    bool good = true;
-    for (std::size_t k = j * span; k < end; ++k) good &= v[k]->next == (k ? v[k - 1] : nullptr);
-    ok[j] = good;
-  });
-  for (const char g : ok)
-    if (!g) return false;
-  for (std::size_t k = 0; k < v.size(); k += piece_records)
-    out.starts.push_back(v[v.size() - 1 - k]);
-  out.starts.push_back(nullptr);
-  out.last = (v.size() - 1) % piece_records + 1;
-  return true;
+// The runs of a big signal list as its settling made it, or of a big symbol
+// list as the reader pushed it (the newest first).
+bool fromkept(const step& st, std::size_t piece_records, listruns& out) {
+  if (st.kind == stepkind::sigs)
+    return fromkept(st, sigs_listed_at_settle(st.net), false, piece_records, out);
+  return fromkept(st, syms_pushed(st.net), true, piece_records, out);
 }
 
 std::vector<listruns> findruns(const std::vector<step>& walk, std::size_t piece_records) {
   std::vector<listruns> runs(walk.size());
   std::vector<std::size_t> lists;
   for (std::size_t i = 0; i < walk.size(); ++i)
-    if (walk[i].first &&
-        !(walk[i].kind == stepkind::sigs && fromsettled(walk[i], piece_records, runs[i])) &&
-        !(walk[i].kind == stepkind::syms && frompushed(walk[i], piece_records, runs[i])))
-      lists.push_back(i);
+    if (walk[i].first && !fromkept(walk[i], piece_records, runs[i])) lists.push_back(i);
   struct cursor {
     void* at;
     bool syms;
