@@ -40,6 +40,8 @@ struct besideplacer {
   static constexpr std::uint32_t LAST = std::uint32_t(1) << 31;  // no more will arrive
   static constexpr std::size_t EVERY = 256;                      // arrivals a publication
   std::atomic<std::uint32_t> published{0};
+  // The reading failed: what was placed is given up, so the placer stops.
+  std::atomic<bool> abandoned{false};
   sigorder* order = sigorder_make();
   std::size_t placed = 0;
 
@@ -64,9 +66,11 @@ struct besideplacer {
         continue;
       }
       seen = p;
+      if (abandoned.load(std::memory_order_relaxed)) return;
       for (const std::size_t upto = p & ~LAST; placed < upto; ++placed) {
         g = placed ? g->next : first;
         sigorder_insert(order, &head, g);
+        if (placed % EVERY == 0 && abandoned.load(std::memory_order_relaxed)) return;
       }
       if (p & LAST) return;
     }
@@ -293,7 +297,12 @@ void sigs_read_placing(network* net, const std::function<void()>& read) {
         [&] {
           struct done {
             sigindex* ix;
-            ~done() { ix->beside->publish(ix->narrived, true); }
+            int failing = std::uncaught_exceptions();
+            ~done() {
+              if (std::uncaught_exceptions() > failing)
+                ix->beside->abandoned.store(true, std::memory_order_relaxed);
+              ix->beside->publish(ix->narrived, true);
+            }
           } last{ix};
           read();
         },
