@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "location/locutil.h"
@@ -16,6 +17,7 @@
 #include "output/outbuf.h"
 #include "output/outcheck.h"
 #include "output/report.h"
+#include "output/writeback.h"
 #include "output/writepar.h"
 #include "output/writeutil.h"
 #include "support/console.h"
@@ -143,6 +145,17 @@ void writeqel(options* opts, network* top, int* count) {
     }
   }
   ob.setstream(file);
+  // With threads to spare, the netlist's bytes start on their way to the
+  // disk while the rest is written.
+  std::optional<writeback> wb;
+  struct unhook {
+    outbuf& ob;
+    ~unhook() { ob.onsent(nullptr, nullptr); }
+  } unhooked{ob};
+  if (!opts->tostdout && runthreads() >= 2) {
+    wb.emplace(fileno(file));
+    ob.onsent(&writeback::sent, &*wb);
+  }
   outbuf* fp = &ob;
   wrgather gather{.data = rptgather(), .boundsink = nullptr, .below = {}};
 
@@ -171,6 +184,8 @@ void writeqel(options* opts, network* top, int* count) {
   }
   std::fflush(file);
   diskcheck(fp);
+  ob.onsent(nullptr, nullptr);
+  wb.reset();
   takeattrs(file, outname);
   // On disk before it replaces the old output, so that a crash can never leave
   // a short file under the output name.

@@ -15,9 +15,15 @@ outbuf::outbuf(inmemory, std::size_t capacity) : outbuf(nullptr, capacity) { gro
 
 outbuf::~outbuf() { delete[] buf_; }
 
+void outbuf::send(const char* s, std::size_t n) {
+  std::fwrite(s, 1, n, fp_);
+  sent_ += n;
+  if (hook_) hook_(hookarg_, sent_);
+}
+
 void outbuf::drain() {
   if (grow_) return;
-  if (len_ > 0 && fp_) std::fwrite(buf_, 1, len_, fp_);
+  if (len_ > 0 && fp_) send(buf_, len_);
   len_ = 0;
 }
 
@@ -44,7 +50,7 @@ void outbuf::slowput(const char* s, std::size_t n) {
     // stream as it is, as the same chunk.
     while (n > cap_ - len_) {
       if (len_ == 0) {
-        if (fp_) std::fwrite(s, 1, cap_, fp_);
+        if (fp_) send(s, cap_);
         s += cap_;
         n -= cap_;
         continue;

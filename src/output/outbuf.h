@@ -7,6 +7,7 @@
 // stream, handed to the stream's buffer later.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -74,17 +75,29 @@ class outbuf {
   // a buffer in memory keeps it.
   void drain();
 
+  // Calls hook(arg, n) each time the stream has been handed more bytes, n in
+  // all so far (null: no call).
+  void onsent(void (*hook)(void*, std::uint64_t), void* arg) {
+    hook_ = hook;
+    hookarg_ = arg;
+  }
+
  private:
   void slowput(const char* s, std::size_t n);
   // Makes room for n more bytes: the stream takes the full buffer, or the
   // buffer in memory grows.
   void full(std::size_t n);
+  // Hands n bytes to the stream.
+  void send(const char* s, std::size_t n);
 
   FILE* fp_;
   char* buf_;
   std::size_t len_ = 0;
   std::size_t cap_;
   bool grow_ = false;  // in memory: grows instead of handing on
+  std::uint64_t sent_ = 0;
+  void (*hook_)(void*, std::uint64_t) = nullptr;
+  void* hookarg_ = nullptr;
 };
 
 }  // namespace torvask
