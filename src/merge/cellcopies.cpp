@@ -1,6 +1,8 @@
 #include "merge/cellcopies.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "netlist/netlist.h"
 #include "netlist/prims.h"
@@ -34,9 +36,40 @@ bool cellcopies::replay(network* net, qelfile* fp) {
   return true;
 }
 
+namespace {
+
+// The memory finishcopy fills for a copy.
+std::size_t copybytes(const netcopyjob& job) {
+  const netlayout& l = job.plan->layout;
+  return l.nsigs * sizeof(sig) + l.nsyms * sizeof(sym) + l.nbuses * sizeof(bus) +
+         l.npins * sizeof(pin) + job.plan->latebytes;
+}
+
+}  // namespace
+
 void cellcopies::finish() {
   // Each copy fills memory of its own: the copies are finished side by side.
-  parallel_for(begun_.size(), [this](std::size_t i) { finishcopy(begun_[i]); });
+  // Copies begun one after another lie one after another; a job takes a run
+  // of them of a few megabytes, so that the threads fill fresh pages apart
+  // (threads touching new pages of the same two megabytes wait on each other
+  // in the kernel), and there are still a few jobs a thread.
+  std::size_t total = 0;
+  for (const netcopyjob& job : begun_) total += copybytes(job);
+  const std::size_t share = total / (4 * static_cast<std::size_t>(runthreads()));
+  const std::size_t most = std::min<std::size_t>(std::size_t(4) << 20, share);
+  std::vector<std::size_t> from;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < begun_.size(); ++i) {
+    if (from.empty() || run >= most) {
+      from.push_back(i);
+      run = 0;
+    }
+    run += copybytes(begun_[i]);
+  }
+  from.push_back(begun_.size());
+  parallel_for(from.size() - 1, [&](std::size_t j) {
+    for (std::size_t i = from[j]; i < from[j + 1]; ++i) finishcopy(begun_[i]);
+  });
   begun_.clear();
 }
 
