@@ -335,11 +335,14 @@ void writenet_threads(outbuf* fp, options* opts, network* net, int* count, wrgat
   // Two batches of texts: while the calling thread hands one to the output,
   // the other threads format the next.
   // Two pieces a thread, so that unequal pieces even out (four were no
-  // faster on designs of two million symbols and held 20 MB more); at most
-  // max_batch, so that a large thread count does not hold much of the
-  // netlist in memory at once.
+  // faster on designs of two million symbols and held 20 MB more), and at
+  // least min_batch, so that a few threads do not wait for each other at
+  // every few pieces; at most max_batch, so that a large thread count does
+  // not hold much of the netlist in memory at once.
+  constexpr std::size_t min_batch = 32;
   constexpr std::size_t max_batch = 128;
-  const std::size_t batch = std::min(static_cast<std::size_t>(runthreads()) * 2, max_batch);
+  const std::size_t batch =
+      std::clamp(static_cast<std::size_t>(runthreads()) * 2, min_batch, max_batch);
   const std::size_t npieces = pl.pieces.size();
   std::vector<piecetext> texts[2] = {
       std::vector<piecetext>(std::min(batch, npieces)),
