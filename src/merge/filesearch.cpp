@@ -52,10 +52,14 @@ bool isdirectory(const std::string& hostname) {
 
 bool exists(const std::string& name) { return isnetlist(hostpath(name.c_str())); }
 
-time_t netdate(const std::string& name) {
+// Whether the name is a netlist, and then its date (0 when it is none), from
+// one look.
+bool netdate(const std::string& name, time_t* date) {
   struct stat st;
-  if (::stat(hostpath(name.c_str()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  return st.st_mtime;
+  *date = 0;
+  if (::stat(hostpath(name.c_str()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *date = st.st_mtime;
+  return true;
 }
 
 // The entries of one directory, sorted by their lower-case names and, among
@@ -321,9 +325,9 @@ char* getfilenm(options* opts, const char* name, char** dir, int explicit_top) {
   findfile(opts, x, map, ".map", explicit_dir);
   findfile(opts, x, qel, ".qel", explicit_dir);
   xfn_free(x);
-  time_t mapdate = netdate(map);
-  time_t qeldate = netdate(qel);
-  bool qelhere = exists(qel), maphere = exists(map);
+  time_t mapdate, qeldate;
+  const bool maphere = netdate(map, &mapdate);
+  const bool qelhere = netdate(qel, &qeldate);
   const std::string* chosen;
   if (qelonly())
     chosen = &qel;
