@@ -424,9 +424,15 @@ struct network {
 
 network* initnetwork(network** out);
 sym* mksym();
+// Lists of at least this many records are kept in list order as they are
+// made (signals when settled, symbols as pushed), so that a writer on threads
+// can cut the list into runs without following it link by link; one thread
+// never reads them, and keeps none.
+inline constexpr std::size_t KEPT_LIST_MIN = std::size_t(1) << 16;
+bool keepinglists();
+
 // Links a primitive symbol at the head of network.syms (newest first). A big
-// network's symbols are also kept in the order pushed, so that a reader of
-// the whole list can cut it into runs without following it link by link.
+// network's symbols are also kept in the order pushed (see KEPT_LIST_MIN).
 void pushsym(network* net, sym* s);
 // The symbols pushed to net, oldest first, for a big network (empty
 // otherwise). Later changes to the list do not show here: a reader checks

@@ -153,7 +153,7 @@ struct netutilstate {
   sym* modowner = nullptr;
   modsym* modlast = nullptr;
   // The network pushsym pushes to, how many it pushed there, and from the
-  // SYMS_KEPT_MIN-th on its list oldest first; the lists kept so of big
+  // KEPT_LIST_MIN-th on its list oldest first; the lists kept so of big
   // networks pushed to before.
   const network* pushnet = nullptr;
   std::size_t pushcount = 0;
@@ -162,10 +162,9 @@ struct netutilstate {
   std::unordered_map<const network*, std::vector<sym*>> pushed;
 };
 
-// Symbol lists of at least this many are kept in order as they are pushed.
-constexpr std::size_t SYMS_KEPT_MIN = std::size_t(1) << 16;
-
 }  // namespace
+
+bool keepinglists() { return runthreads() > 1; }
 
 void pushsym(network* net, sym* s) {
   s->next = net->syms;
@@ -177,11 +176,10 @@ void pushsym(network* net, sym* s) {
     st.pushed.erase(net);
     st.pushnet = net;
     st.pushcount = 0;
-    // Only a writer on threads cuts the lists.
-    st.pushkeep = runthreads() > 1;
+    st.pushkeep = keepinglists();
   }
-  if (!st.pushkeep || ++st.pushcount < SYMS_KEPT_MIN) return;
-  if (st.pushcount > SYMS_KEPT_MIN) {
+  if (!st.pushkeep || ++st.pushcount < KEPT_LIST_MIN) return;
+  if (st.pushcount > KEPT_LIST_MIN) {
     st.pushing.push_back(s);
     return;
   }

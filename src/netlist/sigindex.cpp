@@ -152,9 +152,6 @@ bool samenames(const std::vector<sig*>& a, const std::vector<sig*>& b) {
   return true;
 }
 
-// Lists of at least this many signals are kept in list order when settled.
-constexpr std::size_t LISTED_MIN = 1 << 16;
-
 // Places the n signals chained from `first` (in arrival order) one by one,
 // as they would have been placed on arrival; gives the head of the list
 // (and, with `order`, the list there).
@@ -321,9 +318,8 @@ void sigs_settle(network* net, bool again) {
   if (ix->deferred) {
     ix->deferred = false;
     sigorder* placed = ix->beside ? ix->beside->order : nullptr;
-    // Only a writer on threads cuts the lists.
     std::vector<sig*>* order =
-        ix->narrived >= LISTED_MIN && runthreads() > 1 ? &ix->listed : nullptr;
+        ix->narrived >= KEPT_LIST_MIN && keepinglists() ? &ix->listed : nullptr;
     ix->listed.clear();
     if (again) {
       std::vector<sig*> arrivals;

@@ -147,15 +147,21 @@ void writeqel(options* opts, network* top, int* count) {
   ob.setstream(file);
   // With threads to spare, the netlist's bytes start on their way to the
   // disk while the rest is written.
-  std::optional<writeback> wb;
-  struct unhook {
+  // Unhooked from the buffer before it goes, however the run ends.
+  struct hookedwriteback {
     outbuf& ob;
-    ~unhook() { ob.onsent(nullptr, nullptr); }
-  } unhooked{ob};
-  if (!opts->tostdout && runthreads() >= 2) {
-    wb.emplace(fileno(file));
-    ob.onsent(&writeback::sent, &*wb);
-  }
+    std::optional<writeback> wb;
+    void start(int fd) {
+      wb.emplace(fd);
+      ob.onsent(&writeback::sent, &*wb);
+    }
+    void stop() {
+      ob.onsent(nullptr, nullptr);
+      wb.reset();
+    }
+    ~hookedwriteback() { stop(); }
+  } wb{ob, {}};
+  if (!opts->tostdout && runthreads() >= 2) wb.start(fileno(file));
   outbuf* fp = &ob;
   wrgather gather{.data = rptgather(), .boundsink = nullptr, .below = {}};
 
@@ -184,8 +190,7 @@ void writeqel(options* opts, network* top, int* count) {
   }
   std::fflush(file);
   diskcheck(fp);
-  ob.onsent(nullptr, nullptr);
-  wb.reset();
+  wb.stop();
   takeattrs(file, outname);
   // On disk before it replaces the old output, so that a crash can never leave
   // a short file under the output name.

@@ -15,6 +15,17 @@ namespace torvask {
 
 namespace {
 
+// Runs the caller's own part (when there is one); gives what it threw.
+std::exception_ptr runown(const std::function<void()>* own) {
+  if (!own) return nullptr;
+  try {
+    (*own)();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 // The run's threads besides the caller's: started when a parallel_for first
 // needs them, idle between jobs, and joined when the context ends, so that
 // none outlives it. One batch of jobs at a time; a parallel_for called while
@@ -62,14 +73,7 @@ class workerpool {
       ++generation_;
     }
     wake_.notify_all();
-    std::exception_ptr mine;
-    if (own) {
-      try {
-        (*own)();
-      } catch (...) {
-        mine = std::current_exception();
-      }
-    }
+    const std::exception_ptr mine = runown(own);
     work();
     std::exception_ptr failure;
     {
@@ -172,14 +176,7 @@ void runjobs(const std::function<void()>* own, std::size_t n,
     pool.run(n, f, most < n ? most : n, own);
     return;
   }
-  std::exception_ptr first;
-  if (own) {
-    try {
-      (*own)();
-    } catch (...) {
-      first = std::current_exception();
-    }
-  }
+  std::exception_ptr first = runown(own);
   for (std::size_t i = 0; i < n; ++i) {
     try {
       f(i);
